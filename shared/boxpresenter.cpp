@@ -1,0 +1,14 @@
+#include "shared/boxpresenter.h"
+
+#include <cassert>
+
+namespace {
+BoxPresenter* presenter = nullptr;
+}
+
+void SetBoxPresenter(BoxPresenter* newPresenter) { presenter = newPresenter; }
+
+BoxPresenter& CurrentBoxPresenter() {
+  assert(presenter && "no box presenter set");
+  return *presenter;
+}

@@ -1,0 +1,22 @@
+// Paths, counting and copying files, opening text files. The level separator is "/".
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+std::string ProgramDir();
+std::string ProgramFileName();
+std::string IniFileName();
+std::string ChangeExtension(const std::string& name, const std::string& extension);
+std::string PathPart(const std::string& path);
+std::string NamePart(const std::string& path);
+std::string AddBackslash(const std::string& path);
+std::string RemoveBackslash(const std::string& path);
+std::string CutLastLevel(const std::string& path);
+std::string LastLevel(const std::string& path);
+std::string UpperExtension(const std::string& path);
+
+bool CountFiles(const std::string& directory, const std::string& mask, int32_t& count);
+int32_t CopyOneFile(const std::string& source, const std::string& target, bool overwrite,
+                    bool clearReadOnly);
+void OpenTextFile(const std::string& path);

@@ -1,0 +1,14 @@
+#include "shared/launcher.h"
+
+#include <cassert>
+
+namespace {
+Launcher* launcher = nullptr;
+}
+
+void SetLauncher(Launcher* newLauncher) { launcher = newLauncher; }
+
+Launcher& CurrentLauncher() {
+  assert(launcher && "no launcher set");
+  return *launcher;
+}

@@ -1,0 +1,12 @@
+// Code page 1252 <-> UTF-8. In memory every text is UTF-8.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+std::string Cp1252ToUtf8(std::string_view bytes);
+// Empty optional when the text holds a character that code page 1252 cannot hold
+// (or is not valid UTF-8).
+std::optional<std::string> Utf8ToCp1252(std::string_view text);
+bool FitsCp1252(std::string_view text);

@@ -1,0 +1,22 @@
+// Failures travel as the system's error numbers (2 file not found, 3 path not found,
+// 5 access denied, 19 write-protected, 21 device not ready, 32 file in use,
+// 80 file exists, 112 disk full, 267 invalid directory, 1117 I/O device error).
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t kErrorFileNotFound = 2;
+constexpr int32_t kErrorPathNotFound = 3;
+constexpr int32_t kErrorAccessDenied = 5;
+constexpr int32_t kErrorWriteProtect = 19;
+constexpr int32_t kErrorNotReady = 21;
+constexpr int32_t kErrorSharingViolation = 32;
+constexpr int32_t kErrorFileExists = 80;
+constexpr int32_t kErrorDiskFull = 112;
+constexpr int32_t kErrorFilenameTooLong = 206;
+constexpr int32_t kErrorDirectory = 267;
+constexpr int32_t kErrorIoDevice = 1117;
+
+// Maps an errno value. ENOENT gives 2 when it concerns the file itself and 3 when it
+// concerns a directory on the way (pathMissing).
+int32_t ErrorCodeFromErrno(int err, bool pathMissing = false);

@@ -1,0 +1,16 @@
+// Small text helpers on UTF-8 texts. "Characters" are Unicode characters.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+size_t CharCount(std::string_view text);
+// The first n characters.
+std::string LeftChars(std::string_view text, size_t n);
+// The last n characters.
+std::string RightChars(std::string_view text, size_t n);
+// Upper case by the ANSI rules: ASCII and Latin letters (ä -> Ä, é -> É, ÿ -> Ÿ,
+// œ -> Œ); other characters unchanged.
+std::string AnsiUpperCase(std::string_view text);
+// Leading and trailing blanks and control characters removed.
+std::string TrimText(std::string_view text);
