@@ -1,0 +1,20 @@
+// The real seams of a running program: Qt message boxes, the desktop launcher and
+// Qt's German translation. A program's main() creates one after its QApplication.
+#pragma once
+
+#include <memory>
+
+class QApplication;
+
+class DesktopSession {
+ public:
+  // title: the application title, the caption of plain boxes ("Arkivo", "Fegro").
+  DesktopSession(QApplication& app, const char* title);
+  ~DesktopSession();
+  DesktopSession(const DesktopSession&) = delete;
+  DesktopSession& operator=(const DesktopSession&) = delete;
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
