@@ -1,0 +1,76 @@
+// The backup run: copies the source trees of the dialog's rows into their target
+// directories, shows its progress through the run dialog and writes the run report.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arkivo/engine/rundisplay.h"
+#include "shared/platform/fileservices.h"
+
+// RunStatus values besides the codes of CopyOneFile.
+constexpr int32_t kRunUnexpectedFailure = 1;
+constexpr int32_t kRunCancelled = 999;
+
+// While RunStatus holds one of these (cancelled, disk full, target directory cannot be
+// created), no further file is looked at.
+bool IsStopCode(int32_t runStatus);
+
+// The one file filter of the system: true when the name (without directory) passes
+// both upper-case exclusion texts (substring tests, no pattern matching).
+bool PassesExclusions(std::string_view name, std::string_view excludedExtensions,
+                      std::string_view excludedFiles);
+
+// The cut-off of a definition as packed file time: whole days of lastDate plus the
+// time of day of lastTime. A definition that was never backed up (lastDate 0.0) gets
+// the smallest value, so a supplementary run copies every file like a full run.
+int32_t BackupCutOff(double lastDate, double lastTime);
+
+class BackupRun {
+ public:
+  explicit BackupRun(RunDisplay& display) : display_(display) {}
+
+  // Inputs, set by the dialog before RunBackup.
+  bool FullBackup = true;
+  int32_t CutOff = 0;
+  std::string ExcludedExtensions;  // upper case, one pattern per line, each ended by CR LF
+  std::string ExcludedFiles;       // upper case, one full path per line, each ended by CR LF
+
+  // Run variables: valid during one run, kept until the next.
+  int32_t RunStatus = 0;
+  int32_t TotalCopied = 0;
+  int32_t RowCopied = 0;
+  int CurrentRow = 0;
+  std::string RowMark;
+  std::vector<std::string> RunMessages;
+
+  // The whole run for the definition CurrentBackup ("Kopiervorgang starten"). A
+  // failure that the run does not expect is shown to the user in a box.
+  void RunBackup();
+  // "Abbrechen": the run stops at its next message pass.
+  void Cancel() { RunStatus = kRunCancelled; }
+
+  void CopyTree(const std::string& sourceRoot, const std::string& targetRoot,
+                const std::string& relativePath, bool directoryFlag);
+  bool IsChanged(const FileEntry& entry) const;
+  bool PassesExclusions(std::string_view name) const;
+  void ReportCopyError(int32_t code, const std::string& source,
+                       const std::string& targetDirectory);
+  void AddCancelNote();
+  // Writes the run report as the definition's log file and offers to show it after
+  // errors; true when the user chose to see it.
+  bool WriteRunReport();
+
+ private:
+  void RunSteps();
+  void CopyRows();
+  void EndSteps();
+  void CopyFileEntry(const std::string& sourceDirectory, const std::string& targetDirectory,
+                     const std::string& name);
+  void ShowCount();
+
+  RunDisplay& display_;
+  std::string countText_;
+};
