@@ -1,0 +1,55 @@
+// Entries written under a hidden temporary name beside their final path and renamed
+// into place when complete.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <string>
+
+// "<directory>/.<name>.XXXXXX" with six random letters, in the directory of target.
+std::string TempSiblingName(const std::string& target);
+
+// Calls create(tempPath) with fresh names until it does not report EEXIST. create
+// returns 0 or an errno value; so does this function. tempPath holds the name used.
+template <typename Create>
+int CreateAtTempName(const std::string& target, std::string& tempPath, Create create) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempPath = TempSiblingName(target);
+    const int err = create(tempPath);
+    if (err != EEXIST) return err;
+  }
+  return EEXIST;
+}
+
+// Removes the temporary entry on destruction unless it was moved into place.
+class TempEntryGuard {
+ public:
+  explicit TempEntryGuard(const std::string& path) : path_(path) {}
+  ~TempEntryGuard();
+  TempEntryGuard(const TempEntryGuard&) = delete;
+  TempEntryGuard& operator=(const TempEntryGuard&) = delete;
+  void release() { released_ = true; }
+
+ private:
+  std::string path_;
+  bool released_ = false;
+};
+
+// Closes a descriptor on destruction unless closed explicitly.
+class FdGuard {
+ public:
+  explicit FdGuard(int fd) : fd_(fd) {}
+  ~FdGuard();
+  FdGuard(const FdGuard&) = delete;
+  FdGuard& operator=(const FdGuard&) = delete;
+  int get() const { return fd_; }
+  // Closes now; 0 or the errno of close (a network file system may report a failed
+  // write only here).
+  int close();
+
+ private:
+  int fd_;
+};
+
+// Writes all bytes, continuing after partial writes; 0 or an errno value.
+int WriteAll(int fd, const char* data, size_t size);

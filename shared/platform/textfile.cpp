@@ -1,0 +1,99 @@
+#include "shared/platform/textfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "shared/platform/encoding.h"
+#include "shared/platform/errorcodes.h"
+#include "shared/platform/tempname.h"
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+std::string DecodeText(const std::string& bytes) {
+  if (bytes.starts_with(kUtf8Bom)) return bytes.substr(kUtf8Bom.size());
+  return Cp1252ToUtf8(bytes);
+}
+
+// CR LF, CR and LF each end a line; a final line end makes no extra line.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.emplace_back(text, start, i - start);
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.emplace_back(text, start);
+  return lines;
+}
+
+}  // namespace
+
+bool ReadFileBytes(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  // Non-blocking so that a FIFO in the file's place cannot hang the program.
+  FdGuard fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  struct stat st;
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  bytes.reserve(static_cast<size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd.get(), buffer, sizeof buffer);
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      bytes.clear();
+      return false;
+    }
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+}
+
+bool ReadTextFile(const std::string& path, std::vector<std::string>& lines) {
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes)) {
+    lines.clear();
+    return false;
+  }
+  lines = SplitLines(DecodeText(bytes));
+  return true;
+}
+
+int WriteTextFile(const std::string& path, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  if (auto cp1252 = Utf8ToCp1252(text)) return WriteFileAtomic(path, *cp1252);
+  return WriteFileAtomic(path, std::string(kUtf8Bom) + text);
+}
+
+int WriteFileAtomic(const std::string& path, const std::string& bytes) {
+  struct stat existing;
+  const bool replacing = stat(path.c_str(), &existing) == 0;
+  int fd = -1;
+  std::string temp;
+  // A new file gets the usual creation mode; a replaced one keeps its permission bits.
+  int err = CreateAtTempName(path, temp, [&](const std::string& name) {
+    fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
+    return fd < 0 ? errno : 0;
+  });
+  if (err != 0) return ErrorCodeFromErrno(err, err == ENOENT);
+  TempEntryGuard guard(temp);
+  FdGuard file(fd);
+  err = WriteAll(fd, bytes.data(), bytes.size());
+  if (err == 0 && replacing && fchmod(fd, existing.st_mode & 0777) != 0) err = errno;
+  if (err == 0 && fsync(fd) != 0) err = errno;
+  const int closeErr = file.close();
+  if (err == 0) err = closeErr;
+  if (err == 0 && rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) return ErrorCodeFromErrno(err, err == ENOENT);
+  guard.release();
+  return 0;
+}
