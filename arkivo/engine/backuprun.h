@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,13 @@
 // RunStatus values besides the codes of CopyOneFile.
 constexpr int32_t kRunUnexpectedFailure = 1;
 constexpr int32_t kRunCancelled = 999;
+
+// A failure of the run that carries its own German text for the user (the log file
+// cannot be written).
+class RunFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // While RunStatus holds one of these (cancelled, disk full, target directory cannot be
 // created), no further file is looked at.

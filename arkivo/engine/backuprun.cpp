@@ -1,0 +1,245 @@
+#include "arkivo/engine/backuprun.h"
+
+#include <climits>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+
+#include "arkivo/store/backups.h"
+#include "shared/clock.h"
+#include "shared/datevalue.h"
+#include "shared/errorbox.h"
+#include "shared/grundprc.h"
+#include "shared/platform/errorcodes.h"
+#include "shared/textutil.h"
+#include "shared/timeproc.h"
+
+namespace {
+
+// Counts below this are shown for every file, above it for every such step.
+constexpr int32_t kCountStep = 50;
+
+std::string CountText(int32_t total) { return IntText(total) + "\rDateien\rkopiert."; }
+
+// Replaces every "\r" by ": ".
+std::string JoinLines(const std::string& text) {
+  std::string joined;
+  for (char c : text) {
+    if (c == '\r')
+      joined += ": ";
+    else
+      joined += c;
+  }
+  return joined;
+}
+
+}  // namespace
+
+bool IsStopCode(int32_t runStatus) {
+  return runStatus == kRunCancelled || runStatus == kErrorDiskFull ||
+         runStatus == kErrorDirectory;
+}
+
+bool PassesExclusions(std::string_view name, std::string_view excludedExtensions,
+                      std::string_view excludedFiles) {
+  if (!excludedExtensions.empty()) {
+    // A dot at the very end starts no extension (no name on the original platform
+    // could end with one).
+    size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos && dot + 1 < name.size() &&
+        excludedExtensions.find(AnsiUpperCase(name.substr(dot))) != std::string_view::npos)
+      return false;
+  }
+  return excludedFiles.empty() ||
+         excludedFiles.find(AnsiUpperCase(name)) == std::string_view::npos;
+}
+
+int32_t BackupCutOff(double lastDate, double lastTime) {
+  if (lastDate == 0.0) return INT32_MIN;
+  return DateValueToPacked(std::floor(lastDate) + (lastTime - std::floor(lastTime)));
+}
+
+bool BackupRun::IsChanged(const FileEntry& entry) const { return CutOff < entry.packedTime; }
+
+bool BackupRun::PassesExclusions(std::string_view name) const {
+  return ::PassesExclusions(name, ExcludedExtensions, ExcludedFiles);
+}
+
+void BackupRun::AddCancelNote() {
+  RunMessages.push_back("Der Kopiervorgang wurde durch den Benutzer abgebrochen.");
+}
+
+void BackupRun::ReportCopyError(int32_t code, const std::string& source,
+                                const std::string& targetDirectory) {
+  const std::string target = AddBackslash(targetDirectory) + NamePart(source);
+  switch (code) {
+    case kErrorFileNotFound:
+      RunMessages.push_back("Die Datei " + source + " wurde nicht gefunden.");
+      break;
+    case kErrorPathNotFound:
+      RunMessages.push_back(source + ": Das Verzeichnis wurde nicht gefunden.");
+      break;
+    case kErrorAccessDenied:
+      RunMessages.push_back("Auf die Datei " + target + " ist kein Zugriff möglich.");
+      break;
+    case kErrorWriteProtect:
+      RunMessages.push_back("Die Datei " + target + " ist schreibgeschützt.");
+      break;
+    case kErrorDiskFull:
+      RunMessages.push_back(target + " konnte nicht nach " + targetDirectory +
+                            " kopiert werden. Der Datenträger ist voll.");
+      break;
+    case kErrorDirectory:
+      RunMessages.push_back(targetDirectory +
+                            ": Das Zielverzeichnis konnte nicht angelegt werden.");
+      break;
+    case kRunCancelled:
+      AddCancelNote();
+      break;
+    default: {
+      RunMessages.push_back(target);
+      std::string text;
+      GetErrorText(code, text);
+      RunMessages.push_back(JoinLines(text));
+    }
+  }
+}
+
+void BackupRun::ShowCount() { display_.setCountText(CountText(TotalCopied)); }
+
+void BackupRun::CopyFileEntry(const std::string& sourceDirectory,
+                              const std::string& targetDirectory, const std::string& name) {
+  const std::string source = sourceDirectory + name;
+  display_.setCurrentFileText("Kopiere " + source);
+  try {
+    RunStatus = CopyOneFile(source, targetDirectory, true, true);
+    if (RunStatus != 0) {
+      ReportCopyError(RunStatus, source, targetDirectory);
+      RowMark = "?? ";
+      return;
+    }
+    ++TotalCopied;
+    ++RowCopied;
+    if (TotalCopied < kCountStep || TotalCopied % kCountStep == 0) {
+      ShowCount();
+      display_.setResultCell(CurrentRow, "<<< " + IntText(RowCopied));
+    }
+  } catch (const std::exception&) {
+    RunStatus = kRunUnexpectedFailure;
+  }
+}
+
+void BackupRun::CopyTree(const std::string& sourceRoot, const std::string& targetRoot,
+                         const std::string& relativePath, bool directoryFlag) {
+  display_.pump();
+  const std::string source = AddBackslash(sourceRoot);
+  const std::string target = AddBackslash(targetRoot);
+  const std::string relative = AddBackslash(relativePath);
+  const std::string sourceDirectory = source + relative;
+  const std::string targetDirectory = target + relative;
+  {
+    FileFinder finder(sourceDirectory, "*.*", faAnyFile);
+    FileEntry entry;
+    while (!IsStopCode(RunStatus) && finder.next(entry)) {
+      display_.pump();
+      if (IsStopCode(RunStatus)) continue;
+      if (entry.attributes & faDirectory) {
+        // Each directory decides by its own time stamp; the flag is not inherited.
+        const bool flag = display_.checkDirDate() && IsChanged(entry);
+        CopyTree(source, target, relative + entry.name, flag);
+      } else if ((FullBackup || directoryFlag || IsChanged(entry)) &&
+                 PassesExclusions(entry.name)) {
+        CopyFileEntry(sourceDirectory, targetDirectory, entry.name);
+      }
+    }
+  }
+  ShowCount();
+  display_.pump();
+}
+
+void BackupRun::CopyRows() {
+  for (int row = 1; row <= display_.rowCount(); ++row) {
+    display_.setResultCell(row, "<<<");
+    RowCopied = 0;
+    CurrentRow = row;
+    RowMark = "OK ";
+    const std::string source = display_.sourceDirectory(row);
+    if (DirectoryExists(source)) {
+      CopyTree(source, display_.targetDirectory(row), std::string(), false);
+      if (RunStatus == kRunCancelled) return;
+    } else {
+      RunMessages.push_back(std::string());
+      RunMessages.push_back("Das Startverzeichnis " + source +
+                            " existiert nicht. Es konnten keine Dateien aus diesem "
+                            "Verzeichnis kopiert werden.");
+    }
+    display_.setResultCell(CurrentRow, RowMark + IntText(RowCopied));
+  }
+}
+
+void BackupRun::EndSteps() {
+  struct ReleaseMessages {
+    std::vector<std::string>& messages;
+    ~ReleaseMessages() { std::vector<std::string>().swap(messages); }
+  } release{RunMessages};
+
+  if (RunStatus == kRunCancelled) AddCancelNote();
+  display_.switchToFinished();
+  if (WriteRunReport()) display_.switchOffQuitOption();
+  switch (RunStatus) {
+    case 0: {
+      const double now = Now();
+      Backups->SetBackupTime(CurrentBackup, std::floor(now), now - std::floor(now));
+      break;
+    }
+    case kRunUnexpectedFailure:
+      ShowInfo("Der Kopiervorgang wurde abgebrochen. Vermutlich ist der Datenträger voll.",
+               true);
+      break;
+    case kRunCancelled:
+      ShowInfo("Der Kopiervorgang wurde abgebrochen.", false);
+      break;
+    default:
+      break;
+  }
+}
+
+// The target question; the run itself, whose end steps follow however the row loop
+// ended; the quit option after a normal end.
+void BackupRun::RunSteps() {
+  if (display_.rowCount() > 0) {
+    const std::string firstTarget = display_.targetDirectory(1);
+    std::string root = CutLastLevel(firstTarget);
+    if (root.empty() && !firstTarget.empty() && firstTarget.front() == '/') root = "/";
+    if (!DirectoryExists(root) &&
+        !AskYesNo("Das Zielverzeichnis " + root + " existiert nicht.\r" +
+                  "Soll es neu angelegt werden?")) {
+      ShowInfo("Es wurde keine Datei kopiert!", true);
+      return;
+    }
+  }
+  display_.switchToRunning();
+  TotalCopied = 0;
+  RunStatus = 0;
+  RunMessages.clear();
+
+  std::exception_ptr failure;
+  try {
+    CopyRows();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  EndSteps();
+  if (failure) std::rethrow_exception(failure);
+  if (display_.quitOptionOn()) display_.closeSoThatProgramEnds();
+}
+
+void BackupRun::RunBackup() {
+  try {
+    RunSteps();
+  } catch (const RunFailure& failure) {
+    ShowInfo(failure.what(), true);
+  } catch (const std::exception& failure) {
+    ShowInfo(std::string("Unerwarteter Fehler: ") + failure.what(), true);
+  }
+}

@@ -1,0 +1,52 @@
+// The run report: the collected lines become the definition's log file.
+#include <cmath>
+
+#include "arkivo/engine/backuprun.h"
+#include "arkivo/store/backups.h"
+#include "shared/clock.h"
+#include "shared/errorbox.h"
+#include "shared/fmxutils.h"
+#include "shared/platform/textfile.h"
+#include "shared/timeproc.h"
+
+namespace {
+
+// StartFile's result when nothing is there to start the file with.
+constexpr int32_t kNoAssociation = 31;
+constexpr int kShowNormal = 5;
+
+}  // namespace
+
+bool BackupRun::WriteRunReport() {
+  const bool errors = !RunMessages.empty();
+  const double now = Now();
+  const double today = std::floor(now);
+  const std::string title = "Datensicherung \"" + display_.definitionName() + "\" am " +
+                            DateText(4, today) + " um " +
+                            InsertTimeColon(TimeText(now - today)) + " Uhr.";
+  const std::string previous = "(Vorhergehende Sicherung: " +
+                               Backups->GetLastDateText(CurrentBackup) + "/" +
+                               Backups->GetLastTimeText(CurrentBackup) + ")";
+  const std::string count = IntText(TotalCopied) + " Dateien wurden kopiert.";
+
+  if (errors) {
+    RunMessages.push_back(count);
+    RunMessages.insert(RunMessages.begin(),
+                       {title, previous, std::string(), "Folgende Fehler sind aufgetreten:"});
+  } else {
+    RunMessages.insert(RunMessages.end(), {title, previous, std::string(),
+                                           "Es sind keine Fehler aufgetreten.", count});
+  }
+
+  const std::string logPath = DataDir() + Backups->GetLogName(CurrentBackup);
+  if (WriteTextFile(logPath, RunMessages) != 0)
+    throw RunFailure("Das Protokoll " + logPath + " konnte nicht geschrieben werden.");
+
+  if (!errors || RunStatus == kRunCancelled ||
+      !AskYesNo("Es sind Fehler aufgetreten. Wollen Sie die entsprechenden Meldungen "
+                "ansehen?"))
+    return false;
+  if (StartFile("notepad.exe", logPath, std::string(), kShowNormal) == kNoAssociation)
+    StartFile(logPath, std::string(), std::string(), kShowNormal);
+  return true;
+}
