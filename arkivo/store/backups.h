@@ -22,8 +22,9 @@ void SetDataDirForTesting(const std::string& directory);
 
 // A name for a new per-definition file that no entry of the data directory has yet:
 // the name without blanks, its first 8 characters, then "." and ext; when taken, the
-// counter 1, 2, ... follows the 8 characters. A "/" (or another character a file name
-// here or a record cannot hold) becomes "_", so the file always lies in the data directory.
+// counter 1, 2, ... follows the 8 characters. A "/" or NUL becomes "_", so the file
+// always lies in the data directory, and a character code page 1252 cannot hold "?",
+// so the name fits its record field.
 std::string MakeListFileName(const std::string& name, const std::string& ext);
 
 // Kinds of tBackups::ReadListText.
