@@ -9,6 +9,8 @@ size_t CharCount(std::string_view text);
 std::string LeftChars(std::string_view text, size_t n);
 // The last n characters.
 std::string RightChars(std::string_view text, size_t n);
+// n characters from the character at index first (0 = the first character).
+std::string MidChars(std::string_view text, size_t first, size_t n);
 // Upper case by the ANSI rules: ASCII and Latin letters (ä -> Ä, é -> É, ÿ -> Ÿ,
 // œ -> Œ); other characters unchanged.
 std::string AnsiUpperCase(std::string_view text);
