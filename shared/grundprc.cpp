@@ -1,0 +1,128 @@
+#include "shared/grundprc.h"
+
+#include "shared/errorbox.h"
+#include "shared/fmxutils.h"
+#include "shared/platform/errorcodes.h"
+#include "shared/platform/executable.h"
+#include "shared/platform/fileservices.h"
+#include "shared/platform/process.h"
+#include "shared/textutil.h"
+
+namespace {
+
+constexpr int kShowNormal = 5;
+constexpr size_t kMaxExtensionLength = 255;
+
+// Byte index just behind the last "/", 0 when there is none.
+size_t NameStart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+bool IsWebAddress(const std::string& path) {
+  return path.starts_with("http://") || path.starts_with("https://");
+}
+
+// A file the desktop would run rather than show: a batch file, a shell script, a
+// desktop entry or any file with an execute permission.
+bool IsRunnable(const std::string& path, const std::string& extension) {
+  if (extension == "BAT") return true;
+  if (IsWebAddress(path)) return false;
+  return extension == "SH" || extension == "DESKTOP" || HasExecutePermission(path);
+}
+
+}  // namespace
+
+std::string ProgramDir() { return PathPart(ProgramFilePath()); }
+
+std::string ProgramFileName() { return NamePart(ProgramFilePath()); }
+
+std::string IniFileName() { return ProgramDir() + ChangeExtension(ProgramFileName(), "ini"); }
+
+std::string ChangeExtension(const std::string& name, const std::string& extension) {
+  const size_t dot = name.rfind('.');
+  const bool hasExtension = dot != std::string::npos && dot >= NameStart(name);
+  return (hasExtension ? name.substr(0, dot) : name) + "." + extension;
+}
+
+std::string PathPart(const std::string& path) { return path.substr(0, NameStart(path)); }
+
+std::string NamePart(const std::string& path) { return path.substr(NameStart(path)); }
+
+std::string AddBackslash(const std::string& path) {
+  return path.empty() || path.ends_with('/') ? path : path + "/";
+}
+
+std::string RemoveBackslash(const std::string& path) {
+  return path.ends_with('/') ? path.substr(0, path.size() - 1) : path;
+}
+
+std::string CutLastLevel(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string LastLevel(const std::string& path) {
+  // The root "/" stands where a drive stood: "/a" gives "a" and "/" nothing.
+  if (path.find('/') == std::string::npos) return path;
+  return path.substr(CutLastLevel(path).size() + 1);
+}
+
+std::string UpperExtension(const std::string& path) {
+  const std::string name = NamePart(path);
+  if (name.size() < 2) return std::string();
+  const size_t dot = name.rfind('.', name.size() - 2);
+  if (dot == std::string::npos) return std::string();
+  return LeftChars(AnsiUpperCase(name.substr(dot + 1)), kMaxExtensionLength);
+}
+
+bool CountFiles(const std::string& directory, const std::string& mask, int32_t& count) {
+  count = 0;
+  const std::string folder = AddBackslash(directory);
+  FileFinder finder(folder, mask, faAnyFile);
+  FileEntry entry;
+  while (finder.next(entry)) {
+    if (entry.attributes & faDirectory) {
+      int32_t below = 0;
+      CountFiles(folder + entry.name, mask, below);
+      count += below;
+    } else {
+      ++count;
+    }
+  }
+  return true;
+}
+
+int32_t CopyOneFile(const std::string& source, const std::string& target, bool overwrite,
+                    bool clearReadOnly) {
+  // The root (or no directory at all) is never created.
+  const std::string directory = RemoveBackslash(PathPart(target));
+  if (!directory.empty() && directory != "/" && CreateDirectories(directory) != 0) {
+    return kErrorDirectory;
+  }
+
+  std::string fullTarget = target;
+  if (NamePart(fullTarget).empty()) fullTarget += NamePart(source);
+  ErrorFileName = fullTarget + " ";
+
+  if (FileHasAttribute(fullTarget, faReadOnly)) {
+    if (!clearReadOnly) return kErrorWriteProtect;
+    ClearFileAttribute(fullTarget, faReadOnly);
+  }
+
+  const int32_t result = CopyFileContents(source, fullTarget, overwrite);
+  if (result == 0) ErrorFileName.clear();
+  return result;
+}
+
+void OpenTextFile(const std::string& path) {
+  const std::string extension = UpperExtension(path);
+  if (extension == "RTF") {
+    StartFile("wordpad.exe", path, "", kShowNormal);
+  } else if (IsRunnable(path, extension)) {
+    StartFile("notepad.exe", path, "", kShowNormal);
+  } else if (StartFile(path, "", "", kShowNormal) <= 32 &&
+             StartFile("notepad.exe", path, "", kShowNormal) <= 32) {
+    ShowInfo(path + "\r" + "konnte nicht geöffnet werden!", true);
+  }
+}

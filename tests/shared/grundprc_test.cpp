@@ -1,0 +1,185 @@
+#include "shared/grundprc.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "shared/errorbox.h"
+#include "tests/support/doubles.h"
+#include "tests/support/tempdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PathCase {
+  std::string path;
+  std::string result;
+};
+
+void ExpectRule(std::string (*rule)(const std::string&), const std::vector<PathCase>& cases) {
+  for (const PathCase& c : cases) EXPECT_EQ(rule(c.path), c.result) << '"' << c.path << '"';
+}
+
+}  // namespace
+
+TEST(PathRules, PathPartAndNamePartSplitAtTheLastSlash) {
+  ExpectRule(PathPart, {{"/a/b.txt", "/a/"},
+                        {"b.txt", ""},
+                        {"", ""},
+                        {"/", "/"},
+                        {"/a/", "/a/"},
+                        {"C:b.txt", ""},  // a colon is part of the name
+                        {"//server/share/x", "//server/share/"}});
+  ExpectRule(NamePart, {{"/a/b.txt", "b.txt"},
+                        {"/a/", ""},
+                        {"b.txt", "b.txt"},
+                        {"C:", "C:"},
+                        {"/a/C:b.txt", "C:b.txt"},
+                        {"", ""}});
+}
+
+TEST(PathRules, ChangeExtensionReplacesTheExtensionOfTheName) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"x.txt", "x.ini"},
+      {"x", "x.ini"},
+      {"/dir.d/file", "/dir.d/file.ini"},
+      {"/a/b.tar.gz", "/a/b.tar.ini"},
+      {"/a/arkivo", "/a/arkivo.ini"},
+      {".profile", ".ini"},
+      {"name.", "name.ini"},
+  };
+  for (const auto& [name, result] : cases) EXPECT_EQ(ChangeExtension(name, "ini"), result) << name;
+}
+
+TEST(PathRules, AddAndRemoveTheTrailingSlash) {
+  ExpectRule(AddBackslash, {{"/a", "/a/"}, {"/a/", "/a/"}, {"", ""}, {"/", "/"}});
+  ExpectRule(RemoveBackslash, {{"/a/", "/a"}, {"/a//", "/a/"}, {"/a", "/a"}, {"", ""}, {"/", ""}});
+}
+
+TEST(PathRules, CutLastLevelAndLastLevel) {
+  ExpectRule(CutLastLevel, {{"/a/b", "/a"},
+                            {"/a/b/", "/a/b"},
+                            {"/", ""},
+                            {"abc", ""},
+                            {"", ""},
+                            {"//server/share/dir", "//server/share"}});
+  ExpectRule(LastLevel, {{"/a/b", "b"},
+                         {"/a/b/", ""},
+                         {"/", ""},
+                         {"/name", "name"},  // the root stands where a drive stood
+                         {"abc", "abc"},
+                         {"", ""},
+                         {"//server/share/dir", "dir"}});
+}
+
+TEST(PathRules, UpperExtensionIsTheUpperCaseTextAfterTheLastInnerDot) {
+  ExpectRule(UpperExtension, {{"brief.txt", "TXT"},
+                              {"/home/a/archiv.tar.gz", "GZ"},
+                              {".profile", "PROFILE"},
+                              {"name.", ""},
+                              {"a.b.", "B."},
+                              {"/dir.d/file", ""},
+                              {"/a/bild.jpg/", ""},
+                              {"straße.äöé", "ÄÖÉ"},
+                              {"https://www.example.com", "COM"},
+                              {"", ""},
+                              {".", ""}});
+}
+
+TEST(PathRules, UpperExtensionKeepsAtMost255Characters) {
+  std::string extension;
+  std::string upper;
+  for (int i = 0; i < 300; ++i) {
+    extension += "ä";
+    if (i < 255) upper += "Ä";
+  }
+  EXPECT_EQ(UpperExtension("/a/name." + extension), upper);
+}
+
+TEST(ProgramFiles, NamesAreTakenFromTheRunningProgram) {
+  const fs::path program = fs::read_symlink("/proc/self/exe");
+  EXPECT_EQ(ProgramDir(), program.parent_path().string() + "/");
+  EXPECT_EQ(ProgramFileName(), program.filename().string());
+  EXPECT_EQ(IniFileName(),
+            program.parent_path().string() + "/" + program.filename().string() + ".ini");
+}
+
+// Opening text files: which program is asked, in which order, and the message.
+class OpenTextFileTest : public ::testing::Test {
+ protected:
+  RecordedStart Shell(const std::string& path) { return {path, "", "", 5}; }
+  RecordedStart Editor(const std::string& path) { return {"notepad.exe", path, "", 5}; }
+  RecordedStart WordProcessor(const std::string& path) { return {"wordpad.exe", path, "", 5}; }
+
+  TempDir dir;
+  RecordingBoxPresenter boxes;
+  RecordingLauncher launcher;
+};
+
+TEST_F(OpenTextFileTest, FilesTheDesktopCouldRunGoToTheEditorOnly) {
+  dir.writeFile("start.bat", "echo\r\n");
+  dir.writeFile("setup.sh", "#!/bin/sh\n");
+  dir.writeFile("app.desktop", "[Desktop Entry]\n");
+  dir.writeFile("run-me", "#!/bin/sh\n");
+  dir.writeFile("notes.txt", "x");
+  fs::permissions(dir / "run-me", fs::perms::owner_exec, fs::perm_options::add);
+  fs::permissions(dir / "notes.txt", fs::perms::others_exec, fs::perm_options::add);
+  for (const char* name :
+       {"start.bat", "START.BAT", "setup.sh", "app.desktop", "run-me", "notes.txt"}) {
+    launcher.starts.clear();
+    launcher.results = {2};  // the editor's result is not looked at
+    OpenTextFile(dir / name);
+    EXPECT_EQ(launcher.starts, std::vector<RecordedStart>{Editor(dir / name)}) << name;
+  }
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(OpenTextFileTest, RichTextGoesToTheWordProcessor) {
+  dir.writeFile("brief.Rtf", "{\\rtf1}");
+  launcher.results = {31};
+  OpenTextFile(dir / "brief.Rtf");
+  EXPECT_EQ(launcher.starts, std::vector<RecordedStart>{WordProcessor(dir / "brief.Rtf")});
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(OpenTextFileTest, OtherFilesGoToTheDesktopThenToTheEditor) {
+  dir.writeFile("bericht.log", "x");
+  dir.makeDir("ordner");  // a directory's execute bits do not make it runnable
+  const std::string log = dir / "bericht.log";
+  struct Case {
+    std::string path;
+    std::deque<int> results;
+    std::vector<RecordedStart> starts;
+  };
+  const std::vector<Case> cases = {
+      {log, {42}, {Shell(log)}},
+      {log, {33}, {Shell(log)}},
+      {log, {32, 42}, {Shell(log), Editor(log)}},
+      {log, {31, 42}, {Shell(log), Editor(log)}},
+      {log, {2, 33}, {Shell(log), Editor(log)}},
+      {dir / "ordner", {42}, {Shell(dir / "ordner")}},
+      {"https://example.com/install.sh", {42}, {Shell("https://example.com/install.sh")}},
+  };
+  for (const Case& c : cases) {
+    launcher.starts.clear();
+    launcher.results = c.results;
+    OpenTextFile(c.path);
+    EXPECT_EQ(launcher.starts, c.starts) << c.path;
+  }
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(OpenTextFileTest, WhenNeitherTheDesktopNorTheEditorCanOpenItTheUserIsTold) {
+  launcher.results = {31, 31};
+  OpenTextFile("/nirgends/bericht.txt");
+  const std::vector<RecordedStart> starts = {Shell("/nirgends/bericht.txt"),
+                                             Editor("/nirgends/bericht.txt")};
+  EXPECT_EQ(launcher.starts, starts);
+  const std::vector<RecordedBox> expected = {
+      {RecordedBox::Information, "\r/nirgends/bericht.txt\rkonnte nicht geöffnet werden!", true}};
+  EXPECT_EQ(boxes.boxes, expected);
+}
