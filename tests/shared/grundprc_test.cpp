@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -182,4 +183,150 @@ TEST_F(OpenTextFileTest, WhenNeitherTheDesktopNorTheEditorCanOpenItTheUserIsTold
   const std::vector<RecordedBox> expected = {
       {RecordedBox::Information, "\r/nirgends/bericht.txt\rkonnte nicht geöffnet werden!", true}};
   EXPECT_EQ(boxes.boxes, expected);
+}
+
+TEST(CountFiles, CountsEveryFileBelowTheDirectoryButNoDirectories) {
+  TempDir dir;
+  for (const char* file :
+       {"a.txt", "b", ".versteckt", "sub/c.txt", "sub/.d", "sub/tief/e", ".cache/f"}) {
+    dir.writeFile(file, "x");
+  }
+  dir.makeDir("leer");
+  int32_t count = -1;
+  EXPECT_TRUE(CountFiles(dir.path(), "*.*", count));
+  EXPECT_EQ(count, 7);
+  EXPECT_TRUE(CountFiles(dir.path() + "/", "*.*", count));
+  EXPECT_EQ(count, 7);
+}
+
+TEST(CountFiles, CountsALinkAsOneEntryAndNeverFollowsIt) {
+  TempDir dir;
+  TempDir outside;
+  outside.writeFile("1", "x");
+  outside.writeFile("2", "x");
+  dir.writeFile("sub/a", "x");
+  fs::create_directory_symlink(outside.path(), dir / "nach-draussen");
+  fs::create_directory_symlink(dir.path(), dir / "sub/schleife");
+  fs::create_symlink(dir / "fehlt", dir / "kaputt");
+  int32_t count = 0;
+  EXPECT_TRUE(CountFiles(dir.path(), "*.*", count));
+  EXPECT_EQ(count, 4);  // a and the three links themselves
+}
+
+TEST(CountFiles, AppliesTheMaskAtEveryLevel) {
+  TempDir dir;
+  for (const char* file : {"a.txt", "b.log", "sub.txt/c.txt", "sub.txt/d.log", "sub/e.txt"}) {
+    dir.writeFile(file, "x");
+  }
+  int32_t count = 0;
+  EXPECT_TRUE(CountFiles(dir.path(), "*.txt", count));
+  EXPECT_EQ(count, 2);  // a.txt and sub.txt/c.txt; "sub" is not entered
+}
+
+TEST(CountFiles, AMissingOrUnreadableDirectoryAddsNothing) {
+  TempDir dir;
+  int32_t count = 99;
+  EXPECT_TRUE(CountFiles(dir / "fehlt", "*.*", count));
+  EXPECT_EQ(count, 0);
+  if (RunningAsRoot()) GTEST_SKIP() << "root reads every directory";
+  dir.writeFile("a", "x");
+  dir.writeFile("gesperrt/b", "x");
+  fs::permissions(dir / "gesperrt", fs::perms::none);
+  EXPECT_TRUE(CountFiles(dir.path(), "*.*", count));
+  EXPECT_EQ(count, 1);
+}
+
+// Copying one file into its target directory.
+class CopyOneFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ErrorFileName.clear();
+    dir.writeFile("quelle/brief.txt", "neu");
+  }
+  void TearDown() override { ErrorFileName.clear(); }
+
+  std::string Source() const { return dir / "quelle/brief.txt"; }
+  void MakeReadOnly(const std::string& path) const {
+    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+  }
+
+  TempDir dir;
+};
+
+TEST_F(CopyOneFileTest, CopiesContentModeAndModificationTime) {
+  const auto mtime = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400) +
+                     std::chrono::nanoseconds(123456789);
+  fs::permissions(Source(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::last_write_time(Source(), mtime);
+
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, true), 0);
+  EXPECT_EQ(dir.readFile("ziel/brief.txt"), "neu");
+  EXPECT_EQ(fs::status(dir / "ziel/brief.txt").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(fs::last_write_time(dir / "ziel/brief.txt"), mtime);
+  EXPECT_EQ(ErrorFileName, "");
+}
+
+TEST_F(CopyOneFileTest, CreatesEveryMissingLevelOfTheTargetDirectory) {
+  EXPECT_EQ(CopyOneFile(Source(), dir / "a/b/c/brief.txt", true, true), 0);
+  EXPECT_EQ(dir.readFile("a/b/c/brief.txt"), "neu");
+}
+
+TEST_F(CopyOneFileTest, ATargetEndingInASlashKeepsTheSourceName) {
+  dir.makeDir("ziel");
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/", true, true), 0);
+  EXPECT_EQ(dir.readFile("ziel/brief.txt"), "neu");
+}
+
+TEST_F(CopyOneFileTest, ATargetWithoutDirectoryIsCopiedBesideTheWorkingDirectory) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir.path());
+  const int32_t result = CopyOneFile(Source(), "kopie.txt", true, true);
+  fs::current_path(previous);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(dir.readFile("kopie.txt"), "neu");
+}
+
+TEST_F(CopyOneFileTest, AFileWhereTheTargetDirectoryShouldBeGives267) {
+  dir.writeFile("ziel", "im Weg");
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/unter/brief.txt", true, true), 267);
+  EXPECT_EQ(dir.readFile("ziel"), "im Weg");
+  EXPECT_EQ(ErrorFileName, "");  // set only after the directory exists
+}
+
+TEST_F(CopyOneFileTest, AMissingSourceGives2AndKeepsTheTargetNamedAndIntact) {
+  dir.writeFile("ziel/brief.txt", "alt");
+  EXPECT_EQ(CopyOneFile(dir / "quelle/fehlt.txt", dir / "ziel/brief.txt", true, true), 2);
+  EXPECT_EQ(ErrorFileName, dir / "ziel/brief.txt" + " ");
+  EXPECT_EQ(dir.readFile("ziel/brief.txt"), "alt");
+}
+
+TEST_F(CopyOneFileTest, AnUnreadableSourceLeavesTheOldTargetIntact) {
+  if (RunningAsRoot()) GTEST_SKIP() << "root reads every file";
+  dir.writeFile("ziel/brief.txt", "alt");
+  fs::permissions(Source(), fs::perms::none);
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, true), 5);
+  EXPECT_EQ(dir.readFile("ziel/brief.txt"), "alt");
+  EXPECT_EQ(ErrorFileName, dir / "ziel/brief.txt" + " ");
+}
+
+TEST_F(CopyOneFileTest, AReadOnlyTargetIsReplacedOnlyWhenItMayBeCleared) {
+  dir.writeFile("ziel/brief.txt", "alt");
+  MakeReadOnly(dir / "ziel/brief.txt");
+
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, false), 19);
+  EXPECT_EQ(dir.readFile("ziel/brief.txt"), "alt");
+  EXPECT_EQ(ErrorFileName, dir / "ziel/brief.txt" + " ");
+
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, true), 0);
+  EXPECT_EQ(dir.readFile("ziel/brief.txt"), "neu");
+  EXPECT_EQ(ErrorFileName, "");
+}
+
+TEST_F(CopyOneFileTest, WithoutOverwriteAnExistingTargetGives80) {
+  dir.writeFile("ziel/brief.txt", "alt");
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", false, true), 80);
+  EXPECT_EQ(dir.readFile("ziel/brief.txt"), "alt");
+  EXPECT_EQ(ErrorFileName, dir / "ziel/brief.txt" + " ");
 }
