@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shared/platform/encoding.h"
+
+namespace {
+
+TEST(Cp1252, EveryByteSurvivesTheRoundTrip) {
+  std::string all;
+  for (int byte = 0; byte < 256; ++byte) all += static_cast<char>(byte);
+  const std::string utf8 = Cp1252ToUtf8(all);
+  EXPECT_TRUE(FitsCp1252(utf8));
+  EXPECT_EQ(Utf8ToCp1252(utf8), all);
+}
+
+TEST(Cp1252, MapsToTheCharactersOfTheCodePage) {
+  const struct {
+    char byte;
+    const char* utf8;
+  } cases[] = {
+      {'A', "A"},          {'\x80', "€"},       {'\x84', "„"},       {'\x8A', "Š"},
+      {'\x93', "“"},       {'\x96', "–"},       {'\x99', "™"},       {'\x9F', "Ÿ"},
+      {'\xA0', "\xC2\xA0"}, {'\xC4', "Ä"},      {'\xDF', "ß"},       {'\xFF', "ÿ"},
+      {'\x81', "\xC2\x81"}, {'\x8D', "\xC2\x8D"}, {'\x8F', "\xC2\x8F"},
+      {'\x90', "\xC2\x90"}, {'\x9D', "\xC2\x9D"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Cp1252ToUtf8(std::string(1, c.byte)), c.utf8) << int(static_cast<unsigned char>(c.byte));
+    EXPECT_EQ(Utf8ToCp1252(c.utf8), std::string(1, c.byte)) << c.utf8;
+  }
+}
+
+TEST(Cp1252, RefusesCharactersItCannotHoldAndBrokenUtf8) {
+  const struct {
+    const char* why;
+    const char* text;
+  } cases[] = {
+      {"Polish letter", "Łódź"},
+      {"CJK", "日本"},
+      {"emoji", "\xF0\x9F\x98\x80"},
+      {"control U+0080, whose byte is the euro sign", "\xC2\x80"},
+      {"control U+009F, whose byte is Y with diaeresis", "\xC2\x9F"},
+      {"lone continuation byte", "a\x80"},
+      {"truncated sequence", "\xC3"},
+      {"overlong slash", "\xC0\xAF"},
+      {"surrogate", "\xED\xA0\x80"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80"},
+      {"invalid lead byte", "\xFF"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(Utf8ToCp1252(c.text).has_value()) << c.why;
+    EXPECT_FALSE(FitsCp1252(c.text)) << c.why;
+  }
+  EXPECT_TRUE(FitsCp1252(""));
+  EXPECT_TRUE(FitsCp1252("Größe: 5 €"));
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "shared/platform/errorcodes.h"
+#include "shared/platform/fileservices.h"
+#include "shared/platform/filetime.h"
+#include "tests/shared/platform_fixtures.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+std::map<std::string, FileEntry> Enumerate(const std::string& directory, const std::string& mask,
+                                           uint16_t attributeMask) {
+  std::map<std::string, FileEntry> entries;
+  FileFinder finder(directory, mask, attributeMask);
+  FileEntry entry;
+  while (finder.next(entry)) {
+    EXPECT_TRUE(entries.emplace(entry.name, entry).second) << "reported twice: " << entry.name;
+  }
+  return entries;
+}
+
+std::set<std::string> NamesOf(const std::map<std::string, FileEntry>& entries) {
+  std::set<std::string> names;
+  for (const auto& [name, entry] : entries) names.insert(name);
+  return names;
+}
+
+// A directory with every kind of entry the enumerator must tell apart.
+class FileFinderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.writeFile("a.txt", "abc");
+    dir.writeFile(".hidden", "h");
+    dir.writeFile("noext", "");
+    dir.writeFile("sub/inner.txt", "inner");
+    dir.makeDir(".hiddendir");
+    dir.writeFile("ro.txt", "read only");
+    ASSERT_EQ(chmod((dir / "ro.txt").c_str(), 0444), 0);
+    ASSERT_EQ(symlink("sub", (dir / "link").c_str()), 0);
+    ASSERT_EQ(symlink("missing", (dir / "dangling").c_str()), 0);
+  }
+  TempDir dir;
+};
+
+TEST_F(FileFinderTest, AllAttributesReturnEveryEntryWithItsAttributeWord) {
+  const auto entries = Enumerate(dir.path(), "*.*", faAnyFile);
+  ASSERT_EQ(NamesOf(entries), (std::set<std::string>{".hidden", ".hiddendir", "a.txt", "dangling",
+                                                     "link", "noext", "ro.txt", "sub"}));
+  const std::map<std::string, int> expected = {
+      {"a.txt", faArchive},
+      {".hidden", faArchive | faHidden},
+      {"noext", faArchive},
+      {"sub", faDirectory},
+      {".hiddendir", faDirectory | faHidden},
+      {"ro.txt", faArchive | faReadOnly},
+      {"link", 0},  // a link to a directory is no directory
+      {"dangling", 0},
+  };
+  for (const auto& [name, attributes] : expected)
+    EXPECT_EQ(entries.at(name).attributes, attributes) << name;
+  EXPECT_EQ(entries.at("a.txt").size, 3u);
+  EXPECT_EQ(entries.at("noext").size, 0u);
+}
+
+TEST_F(FileFinderTest, DirectoryMaskLeavesOutHiddenEntries) {
+  EXPECT_EQ(NamesOf(Enumerate(dir.path(), "*.*", faDirectory)),
+            (std::set<std::string>{"a.txt", "dangling", "link", "noext", "ro.txt", "sub"}));
+}
+
+TEST_F(FileFinderTest, MaskWithoutDirectoryBitLeavesOutDirectories) {
+  EXPECT_EQ(NamesOf(Enumerate(dir.path(), "*.*", faReadOnly | faArchive)),
+            (std::set<std::string>{"a.txt", "dangling", "link", "noext", "ro.txt"}));
+}
+
+TEST_F(FileFinderTest, OtherMasksAreShellPatterns) {
+  EXPECT_EQ(NamesOf(Enumerate(dir.path(), "*.txt", faAnyFile)),
+            (std::set<std::string>{"a.txt", "ro.txt"}));
+  EXPECT_EQ(NamesOf(Enumerate(dir.path(), ".h*", faAnyFile)),
+            (std::set<std::string>{".hidden", ".hiddendir"}));
+}
+
+TEST_F(FileFinderTest, MissingDirectoryOrFileYieldsNothing) {
+  EXPECT_TRUE(Enumerate(dir / "missing", "*.*", faAnyFile).empty());
+  EXPECT_TRUE(Enumerate(dir / "a.txt", "*.*", faAnyFile).empty());
+}
+
+TEST(FileFinderTime, EntryCarriesPackedLocalWriteTime) {
+  TempDir dir;
+  dir.writeFile("new", "x");
+  dir.writeFile("old", "x");
+  ASSERT_EQ(symlink("new", (dir / "link").c_str()), 0);
+  SetTimes(dir / "new", LocalTime(2021, 6, 15, 13, 45, 31), 999999999);
+  SetTimes(dir / "old", LocalTime(1975, 3, 1, 8, 0, 0), 0);
+  SetTimes(dir / "link", LocalTime(2003, 11, 2, 23, 59, 58), 0);  // the link's own time
+
+  const auto entries = Enumerate(dir.path(), "*.*", faAnyFile);
+  EXPECT_EQ(entries.at("new").packedTime, PackDosTime(2021, 6, 15, 13, 45, 31));
+  EXPECT_EQ(entries.at("old").packedTime, 0);
+  EXPECT_EQ(entries.at("link").packedTime, PackDosTime(2003, 11, 2, 23, 59, 58));
+}
+
+TEST(FileExistence, TellsFilesLinksAndDirectoriesApart) {
+  TempDir dir;
+  dir.writeFile("file", "x");
+  dir.makeDir("dir");
+  ASSERT_EQ(symlink("dir", (dir / "dirlink").c_str()), 0);
+  ASSERT_EQ(symlink("missing", (dir / "dangling").c_str()), 0);
+  struct Case {
+    const char* name;
+    bool file;
+    bool directory;
+  };
+  for (const Case& c : {Case{"file", true, false}, Case{"dir", false, true},
+                        Case{"dirlink", true, false}, Case{"dangling", true, false},
+                        Case{"missing", false, false}, Case{"file/below", false, false}}) {
+    EXPECT_EQ(FileExists(dir / c.name), c.file) << c.name;
+    EXPECT_EQ(DirectoryExists(dir / c.name), c.directory) << c.name;
+  }
+}
+
+TEST(FileAttributes, AreReadFromTheEntryItself) {
+  TempDir dir;
+  dir.writeFile(".profile", "x");
+  dir.makeDir(".config");
+  dir.writeFile("locked", "x");
+  ASSERT_EQ(chmod((dir / "locked").c_str(), 0444), 0);
+  ASSERT_EQ(symlink("locked", (dir / "link").c_str()), 0);
+
+  EXPECT_EQ(GetFileAttributes(dir / ".profile"), faArchive | faHidden);
+  EXPECT_EQ(GetFileAttributes(dir / ".config/"), faDirectory | faHidden);
+  EXPECT_EQ(GetFileAttributes(dir / "locked"), faArchive | faReadOnly);
+  EXPECT_EQ(GetFileAttributes(dir / "link"), 0);
+  EXPECT_EQ(GetFileAttributes(dir / "missing"), -1);
+}
+
+TEST(FileAttributes, ReadOnlyBitChangesOnlyWritePermissions) {
+  TempDir dir;
+  dir.writeFile("f", "x");
+  const std::string file = dir / "f";
+  ASSERT_EQ(chmod(file.c_str(), 0664), 0);
+
+  ASSERT_TRUE(SetFileAttributes(file, faReadOnly | faArchive));
+  EXPECT_EQ(StatOf(file).st_mode & 07777, 0444u);
+  EXPECT_EQ(GetFileAttributes(file), faArchive | faReadOnly);
+
+  ASSERT_TRUE(SetFileAttributes(file, faArchive));
+  EXPECT_EQ(StatOf(file).st_mode & 07777, 0644u);  // only the owner gets write back
+  EXPECT_EQ(GetFileAttributes(file), faArchive);
+
+  EXPECT_FALSE(SetFileAttributes(dir / "missing", 0));
+}
+
+TEST(FileAttributes, ClearingOnALinkLeavesItsTargetAlone) {
+  TempDir dir;
+  dir.writeFile("locked", "x");
+  ASSERT_EQ(chmod((dir / "locked").c_str(), 0444), 0);
+  ASSERT_EQ(symlink("locked", (dir / "link").c_str()), 0);
+
+  EXPECT_TRUE(SetFileAttributes(dir / "link", 0));
+  EXPECT_FALSE(SetFileAttributes(dir / "link", faReadOnly));
+  EXPECT_EQ(StatOf(dir / "locked").st_mode & 07777, 0444u);
+}
+
+TEST(CreateDirectories, CreatesEveryMissingLevel) {
+  TempDir dir;
+  EXPECT_EQ(CreateDirectories(dir / "a/b/c"), 0);
+  EXPECT_TRUE(DirectoryExists(dir / "a/b/c"));
+  EXPECT_EQ(CreateDirectories(dir / "a/b/c"), 0) << "an existing directory is success";
+  EXPECT_EQ(CreateDirectories(dir / "a/x//y/"), 0);
+  EXPECT_TRUE(DirectoryExists(dir / "a/x/y"));
+}
+
+TEST(CreateDirectories, FollowsALinkToADirectoryOnTheWay) {
+  TempDir dir;
+  dir.makeDir("real");
+  ASSERT_EQ(symlink("real", (dir / "link").c_str()), 0);
+  EXPECT_EQ(CreateDirectories(dir / "link"), 0);
+  EXPECT_EQ(CreateDirectories(dir / "link/new/deeper"), 0);
+  EXPECT_TRUE(DirectoryExists(dir / "real/new/deeper"));
+}
+
+TEST(CreateDirectories, FailsWhenAFileIsInTheWay) {
+  TempDir dir;
+  dir.writeFile("file", "keep");
+  EXPECT_EQ(CreateDirectories(dir / "file"), kErrorPathNotFound);
+  EXPECT_EQ(CreateDirectories(dir / "file/sub/deeper"), kErrorPathNotFound);
+  EXPECT_EQ(dir.readFile("file"), "keep");
+}
+
+TEST(DeleteFileAt, DeletesFilesAndLinksButNotDirectories) {
+  TempDir dir;
+  dir.writeFile("file", "x");
+  dir.writeFile("target", "x");
+  dir.makeDir("dir");
+  ASSERT_EQ(symlink("target", (dir / "link").c_str()), 0);
+
+  EXPECT_EQ(DeleteFileAt(dir / "file"), 0);
+  EXPECT_EQ(DeleteFileAt(dir / "link"), 0);
+  EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"dir", "target"}));
+  EXPECT_EQ(DeleteFileAt(dir / "file"), kErrorFileNotFound);
+  EXPECT_EQ(DeleteFileAt(dir / "dir"), kErrorAccessDenied);
+}
+
+TEST(RemoveEmptyDirectory, RemovesOnlyEmptyDirectories) {
+  TempDir dir;
+  dir.makeDir("empty");
+  dir.writeFile("full/file", "x");
+
+  EXPECT_EQ(RemoveEmptyDirectory(dir / "empty"), 0);
+  EXPECT_FALSE(dir.exists("empty"));
+  EXPECT_EQ(RemoveEmptyDirectory(dir / "full"), 145);  // directory not empty
+  EXPECT_TRUE(dir.exists("full/file"));
+  EXPECT_EQ(RemoveEmptyDirectory(dir / "empty"), kErrorFileNotFound);
+}
+
+}  // namespace

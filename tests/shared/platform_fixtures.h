@@ -1,0 +1,37 @@
+// Helpers for the file-system tests of the platform layer.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+// Names in a directory, sorted (hidden ones included).
+std::vector<std::string> ListNames(const std::string& directory);
+
+// lstat of a path; fails the calling test when there is none.
+struct stat StatOf(const std::string& path);
+
+// Sets last-access and last-write time without following links.
+void SetTimes(const std::string& path, std::time_t seconds, long nanoseconds);
+
+// Seconds since the epoch of a local calendar time.
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second);
+
+// A small tmpfs mounted on a fresh directory while the object lives (root only).
+class TmpfsMount {
+ public:
+  TmpfsMount(const std::string& path, const std::string& size);
+  ~TmpfsMount();
+  TmpfsMount(const TmpfsMount&) = delete;
+  TmpfsMount& operator=(const TmpfsMount&) = delete;
+  bool mounted() const { return mounted_; }
+  // Why mounting failed, for a skip message.
+  const std::string& failure() const { return failure_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+  std::string failure_;
+};
