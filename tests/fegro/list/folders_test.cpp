@@ -1,0 +1,217 @@
+#include "fegro/list/folders.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fegro/list/directorylist.h"
+#include "tests/fegro/fixtures.h"
+#include "tests/support/tempdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> EntriesBelow(const std::string& directory) {
+  std::vector<std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(directory))
+    entries.push_back(fs::relative(entry.path(), directory).string());
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+fs::perms Permissions(const std::string& path) { return fs::symlink_status(path).permissions(); }
+
+class CleaningTest : public ::testing::Test {
+ protected:
+  // An outside directory with files that no cleaning may touch.
+  void MakeOutside() {
+    temp.writeFile("outside/keep1", "1");
+    temp.writeFile("outside/deep/keep2", "2");
+    temp.writeFile("outside-file", "3");
+  }
+  void ExpectOutsideIntact() {
+    EXPECT_EQ(temp.readFile("outside/keep1"), "1");
+    EXPECT_EQ(temp.readFile("outside/deep/keep2"), "2");
+    EXPECT_EQ(temp.readFile("outside-file"), "3");
+  }
+  // Cleans the one listed directory as the countdown's end does.
+  ListRow CleanListed(const std::string& directory) {
+    list.AddDirectory(directory);
+    list.CleanAll();
+    return list.Row(1);
+  }
+
+  TempDir temp;
+  WorkingDirectory cwd{temp.path()};
+  DirectoryList list;
+};
+
+TEST_F(CleaningTest, EmptiesTheTreeAndKeepsTheListedDirectory) {
+  temp.writeFile("list/readonly.txt", "r");
+  fs::permissions(temp / "list/readonly.txt", fs::perms::owner_read | fs::perms::group_read);
+  temp.writeFile("list/.hidden", "h");
+  temp.writeFile("list/sub/one", "1");
+  temp.writeFile("list/sub/deeper/.two", "2");
+  temp.makeDir("list/sub/empty");
+  temp.writeFile("list/lockedsub/inner", "i");  // a directory without write permission
+  fs::permissions(temp / "list/lockedsub", fs::perms::owner_read | fs::perms::owner_exec);
+  ASSERT_EQ(mkfifo((temp / "list/fifo").c_str(), 0600), 0);  // must not block the walk
+
+  ListRow row = CleanListed(temp / "list");
+  EXPECT_EQ(row.marker, ">");
+  EXPECT_EQ(row.count, "0");
+  EXPECT_TRUE(fs::is_directory(temp / "list"));
+  EXPECT_EQ(EntriesBelow(temp / "list"), std::vector<std::string>{});
+}
+
+TEST_F(CleaningTest, AReadOnlyListedDirectoryIsEmptiedAndKeepsItsPermissions) {
+  temp.writeFile("list/f", "x");
+  temp.writeFile("list/sub/g", "y");
+  const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec;
+  fs::permissions(temp / "list", readOnly);
+  EXPECT_EQ(DeleteDirectoryContents(temp / "list"), 0);
+  EXPECT_EQ(EntriesBelow(temp / "list"), std::vector<std::string>{});
+  EXPECT_EQ(Permissions(temp / "list"), readOnly);
+}
+
+TEST_F(CleaningTest, AFileThatCannotBeDeletedStaysAndIsCounted) {
+  temp.writeFile("list/gone", "g");
+  temp.writeFile("list/sub/stuck", "s");
+  temp.writeFile("list/sub/alsogone", "a");
+  UndeletableFile stuck(temp / "list/sub/stuck");
+  if (!stuck.active()) GTEST_SKIP() << "cannot make a file undeletable here (needs root)";
+  const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec;
+  fs::permissions(temp / "list/sub", readOnly);
+
+  EXPECT_EQ(DeleteDirectoryContents(temp / "list"), 1);
+  EXPECT_EQ(EntriesBelow(temp / "list"), (std::vector<std::string>{"sub", "sub/stuck"}));
+  // The directory that had to stay has its permissions back.
+  EXPECT_EQ(Permissions(temp / "list/sub"), readOnly);
+
+  ListRow row = CleanListed(temp / "list");
+  EXPECT_EQ(row.count, "1");
+}
+
+TEST_F(CleaningTest, LinksAreDeletedThemselvesAndNothingOutsideIsTouched) {
+  MakeOutside();
+  temp.writeFile("list/mine", "m");
+  fs::create_directory_symlink(temp / "outside", temp / "list/to-dir");
+  fs::create_symlink(temp / "outside-file", temp / "list/to-file");
+  temp.makeDir("list/sub");
+  fs::create_directory_symlink(temp / "outside", temp / "list/sub/to-dir-below");
+  fs::create_symlink("../../outside/deep", temp / "list/sub/relative");
+  fs::create_symlink(temp / "nothing-there", temp / "list/dangling");
+
+  ListRow row = CleanListed(temp / "list");
+  ExpectOutsideIntact();
+  EXPECT_EQ(EntriesBelow(temp / "list"), std::vector<std::string>{});
+  EXPECT_EQ(row.count, "0");
+}
+
+TEST_F(CleaningTest, AListedLinkToADirectoryIsNotEmptiedThroughTheLink) {
+  MakeOutside();
+  fs::create_directory_symlink(temp / "outside", temp / "link");
+  for (const std::string& spelling : {temp / "link", temp / "link/", temp / "link/.", temp / "link//"}) {
+    EXPECT_EQ(DeleteDirectoryContents(spelling), 0) << spelling;
+    ExpectOutsideIntact();
+  }
+  ListRow row = CleanListed(temp / "link");
+  ExpectOutsideIntact();
+  EXPECT_TRUE(fs::is_symlink(temp / "link"));
+  EXPECT_EQ(row.marker, ">");
+}
+
+TEST_F(CleaningTest, OtherMountedFileSystemsBelowAreLeftAlone) {
+  MakeOutside();
+  temp.writeFile("list/mine", "m");
+  temp.makeDir("list/tmpfs");
+  temp.makeDir("list/bound");
+  MountGuard tmpfs = MountGuard::Tmpfs(temp / "list/tmpfs");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "cannot mount here (needs root)";
+  MountGuard bound = MountGuard::Bind(temp / "outside", temp / "list/bound");
+  ASSERT_TRUE(bound.mounted());
+  temp.writeFile("list/tmpfs/on-tmpfs", "t");
+
+  DeleteDirectoryContents(temp / "list");
+  EXPECT_FALSE(temp.exists("list/mine"));
+  EXPECT_EQ(temp.readFile("list/tmpfs/on-tmpfs"), "t");
+  ExpectOutsideIntact();
+}
+
+TEST_F(CleaningTest, SocketsAndNamesThatAreNotUtf8AreDeleted) {
+  temp.makeDir("list");
+  temp.writeFile("list/caf\xe9", "latin-1 name");
+  const std::string socketPath = temp / "list/sock";
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  close(fd);
+  EXPECT_EQ(DeleteDirectoryContents(temp / "list"), 0);
+  EXPECT_EQ(EntriesBelow(temp / "list"), std::vector<std::string>{});
+}
+
+TEST_F(CleaningTest, AMissingDirectoryIsMarkedCleanedWithCountZero) {
+  ListRow row = CleanListed(temp / "missing");
+  EXPECT_EQ(row.marker, ">");
+  EXPECT_EQ(row.count, "0");
+  EXPECT_EQ(DeleteDirectoryContents(temp / "missing"), 0);
+  EXPECT_EQ(DeleteDirectoryContents(""), 0);
+}
+
+TEST_F(CleaningTest, CleanAllEmptiesEveryListedDirectoryInOrder) {
+  temp.writeFile("one/a", "a");
+  temp.writeFile("two/b/c", "c");
+  list.AddDirectory(temp / "one");
+  list.AddDirectory(temp / "missing");
+  list.AddDirectory(temp / "two");
+  list.CleanAll();
+  for (int row = 1; row <= 3; ++row) {
+    EXPECT_EQ(list.Row(row).marker, ">") << row;
+    EXPECT_EQ(list.Row(row).count, "0") << row;
+  }
+  EXPECT_TRUE(list.IsFree(4));
+  EXPECT_EQ(list.Row(4).marker, "");
+  EXPECT_EQ(EntriesBelow(temp / "one"), std::vector<std::string>{});
+  EXPECT_EQ(EntriesBelow(temp / "two"), std::vector<std::string>{});
+}
+
+TEST(ListSubdirectoriesTest, GivesFullPathsOfRealSubdirectoriesOnly) {
+  TempDir temp;
+  temp.makeDir("top/alpha");
+  temp.makeDir("top/.hidden");
+  temp.makeDir("top/alpha/nested");
+  temp.writeFile("top/file", "f");
+  fs::create_directory_symlink(temp / "top/alpha", temp / "top/link");
+
+  for (const std::string& top : {temp / "top", temp / "top/"}) {
+    std::vector<std::string> found;
+    EXPECT_TRUE(ListSubdirectories(top, found)) << top;
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{temp / "top/.hidden", temp / "top/alpha"})) << top;
+  }
+}
+
+TEST(ListSubdirectoriesTest, ResultTellsWhetherTheListHoldsAnything) {
+  TempDir temp;
+  temp.writeFile("leaf/file", "f");
+  std::vector<std::string> list;
+  EXPECT_FALSE(ListSubdirectories(temp / "leaf", list));
+  EXPECT_FALSE(ListSubdirectories(temp / "missing", list));
+  list.push_back("earlier");
+  EXPECT_TRUE(ListSubdirectories(temp / "leaf", list));
+  EXPECT_EQ(list, std::vector<std::string>{"earlier"});
+}
+
+}  // namespace
