@@ -1,0 +1,119 @@
+#include "tests/arkivo/engine/runfixture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "arkivo/store/backups.h"
+#include "shared/clock.h"
+#include "shared/datevalue.h"
+#include "shared/grundprc.h"
+#include "shared/platform/encoding.h"
+#include "shared/platform/textfile.h"
+#include "shared/timeproc.h"
+
+namespace fs = std::filesystem;
+
+void SetModified(const std::string& path, int year, int month, int day, int hour, int minute,
+                 int second) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  const struct timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
+  if (utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    throw std::runtime_error("cannot set the time of " + path);
+}
+
+std::vector<std::string> TreeListing(const std::string& root) {
+  std::vector<std::string> listing;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string relative = entry.path().lexically_relative(root).string();
+    if (entry.is_symlink()) {
+      listing.push_back(relative + " -> " + fs::read_symlink(entry.path()).string());
+    } else if (entry.is_directory()) {
+      listing.push_back(relative);
+    } else {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream content;
+      content << in.rdbuf();
+      listing.push_back(relative + " = " + content.str());
+    }
+  }
+  std::sort(listing.begin(), listing.end());
+  return listing;
+}
+
+std::vector<std::string> SplitCrLf(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(bytes.substr(start, end - start));
+  if (start != bytes.size()) lines.push_back("<unterminated>" + bytes.substr(start));
+  return lines;
+}
+
+void PrintTo(const RecordedBox& box, std::ostream* out) {
+  static const char* const kinds[] = {"Information", "Plain", "Question"};
+  *out << kinds[box.kind] << (box.beeped ? " with beep: " : ": ")
+       << ::testing::PrintToString(box.text);
+}
+
+void PrintTo(const RecordedStart& start, std::ostream* out) {
+  *out << "start(" << ::testing::PrintToString(start.file) << ", "
+       << ::testing::PrintToString(start.parameters) << ", "
+       << ::testing::PrintToString(start.directory) << ", " << start.showMode << ")";
+}
+
+double RunFixture::FixedNow() { return EncodeDate(2024, 5, 17) + EncodeTime(9, 5, 30, 0); }
+
+void RunFixture::SetUp() {
+  SetClockForTesting(&FixedNow);
+  SetDataDirForTesting(data.path() + "/");
+  Backups = std::make_unique<tBackups>();
+  CurrentBackup = Backups->AddBackup("Test", Target(), 0.0, 0.0);
+  dir.makeDir("target");
+}
+
+void RunFixture::TearDown() {
+  Backups.reset();
+  SetDataDirForTesting(std::string());
+  SetClockForTesting(nullptr);
+}
+
+void RunFixture::AddRow(const std::string& source) {
+  display.rows.push_back({source, AddBackslash(Target()) + LastLevel(source)});
+}
+
+std::string RunFixture::LogPath() const {
+  return DataDir() + Backups->GetLogName(CurrentBackup);
+}
+
+std::vector<std::string> RunFixture::LogLines() const {
+  std::string bytes;
+  if (!ReadFileBytes(LogPath(), bytes)) return {"<no log>"};
+  const std::string bom = "\xEF\xBB\xBF";
+  return SplitCrLf(bytes.starts_with(bom) ? bytes.substr(bom.size()) : Cp1252ToUtf8(bytes));
+}
+
+std::string RunFixture::TitleLine() const {
+  return "Datensicherung \"" + display.name + "\" am 17.05.2024 um 09:05 Uhr.";
+}
+
+std::string RunFixture::PreviousLine(const std::string& date, const std::string& time) const {
+  return "(Vorhergehende Sicherung: " + date + "/" + time + ")";
+}
+
+std::string RunFixture::StoredDate() const { return Backups->GetLastDateText(CurrentBackup); }
+std::string RunFixture::StoredTime() const { return Backups->GetLastTimeText(CurrentBackup); }

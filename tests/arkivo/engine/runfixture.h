@@ -1,0 +1,58 @@
+// A backup run on real fixture trees: a temporary source and target area, a
+// definition in the store, a fixed clock, the box and launcher doubles and a fake
+// run dialog.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "arkivo/engine/backuprun.h"
+#include "tests/arkivo/engine/fakerundisplay.h"
+#include "tests/support/doubles.h"
+#include "tests/support/tempdir.h"
+
+// Sets an entry's last-write time (local time, links not followed).
+void SetModified(const std::string& path, int year, int month, int day, int hour, int minute,
+                 int second);
+
+// Every entry below a directory as "relative path" for directories, "relative path =
+// content" for files and "relative path -> link text" for links, sorted.
+std::vector<std::string> TreeListing(const std::string& root);
+
+// Lines ended by CR LF; an unterminated rest is marked.
+std::vector<std::string> SplitCrLf(const std::string& bytes);
+
+// Readable failure messages for recorded boxes and starts.
+void PrintTo(const RecordedBox& box, std::ostream* out);
+void PrintTo(const RecordedStart& start, std::ostream* out);
+
+class RunFixture : public ::testing::Test {
+ protected:
+  // The fixed moment of every test: 17.05.2024 09:05:30.
+  static double FixedNow();
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // Adds a grid row for source directory "src/<name>"-like paths: the source and the
+  // target directory as the main window forms it (target + "/" + last level).
+  void AddRow(const std::string& source);
+  std::string Target() const { return dir / "target"; }
+
+  std::string LogPath() const;
+  std::vector<std::string> LogLines() const;
+  std::string TitleLine() const;
+  std::string PreviousLine(const std::string& date, const std::string& time) const;
+  // Last-backup date and time of the definition as texts.
+  std::string StoredDate() const;
+  std::string StoredTime() const;
+
+  TempDir dir;
+  TempDir data;
+  RecordingBoxPresenter boxes;
+  RecordingLauncher launcher;
+  FakeRunDisplay display;
+  BackupRun run{display};
+};
