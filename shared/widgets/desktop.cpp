@@ -1,0 +1,35 @@
+#include "shared/widgets/desktop.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <QtDebug>
+
+#include "shared/widgets/desktoplauncher.h"
+#include "shared/widgets/messageboxes.h"
+
+struct DesktopSession::Parts {
+  explicit Parts(const QString& title) : presenter(title) {}
+  QTranslator translator;
+  QtBoxPresenter presenter;
+  DesktopLauncher launcher;
+};
+
+DesktopSession::DesktopSession(QApplication& app, const char* title)
+    : parts_(std::make_unique<Parts>(QString::fromUtf8(title))) {
+  const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (parts_->translator.load(QStringLiteral("qtbase_de"), translations)) {
+    app.installTranslator(&parts_->translator);
+  } else {
+    qWarning() << "Qt's German translation qtbase_de is missing in" << translations;
+  }
+  app.setApplicationDisplayName(QString::fromUtf8(title));
+  SetBoxPresenter(&parts_->presenter);
+  SetLauncher(&parts_->launcher);
+}
+
+DesktopSession::~DesktopSession() {
+  SetBoxPresenter(nullptr);
+  SetLauncher(nullptr);
+  QCoreApplication::removeTranslator(&parts_->translator);
+}

@@ -1,0 +1,20 @@
+// The real box presenter: modal Qt message boxes over the active window.
+#pragma once
+
+#include <QString>
+
+#include "shared/boxpresenter.h"
+
+class QtBoxPresenter : public BoxPresenter {
+ public:
+  // title: the caption of plain boxes.
+  explicit QtBoxPresenter(QString title);
+
+  void beep() override;
+  void showInformation(const std::string& text) override;
+  void showPlain(const std::string& text) override;
+  bool askQuestion(const std::string& text) override;
+
+ private:
+  QString title_;
+};
