@@ -1,0 +1,25 @@
+// Fonts and colours of arkivo's windows. "MS Sans Serif" is the desktop's sans font,
+// Arial is Liberation Sans and Arial Black its bold face; sizes are character heights
+// in pixels.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+class QWidget;
+
+QFont SansFont(int pixels, bool bold = false);
+QFont ArialFont(int pixels, bool bold = false);
+QFont ArialBlackFont(int pixels);
+
+// The widget's own font at another size and weight, family kept.
+void SetFontSize(QWidget* widget, int pixels, bool bold);
+// Fills the widget's background with the colour.
+void SetBackground(QWidget* widget, const QColor& colour);
+// Colour of the widget's caption or text.
+void SetTextColour(QWidget* widget, const QColor& colour);
+
+// Colours of the windows.
+inline const QColor kNavy(0, 0, 128);
+inline const QColor kPaleYellow(255, 249, 174);
+inline const QColor kStripYellow(255, 245, 125);
