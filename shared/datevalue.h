@@ -10,7 +10,7 @@ bool IsValidDate(int year, int month, int day);
 // The three must form a valid date (IsValidDate).
 double EncodeDate(int year, int month, int day);
 // The day is the whole part (towards zero). Values outside 01.01.0001 to 31.12.9999
-// are taken as the nearest of these days; values that are no number as 0.
+// are taken as the nearest of these days; values that are not finite as 0.
 void DecodeDate(double value, int& year, int& month, int& day);
 double EncodeTime(int hour, int minute, int second, int millisecond);
 // Splits the fraction (its amount, for values before 30.12.1899), taken to the nearest
