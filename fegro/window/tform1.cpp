@@ -1,0 +1,355 @@
+#include "fegro/window/tform1.h"
+
+#include <QFileSystemModel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTimer>
+#include <vector>
+
+#include "fegro/list/folders.h"
+#include "shared/errorbox.h"
+#include "shared/fmxutils.h"
+#include "shared/grundprc.h"
+#include "shared/textutil.h"
+#include "ui_tform1.h"
+
+namespace {
+
+constexpr int kMarkerColumn = 0;
+constexpr int kDirectoryColumn = 1;
+constexpr int kCountColumn = 2;
+// Height of the tree above the splitter when the add panel is built.
+constexpr int kTreeHeight = 165;
+// Where the window first appears.
+constexpr QPoint kDesignedPlace(364, 186);
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+std::string S(const QString& text) { return text.toStdString(); }
+
+// Stands for the drive test of a path: a real file-system path is absolute here.
+bool IsFileSystemPath(const std::string& path) { return path.starts_with('/'); }
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), list_(this) {
+  ui_->setupUi(this);
+  move(kDesignedPlace);
+  bitBtn3BottomGap_ = height() - ui_->BitBtn3->y();
+  ui_->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+  ui_->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+  ui_->BitBtn3->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+  ui_->SG->setGridRowCount(list_.RowCount() + 1);
+  BuildFolderTree();
+  BuildMenus();
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(1000);
+  ConnectHandlers();
+  FormCreate();
+  Timer1->start();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildFolderTree() {
+  folders_ = new QFileSystemModel(this);
+  folders_->setOption(QFileSystemModel::DontWatchForChanges);
+  folders_->setFilter(QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot);
+  folders_->setRootPath(QString());
+  ui_->STV->setModel(folders_);
+  for (int column = 1; column < folders_->columnCount(); ++column) ui_->STV->hideColumn(column);
+  // The one top-level item, the root of the file system, expanded and selected.
+  const QModelIndex top = folders_->index(QStringLiteral("/"));
+  ui_->STV->expand(top);
+  ui_->STV->setCurrentIndex(top);
+  ui_->Splitter1->setSizes({kTreeHeight, ui_->Splitter1->height() - kTreeHeight});
+}
+
+void TForm1::BuildMenus() {
+  Pop = new QMenu(this);
+  Pop->setObjectName(QStringLiteral("Pop"));
+  Pop->addActions(ui_->SG->actions());
+  Pop2 = new QMenu(this);
+  Pop2->setObjectName(QStringLiteral("Pop2"));
+  Pop2->addActions(ui_->CLB1->actions());
+}
+
+void TForm1::ConnectHandlers() {
+  connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+  connect(ui_->BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+  connect(ui_->BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+  connect(ui_->BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
+  connect(ui_->BB4, &QPushButton::clicked, this, &TForm1::BB4Click);
+  connect(ui_->BB5, &QPushButton::clicked, this, &TForm1::Label3Click);
+  connect(ui_->SG, &QAbstractItemView::clicked, this, &TForm1::SGClick);
+  connect(ui_->SG, &QAbstractItemView::doubleClicked, this, &TForm1::SGDblClick);
+  connect(ui_->SG, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    PopPopup();
+    Pop->popup(ui_->SG->viewport()->mapToGlobal(at));
+  });
+  connect(ui_->CLB1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    Pop2->popup(ui_->CLB1->viewport()->mapToGlobal(at));
+  });
+  connect(ui_->Loeschen, &QAction::triggered, this, &TForm1::LoeschenClick);
+  connect(ui_->Alleentfernen1, &QAction::triggered, this, &TForm1::Alleentfernen1Click);
+  connect(ui_->Aktualisieren1, &QAction::triggered, this, &TForm1::Aktualisieren1Click);
+  connect(ui_->Sortieren1, &QAction::triggered, this, &TForm1::Sortieren1Click);
+  connect(ui_->Allemarkieren1, &QAction::triggered, this, &TForm1::Allemarkieren1Click);
+  connect(ui_->Auswahlaufheben1, &QAction::triggered, this, &TForm1::Auswahlaufheben1Click);
+  connect(ui_->Auswahlumkehren1, &QAction::triggered, this, &TForm1::Auswahlumkehren1Click);
+  connect(ui_->Hinzufgen1, &QAction::triggered, this, &TForm1::BB4Click);
+  connect(ui_->STV, &QAbstractItemView::clicked, this, &TForm1::STVClick);
+  connect(ui_->STV, &QAbstractItemView::doubleClicked, this, &TForm1::STVDblClick);
+  connect(ui_->STV->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          &TForm1::STVChange);
+  connect(ui_->CLB1, &QListWidget::itemChanged, this, &TForm1::CLB1ClickCheck);
+  ui_->Label1->installEventFilter(this);
+  ui_->Label3->installEventFilter(this);
+  ui_->Panel1->installEventFilter(this);
+  ui_->Panel2->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ui_->Label1 && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    Label1Click();
+  } else if (watched == ui_->Label3 && event->type() == QEvent::MouseButtonDblClick) {
+    Label3DblClick();
+  } else if (watched == ui_->Panel1 && event->type() == QEvent::Resize) {
+    Panel1Resize();
+  } else if (watched == ui_->Panel2 && event->type() == QEvent::Resize) {
+    KeepBitBtn3AtTheBottom();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FormShow();
+  // The list is loaded at the first activation; a window manager that shows the
+  // window without activating it must not leave the list unloaded, or the end of
+  // the countdown would save an empty list over fegro.dat.
+  QTimer::singleShot(0, this, [this] {
+    if (!listLoaded_) FormActivate();
+  });
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TForm1::FormCreate() {
+  ui_->Label1->setText(QString::number(kCountdownStart));
+  ui_->SG->setColumnWidth(kMarkerColumn, 20);
+  ui_->SG->setColumnWidth(kCountColumn, 100);
+  ui_->SG->setCell(kMarkerColumn, 0, " ");
+  ui_->SG->setCell(kDirectoryColumn, 0, DirectoryList::kTitle);
+  ui_->SG->setCell(kCountColumn, 0, "Anzahl Dateien");
+}
+
+void TForm1::FormShow() { Panel1Resize(); }
+
+void TForm1::FormActivate() {
+  ui_->SG->viewport()->repaint();
+  if (listLoaded_) return;
+  listLoaded_ = true;
+  list_.LoadList();
+}
+
+void TForm1::Panel1Resize() {
+  StringGrid* grid = ui_->SG;
+  grid->setGeometry(ui_->Panel1->rect());
+  grid->setColumnWidth(kDirectoryColumn, grid->clientWidth() - grid->columnWidth(kMarkerColumn) -
+                                             grid->columnWidth(kCountColumn) - 4);
+}
+
+void TForm1::KeepBitBtn3AtTheBottom() {
+  ui_->BitBtn3->move(ui_->BitBtn3->x(), ui_->Panel2->height() - bitBtn3BottomGap_);
+}
+
+void TForm1::StopCountdown() {
+  Timer1->stop();
+  ui_->BitBtn2->setEnabled(true);
+}
+
+void TForm1::Timer1Timer() {
+  const int value = ui_->Label1->text().toInt() - 1;
+  ui_->Label1->setText(QString::number(value));
+  ui_->Label1->repaint();
+  if (value == 0) EndOfCountdown(list_, *this);
+}
+
+void TForm1::Label1Click() {
+  if (Timer1->isActive()) {
+    Timer1->stop();
+  } else {
+    Timer1->start();
+  }
+  ui_->BitBtn2->setEnabled(true);
+}
+
+void TForm1::BitBtn1Click() {
+  StopCountdown();
+  ShowAddPanel(true);
+}
+
+void TForm1::ShowAddPanel(bool visible) {
+  for (QWidget* control : {static_cast<QWidget*>(ui_->PTV), static_cast<QWidget*>(ui_->Label3),
+                           static_cast<QWidget*>(ui_->BB4), static_cast<QWidget*>(ui_->BB5)})
+    control->setVisible(visible);
+}
+
+void TForm1::Label3Click() { ShowAddPanel(false); }
+
+void TForm1::BitBtn2Click() {
+  if (AskYesNo("Alle Dateien in den aufgelisteten Verzeichnissen löschen?")) list_.CleanAll();
+}
+
+void TForm1::BitBtn3Click() {
+  list_.SaveList();
+  close();
+}
+
+void TForm1::SGClick() { StopCountdown(); }
+
+void TForm1::SGDblClick() {
+  const int row = ui_->SG->selectedRow();
+  if (!list_.IsFree(row)) ExploreFolder(list_.Row(row).directory);
+}
+
+void TForm1::PopPopup() { ui_->Loeschen->setEnabled(!list_.IsFree(ui_->SG->selectedRow())); }
+
+void TForm1::LoeschenClick() {
+  StopCountdown();
+  const int row = ui_->SG->selectedRow();
+  if (AskYesNo(list_.Row(row).directory + "\r" + " aus der Liste entfernen?")) list_.RemoveRow(row);
+}
+
+void TForm1::Alleentfernen1Click() {
+  StopCountdown();
+  if (AskYesNo("Alle Verzeichnisse aus der Liste entfernen?")) list_.RemoveAllRows();
+}
+
+void TForm1::Aktualisieren1Click() { list_.RefreshCounts(); }
+
+void TForm1::Sortieren1Click() {
+  StopCountdown();
+  list_.SortRows();
+}
+
+void TForm1::STVClick() { StopCountdown(); }
+
+std::string TForm1::NodePath(const QModelIndex& node) const { return S(folders_->filePath(node)); }
+
+void TForm1::STVChange() {
+  ui_->CLB1->clear();
+  ui_->BB4->setText(QStringLiteral("Hinzufügen"));
+  ui_->BB4->setEnabled(false);
+  const std::string path = NodePath(ui_->STV->currentIndex());
+  if (!IsFileSystemPath(path)) return;
+  ui_->Label3->setText(Q(path));
+  std::vector<std::string> subdirectories;
+  ListSubdirectories(path, subdirectories);
+  const size_t nameStart = AddBackslash(path).size();
+  for (const std::string& subdirectory : subdirectories) {
+    const int index = ui_->CLB1->addLine(LeftChars(subdirectory.substr(nameStart), 255));
+    QListWidgetItem* entry = ui_->CLB1->item(index);
+    entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
+    entry->setCheckState(Qt::Unchecked);
+  }
+  ui_->BB4->setEnabled(CheckedCount() > 0);
+}
+
+void TForm1::STVDblClick() {
+  const std::string path = S(ui_->Label3->text());
+  if (TrimText(path).empty()) {
+    ShowInfo("Es ist kein Verzeichnis ausgewählt.", false);
+  } else if (list_.IsInList(path)) {
+    ShowInfo("Das Verzeichnis\r" + path + "\r" + "ist bereits vorhanden.", true);
+  } else if (IsFileSystemPath(path)) {
+    list_.AddDirectory(path);
+  } else {
+    ShowInfo("Kein gültiges Verzeichnis.", true);
+  }
+}
+
+void TForm1::BB4Click() {
+  const std::string parent = AddBackslash(S(ui_->Label3->text()));
+  int added = 0;
+  int present = 0;
+  for (int i = 0; i < ui_->CLB1->count(); ++i) {
+    if (ui_->CLB1->item(i)->checkState() != Qt::Checked) continue;
+    const std::string folder = parent + ui_->CLB1->lineAt(i);
+    if (list_.IsInList(folder)) {
+      ++present;
+    } else {
+      list_.AddDirectory(folder);
+      ++added;
+    }
+  }
+  const std::string addedText = std::to_string(added) + " Verzeichnisse hinzugefügt.";
+  if (present > 0) {
+    ShowInfo(addedText + "\r" + std::to_string(present) +
+                 " Verzeichnisse waren bereits in der Liste.",
+             true);
+  } else {
+    ShowInfo(addedText, false);
+  }
+}
+
+int TForm1::CheckedCount() const {
+  int checked = 0;
+  for (int i = 0; i < ui_->CLB1->count(); ++i)
+    if (ui_->CLB1->item(i)->checkState() == Qt::Checked) ++checked;
+  return checked;
+}
+
+void TForm1::CLB1ClickCheck() {
+  const int checked = CheckedCount();
+  ui_->BB4->setEnabled(checked > 0);
+  ui_->BB4->setText(checked > 0 ? QString::number(checked) + QStringLiteral(" hinzufügen")
+                                : QStringLiteral("Hinzufügen"));
+}
+
+void TForm1::SetAllChecks(const std::function<Qt::CheckState(Qt::CheckState)>& newState) {
+  {
+    const QSignalBlocker quiet(ui_->CLB1);
+    for (int i = 0; i < ui_->CLB1->count(); ++i) {
+      QListWidgetItem* entry = ui_->CLB1->item(i);
+      entry->setCheckState(newState(entry->checkState()));
+    }
+  }
+  ui_->CLB1->viewport()->update();
+  CLB1ClickCheck();
+}
+
+void TForm1::Allemarkieren1Click() {
+  SetAllChecks([](Qt::CheckState) { return Qt::Checked; });
+}
+
+void TForm1::Auswahlaufheben1Click() {
+  SetAllChecks([](Qt::CheckState) { return Qt::Unchecked; });
+}
+
+void TForm1::Auswahlumkehren1Click() {
+  SetAllChecks([](Qt::CheckState state) { return state == Qt::Checked ? Qt::Unchecked : Qt::Checked; });
+}
+
+void TForm1::Label3DblClick() { ExploreFolder(S(ui_->Label3->text())); }
+
+void TForm1::RowChanged(int row) {
+  StringGrid* grid = ui_->SG;
+  if (grid->gridRowCount() <= row) grid->setGridRowCount(row + 1);
+  const ListRow& cells = list_.Row(row);
+  grid->setCell(kMarkerColumn, row, cells.marker);
+  grid->setCell(kDirectoryColumn, row, cells.directory);
+  grid->setCell(kCountColumn, row, cells.count);
+}
+
+void TForm1::Repaint() { ui_->SG->viewport()->repaint(); }
+
+void TForm1::CloseWindow() { close(); }

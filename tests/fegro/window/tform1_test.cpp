@@ -1,0 +1,458 @@
+#include "fegro/window/tform1.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shared/errorbox.h"
+#include "shared/widgets/stringgrid.h"
+#include "tests/fegro/fixtures.h"
+#include "tests/support/doubles.h"
+#include "tests/support/tempdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void SendMouse(QWidget* target, QEvent::Type type, QPoint at) {
+  QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
+void Click(QWidget* target, QPoint at) {
+  SendMouse(target, QEvent::MouseButtonPress, at);
+  SendMouse(target, QEvent::MouseButtonRelease, at);
+}
+
+void DoubleClick(QWidget* target, QPoint at) {
+  Click(target, at);
+  SendMouse(target, QEvent::MouseButtonDblClick, at);
+  SendMouse(target, QEvent::MouseButtonRelease, at);
+}
+
+// Runs the event loop until the condition holds or a few seconds have passed.
+bool WaitFor(const std::function<bool()>& condition) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!condition() && clock.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  return condition();
+}
+
+int EntryCount(const std::string& directory) {
+  return static_cast<int>(std::distance(fs::recursive_directory_iterator(directory),
+                                        fs::recursive_directory_iterator()));
+}
+
+class TForm1Test : public ::testing::Test {
+ protected:
+  // Shows the window as the program does and lets it load the list.
+  void Start() {
+    form = std::make_unique<TForm1>();
+    form->show();
+    QApplication::processEvents();
+  }
+  void WriteList(const std::vector<std::string>& directories) {
+    std::string content = "Verzeichnisse\r\n";
+    for (const std::string& directory : directories) content += directory + "\r\n";
+    temp.writeFile("fegro.dat", content);
+  }
+  template <typename T>
+  T* Find(const char* name) {
+    T* control = form->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+  }
+  StringGrid* Grid() { return Find<StringGrid>("SG"); }
+  QTimer* Timer() { return Find<QTimer>("Timer1"); }
+  QLabel* Number() { return Find<QLabel>("Label1"); }
+  QPushButton* Button(const char* name) { return Find<QPushButton>(name); }
+  QListWidget* CheckList() { return Find<QListWidget>("CLB1"); }
+  QAction* Action(const char* name) { return Find<QAction>(name); }
+  // The centre of a data row's directory cell in the grid's viewport.
+  QPoint RowPoint(int row) {
+    return Grid()->visualRect(Grid()->model()->index(row - 1, 1)).center();
+  }
+  void SelectRow(int row) { Grid()->setCurrentCell(row - 1, 1); }
+  // Selects a folder in the tree, as a click on it does.
+  void SelectFolder(const std::string& path) {
+    auto* tree = Find<QTreeView>("STV");
+    auto* model = static_cast<QFileSystemModel*>(tree->model());
+    tree->setCurrentIndex(model->index(QString::fromStdString(path)));
+  }
+  void Check(const std::string& name) {
+    auto items = CheckList()->findItems(QString::fromStdString(name), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << name;
+    items[0]->setCheckState(Qt::Checked);
+  }
+  std::vector<std::string> SavedLines() { return CrLfLines(temp.readFile("fegro.dat")); }
+
+  TempDir temp;
+  WorkingDirectory cwd{temp.path()};
+  RecordingBoxPresenter boxes;
+  RecordingLauncher launcher;
+  std::unique_ptr<TForm1> form;
+};
+
+TEST_F(TForm1Test, StartsCountingDownFromTenWithTheListLoaded) {
+  temp.writeFile("a/one", "1");
+  temp.writeFile("a/sub/two", "2");
+  WriteList({temp / "a", temp / "missing"});
+  Start();
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Fegro"));
+  EXPECT_EQ(Number()->text(), QStringLiteral("10"));
+  EXPECT_TRUE(Timer()->isActive());
+  EXPECT_EQ(Timer()->interval(), 1000);
+  EXPECT_FALSE(Button("BitBtn2")->isEnabled());
+  for (const char* hidden : {"PTV", "Label3", "BB4", "BB5"})
+    EXPECT_FALSE(Find<QWidget>(hidden)->isVisible()) << hidden;
+  EXPECT_EQ(Grid()->gridRowCount(), 27);
+  EXPECT_EQ(Grid()->cell(2, 0), "Anzahl Dateien");
+  EXPECT_EQ(Grid()->cell(1, 1), temp / "a");
+  EXPECT_EQ(Grid()->cell(2, 1), "2");
+  EXPECT_EQ(Grid()->cell(0, 2), "?");
+  EXPECT_EQ(Grid()->cell(1, 3), "");
+  // Another activation (a message box closing) does not load the list again.
+  form->FormActivate();
+  EXPECT_EQ(Grid()->cell(1, 3), "");
+}
+
+TEST_F(TForm1Test, MenusHoldTheirItemsWithShortcuts) {
+  Start();
+  struct Item {
+    const char* menu;
+    const char* action;
+    const char* caption;
+    const char* shortcut;
+  } items[] = {{"Pop", "Loeschen", "&Entfernen", "Del"},
+               {"Pop", "Alleentfernen1", "&Alle entfernen", "Ctrl+X"},
+               {"Pop", "Aktualisieren1", "Aktualisieren", ""},
+               {"Pop", "Sortieren1", "&Sortieren", "Ctrl+S"},
+               {"Pop2", "Allemarkieren1", "&Alle auswählen", "Ctrl+A"},
+               {"Pop2", "Auswahlaufheben1", "Auswahl auf&heben", "Ctrl+H"},
+               {"Pop2", "Auswahlumkehren1", "Auswahl &umkehren", "Ctrl+K"},
+               {"Pop2", "Hinzufgen1", "Hinzu&fügen", "Ctrl+F"}};
+  for (const Item& item : items) {
+    QAction* action = Action(item.action);
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(Find<QMenu>(item.menu)->actions().contains(action)) << item.action;
+    EXPECT_EQ(action->text(), QString::fromUtf8(item.caption));
+    EXPECT_EQ(action->shortcut().toString(), QString::fromLatin1(item.shortcut));
+  }
+}
+
+TEST_F(TForm1Test, CountdownAtZeroCleansSavesAndCloses) {
+  temp.writeFile("a/one", "1");
+  temp.writeFile("a/sub/.two", "2");
+  temp.writeFile("b/three", "3");
+  WriteList({temp / "a", temp / "b"});
+  Start();
+  // What holds at the moment the window closes.
+  struct Closing : QObject {
+    std::function<void()> record;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Close) record();
+      return false;
+    }
+  } closing;
+  std::vector<std::string> atClose;
+  closing.record = [&] {
+    atClose = {Timer()->isActive() ? "running" : "stopped",
+               Button("BitBtn2")->isEnabled() ? "enabled" : "disabled",
+               std::to_string(EntryCount(temp / "a") + EntryCount(temp / "b")) + " entries",
+               std::to_string(SavedLines().size()) + " lines"};
+  };
+  form->installEventFilter(&closing);
+  Timer()->setInterval(1);
+
+  ASSERT_TRUE(WaitFor([&] { return !form->isVisible(); }));
+  EXPECT_EQ(Number()->text(), QStringLiteral("0"));
+  EXPECT_EQ(atClose, (std::vector<std::string>{"stopped", "enabled", "0 entries", "27 lines"}));
+  EXPECT_EQ(SavedLines().at(2), temp / "b");
+  EXPECT_EQ(Grid()->cell(0, 1), ">");
+  EXPECT_EQ(Grid()->cell(2, 1), "0");
+  EXPECT_TRUE(fs::is_directory(temp / "a"));
+}
+
+TEST_F(TForm1Test, AClickIntoTheGridStopsTheCountdownAndTheNumberResumesIt) {
+  Start();
+  form->Timer1Timer();
+  form->Timer1Timer();
+  ASSERT_EQ(Number()->text(), QStringLiteral("8"));
+
+  Click(Grid()->viewport(), RowPoint(3));
+  EXPECT_FALSE(Timer()->isActive());
+  EXPECT_TRUE(Button("BitBtn2")->isEnabled());
+  EXPECT_EQ(Grid()->selectedRow(), 3);
+  Timer()->setInterval(1);
+  QApplication::processEvents();
+  EXPECT_EQ(Number()->text(), QStringLiteral("8"));
+
+  Click(Number(), QPoint(5, 5));
+  EXPECT_TRUE(Timer()->isActive());
+  ASSERT_TRUE(WaitFor([&] { return Number()->text() == QStringLiteral("7"); }));
+  Click(Number(), QPoint(5, 5));  // and stops it again
+  EXPECT_FALSE(Timer()->isActive());
+  EXPECT_EQ(Number()->text(), QStringLiteral("7"));
+}
+
+TEST_F(TForm1Test, HandlersThatStopTheCountdown) {
+  struct Case {
+    const char* name;
+    std::function<void(TForm1&)> act;
+    bool stops;
+  } cases[] = {{"BitBtn1Click", [](TForm1& f) { f.BitBtn1Click(); }, true},
+               {"SGClick", [](TForm1& f) { f.SGClick(); }, true},
+               {"STVClick", [](TForm1& f) { f.STVClick(); }, true},
+               {"LoeschenClick", [](TForm1& f) { f.LoeschenClick(); }, true},
+               {"Alleentfernen1Click", [](TForm1& f) { f.Alleentfernen1Click(); }, true},
+               {"Sortieren1Click", [](TForm1& f) { f.Sortieren1Click(); }, true},
+               {"Aktualisieren1Click", [](TForm1& f) { f.Aktualisieren1Click(); }, false},
+               {"PopPopup", [](TForm1& f) { f.PopPopup(); }, false}};
+  for (const Case& c : cases) {
+    Start();
+    c.act(*form);
+    EXPECT_EQ(Timer()->isActive(), !c.stops) << c.name;
+    EXPECT_EQ(Button("BitBtn2")->isEnabled(), c.stops) << c.name;
+  }
+}
+
+TEST_F(TForm1Test, AddingCheckedSubfoldersReportsThoseAlreadyListed) {
+  temp.makeDir("top/a");
+  temp.makeDir("top/b");
+  temp.makeDir("top/c");
+  WriteList({temp / "top/a"});
+  Start();
+  Button("BitBtn1")->click();
+  EXPECT_FALSE(Timer()->isActive());
+  EXPECT_TRUE(Find<QWidget>("PTV")->isVisible());
+  SelectFolder(temp / "top");
+  EXPECT_EQ(Find<QLabel>("Label3")->text().toStdString(), temp / "top");
+  ASSERT_EQ(CheckList()->count(), 3);
+  Check("a");
+  Check("b");
+  Button("BB4")->click();
+
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0],
+            (RecordedBox{RecordedBox::Information,
+                         ApplyLineBreakRule("1 Verzeichnisse hinzugefügt.\r"
+                                            "1 Verzeichnisse waren bereits in der Liste."),
+                         true}));
+  EXPECT_EQ(Grid()->cell(1, 1), temp / "top/a");
+  EXPECT_EQ(Grid()->cell(1, 2), temp / "top/b");
+  EXPECT_EQ(Grid()->cell(1, 3), "");
+  EXPECT_EQ(CheckList()->item(1)->checkState(), Qt::Checked);  // marks stay
+}
+
+TEST_F(TForm1Test, AddingWithNoneListedGivesThePlainCount) {
+  temp.makeDir("top/x");
+  Start();
+  form->BitBtn1Click();
+  SelectFolder(temp / "top");
+  Action("Hinzufgen1")->trigger();  // nothing checked
+  Check("x");
+  Action("Hinzufgen1")->trigger();
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_EQ(boxes.boxes[0].text, ApplyLineBreakRule("0 Verzeichnisse hinzugefügt."));
+  EXPECT_EQ(boxes.boxes[1].text, ApplyLineBreakRule("1 Verzeichnisse hinzugefügt."));
+  EXPECT_FALSE(boxes.boxes[1].beeped);
+  EXPECT_EQ(boxes.beeps, 0);
+  EXPECT_EQ(Grid()->cell(1, 1), temp / "top/x");
+}
+
+TEST_F(TForm1Test, TheAddButtonCaptionFollowsTheTicks) {
+  for (const char* name : {"b", "a", "C", ".hidden"}) temp.makeDir(std::string("top/") + name);
+  temp.writeFile("top/file", "not a folder");
+  Start();
+  form->BitBtn1Click();
+  SelectFolder(temp / "top");
+  std::vector<std::string> names;
+  for (int i = 0; i < CheckList()->count(); ++i) names.push_back(CheckList()->item(i)->text().toStdString());
+  EXPECT_EQ(names, (std::vector<std::string>{".hidden", "a", "b", "C"}));  // sorted, case ignored
+
+  QPushButton* add = Button("BB4");
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* caption;
+    bool enabled;
+  } steps[] = {{"filled", [] {}, "Hinzufügen", false},
+               {"tick a", [&] { Check("a"); }, "1 hinzufügen", true},
+               {"tick b", [&] { Check("b"); }, "2 hinzufügen", true},
+               {"invert", [&] { Action("Auswahlumkehren1")->trigger(); }, "2 hinzufügen", true},
+               {"all", [&] { Action("Allemarkieren1")->trigger(); }, "4 hinzufügen", true},
+               {"none", [&] { Action("Auswahlaufheben1")->trigger(); }, "Hinzufügen", false},
+               {"invert again", [&] { Action("Auswahlumkehren1")->trigger(); }, "4 hinzufügen", true},
+               {"other folder", [&] { SelectFolder(temp / "top/a"); }, "Hinzufügen", false}};
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(add->text(), QString::fromUtf8(step.caption)) << step.what;
+    EXPECT_EQ(add->isEnabled(), step.enabled) << step.what;
+  }
+  // The panel closes with "Fertig" and keeps its content.
+  Button("BB5")->click();
+  EXPECT_FALSE(Find<QWidget>("PTV")->isVisible());
+  EXPECT_FALSE(Find<QWidget>("Label3")->isVisible());
+  EXPECT_EQ(Find<QLabel>("Label3")->text().toStdString(), temp / "top/a");
+}
+
+TEST_F(TForm1Test, DoubleClickInTheTreeAddsThePathFieldsFolder) {
+  temp.makeDir("top/new");
+  WriteList({temp / "top/listed"});
+  temp.makeDir("top/listed");
+  Start();
+  form->BitBtn1Click();
+  form->STVDblClick();  // nothing selected yet
+  SelectFolder(temp / "top/listed");
+  form->STVDblClick();
+  SelectFolder(temp / "top/new");
+  form->STVDblClick();
+
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_EQ(boxes.boxes[0],
+            (RecordedBox{RecordedBox::Information,
+                         ApplyLineBreakRule("Es ist kein Verzeichnis ausgewählt."), false}));
+  EXPECT_EQ(boxes.boxes[1],
+            (RecordedBox{RecordedBox::Information,
+                         ApplyLineBreakRule("Das Verzeichnis\r" + (temp / "top/listed") + "\r" +
+                                            "ist bereits vorhanden."),
+                         true}));
+  EXPECT_EQ(Grid()->cell(1, 2), temp / "top/new");
+}
+
+TEST_F(TForm1Test, RemovingRowsAsksFirst) {
+  WriteList({"/nowhere/A", "/nowhere/B", "/nowhere/C"});
+  Start();
+  SelectRow(2);
+  boxes.answers = {false, true};
+  Action("Loeschen")->trigger();
+  EXPECT_EQ(Grid()->cell(1, 2), "/nowhere/B");
+  Action("Loeschen")->trigger();
+  EXPECT_EQ(Grid()->cell(1, 2), "/nowhere/C");
+  EXPECT_EQ(Grid()->cell(1, 3), "");
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_EQ(boxes.boxes[1],
+            (RecordedBox{RecordedBox::Question, "/nowhere/B\r aus der Liste entfernen?", false}));
+
+  boxes.answers = {true};
+  Action("Alleentfernen1")->trigger();
+  EXPECT_EQ(boxes.boxes.back().text, "Alle Verzeichnisse aus der Liste entfernen?");
+  EXPECT_EQ(Grid()->cell(1, 1), "");
+  EXPECT_EQ(Grid()->gridRowCount(), 27);
+}
+
+TEST_F(TForm1Test, RemoveIsOfferedOnlyForARowThatHoldsADirectory) {
+  WriteList({"/nowhere/A"});
+  Start();
+  for (auto [row, enabled] : {std::pair{1, true}, std::pair{2, false}, std::pair{1, true}}) {
+    SelectRow(row);
+    form->PopPopup();
+    EXPECT_EQ(Action("Loeschen")->isEnabled(), enabled) << row;
+  }
+}
+
+TEST_F(TForm1Test, SortingStopsAndSortsRefreshingDoesNeither) {
+  temp.makeDir("b");
+  temp.makeDir("A");
+  WriteList({temp / "b", temp / "A"});
+  Start();
+  temp.writeFile("b/new", "n");
+  Action("Aktualisieren1")->trigger();
+  EXPECT_TRUE(Timer()->isActive());
+  EXPECT_EQ(Grid()->cell(2, 1), "1");
+  Action("Sortieren1")->trigger();
+  EXPECT_FALSE(Timer()->isActive());
+  EXPECT_EQ(Grid()->cell(1, 1), temp / "A");
+  EXPECT_EQ(Grid()->cell(1, 2), temp / "b");
+}
+
+TEST_F(TForm1Test, DoubleClicksOpenTheFolderInTheFileManager) {
+  WriteList({" /nowhere/untrimmed"});
+  temp.makeDir("top");
+  Start();
+  DoubleClick(Grid()->viewport(), RowPoint(1));
+  DoubleClick(Grid()->viewport(), RowPoint(2));  // a free row: nothing
+  form->BitBtn1Click();
+  SelectFolder(temp / "top");
+  DoubleClick(Find<QLabel>("Label3"), QPoint(3, 3));
+  EXPECT_EQ(launcher.explored, (std::vector<std::string>{" /nowhere/untrimmed", temp / "top"}));
+}
+
+TEST_F(TForm1Test, StartingTheDeletionByHandAsksAndKeepsTheWindowOpen) {
+  temp.writeFile("a/f", "x");
+  WriteList({temp / "a"});
+  const std::string before = temp.readFile("fegro.dat");
+  Start();
+  form->StopCountdown();
+  boxes.answers = {false, true};
+  Button("BitBtn2")->click();
+  EXPECT_TRUE(temp.exists("a/f"));
+  Button("BitBtn2")->click();
+  EXPECT_FALSE(temp.exists("a/f"));
+  EXPECT_EQ(boxes.boxes.back().text, "Alle Dateien in den aufgelisteten Verzeichnissen löschen?");
+  EXPECT_EQ(Grid()->cell(0, 1), ">");
+  EXPECT_EQ(Grid()->cell(2, 1), "0");
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(temp.readFile("fegro.dat"), before);
+}
+
+TEST_F(TForm1Test, EndingWithTheButtonSavesWithoutDeleting) {
+  temp.writeFile("a/f", "x");
+  WriteList({temp / "a", temp / "b"});
+  Start();
+  SelectRow(2);
+  boxes.answers = {true};
+  form->LoeschenClick();
+  Button("BitBtn3")->click();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(temp.exists("a/f"));
+  std::vector<std::string> expected{"Verzeichnisse", temp / "a"};
+  expected.resize(27);
+  EXPECT_EQ(SavedLines(), expected);
+}
+
+TEST_F(TForm1Test, TheCloseBoxNeitherSavesNorDeletes) {
+  temp.writeFile("a/f", "x");
+  WriteList({temp / "a"});
+  const std::string before = temp.readFile("fegro.dat");
+  Start();
+  boxes.answers = {true};
+  form->Alleentfernen1Click();
+  form->close();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(temp.readFile("fegro.dat"), before);
+  EXPECT_TRUE(temp.exists("a/f"));
+}
+
+TEST_F(TForm1Test, ResizingWidensTheDirectoryColumnAndKeepsTheEndButtonAtTheBottom) {
+  Start();
+  QPushButton* end = Button("BitBtn3");
+  const int gap = form->height() - end->geometry().bottom();
+  form->resize(form->width() + 100, form->height() + 50);
+  QApplication::processEvents();
+  StringGrid* grid = Grid();
+  EXPECT_EQ(grid->columnWidth(0), 20);
+  EXPECT_EQ(grid->columnWidth(2), 100);
+  EXPECT_EQ(grid->columnWidth(1), grid->clientWidth() - 20 - 100 - 4);
+  EXPECT_EQ(form->height() - end->geometry().bottom(), gap);
+  EXPECT_EQ(Find<QWidget>("Panel2")->width(), 264);
+}
+
+}  // namespace
