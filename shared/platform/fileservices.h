@@ -48,20 +48,24 @@ bool DirectoryExists(const std::string& path);  // a real directory, not a link 
 // The attribute word of an entry, or -1 when there is none.
 int GetFileAttributes(const std::string& path);
 // Only the read-only bit can be changed here: clearing it adds the owner's write
-// permission, setting it removes all write permissions. False when that fails.
+// permission, setting it removes all write permissions. A link is never read-only and
+// is left as it is. False when that fails.
 bool SetFileAttributes(const std::string& path, uint16_t attributes);
 
-// Creates the directory with every missing level; an existing directory counts as
-// success. Returns 0 or an error code (errorcodes.h).
+// Creates the directory with every missing level; an existing directory (or a link to
+// one) counts as success, any other entry in the way gives 3. Returns 0 or an error
+// code (errorcodes.h).
 int CreateDirectories(const std::string& path);
 // Deletes a file or link; 0 or an error code.
 int DeleteFileAt(const std::string& path);
 // Removes an empty directory; 0 or an error code.
 int RemoveEmptyDirectory(const std::string& path);
 
-// Copies one file: content, permission bits and last-write time. Written to a
+// Copies one file: content, permission bits (read, write and execute; set-user-ID,
+// set-group-ID and sticky are not carried over) and last-write time. Written to a
 // temporary name beside the target and renamed over it only when complete, so a
 // failed copy leaves any previous target untouched. A link is copied as a link;
 // FIFOs, sockets and device files are recreated as nodes, never opened.
+// A link at the target is replaced, never written through; a directory there gives 5.
 // With overwrite false an existing target gives 80. Returns 0 or an error code.
 int CopyFileContents(const std::string& source, const std::string& target, bool overwrite);

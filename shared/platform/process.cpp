@@ -38,7 +38,7 @@ SingleInstanceLock::SingleInstanceLock(const std::string& name) {
   fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd_ < 0) return;
   struct stat st;
-  if (fstat(fd_, &st) != 0 || st.st_uid != getuid() || !S_ISREG(st.st_mode)) {
+  if (fstat(fd_, &st) != 0 || st.st_uid != geteuid() || !S_ISREG(st.st_mode)) {
     close(fd_);
     fd_ = -1;
     return;

@@ -62,6 +62,14 @@ TEST(CopyFileContents, CopiesContentPermissionBitsAndWriteTime) {
             (std::vector<std::string>{"empty", "large", "readonly", "small", "src"}));
 }
 
+TEST(CopyFileContents, SetIdAndStickyBitsAreNotCarriedOver) {
+  TempDir dir;
+  dir.writeFile("tool", "#!/bin/sh");
+  ASSERT_EQ(chmod((dir / "tool").c_str(), 07755), 0);
+  ASSERT_EQ(CopyFileContents(dir / "tool", dir / "copy", true), 0);
+  EXPECT_EQ(StatOf(dir / "copy").st_mode & 07777, 0755u);
+}
+
 TEST(CopyFileContents, ReplacesAnExistingTargetWhole) {
   TempDir dir;
   dir.writeFile("source", "new");

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +80,22 @@ TEST(SingleInstanceLock, NeverFollowsALinkPlantedAtTheLockFile) {
   SingleInstanceLock lock("arkivo");
   EXPECT_FALSE(lock.alreadyExisted());
   EXPECT_FALSE(dir.exists("victim"));
+}
+
+// A lock file of another user cannot keep the program from starting.
+TEST(SingleInstanceLock, IgnoresALockFileOfAnotherUser) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "handing a file to another user needs root";
+  TempDir dir;
+  RuntimeDirOverride runtime(dir.path().c_str());
+  const std::string path = dir / "arkivo.lock";
+  const int planted = open(path.c_str(), O_RDWR | O_CREAT, 0666);
+  ASSERT_GE(planted, 0);
+  ASSERT_EQ(fchown(planted, 65534, 65534), 0);
+  ASSERT_EQ(flock(planted, LOCK_EX), 0);
+
+  SingleInstanceLock lock("arkivo");
+  EXPECT_FALSE(lock.alreadyExisted());
+  close(planted);
 }
 
 }  // namespace
