@@ -16,6 +16,9 @@ Tfscan::Tfscan(QWidget* parent)
       ui_(std::make_unique<Ui::Tfscan>()) {
   ui_->setupUi(this);
   setFixedSize(306, 123);
+  QFont sans = font();
+  sans.setPixelSize(11);
+  setFont(sans);
   QPalette colours = palette();
   colours.setColor(QPalette::Window, QColor(186, 217, 254));
   setPalette(colours);

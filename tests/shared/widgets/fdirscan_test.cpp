@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
+#include "tests/support/clipping.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -80,6 +82,17 @@ TEST(TfscanTest, LongDirectoryIsShortenedToTheLabelWidth) {
   EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
   EXPECT_TRUE(label->text().endsWith(QString(10, QLatin1Char('w')))) << label->text().toStdString();
   EXPECT_EQ(label->toolTip(), QString::fromStdString(deep));
+}
+
+TEST(TfscanTest, ScreenshotShowsEveryTextWhole) {
+  Tfscan dialog;
+  dialog.ShowAndFocus();
+  dialog.showDirectory("/home/anna/Dokumente/Briefe/2005/Versicherungen und Verträge/Haus");
+  dialog.showFileCount(123456);
+  QApplication::processEvents();
+  EXPECT_EQ(ClippedTexts(dialog), std::vector<std::string>{});
+  dialog.grab().save(QStringLiteral("/tmp/fdirscan.png"));
+  dialog.hideDialog();
 }
 
 }  // namespace
