@@ -97,8 +97,7 @@ bool FileFinder::next(FileEntry& entry) {
       // is reported with what the listing knows, so a later access reports the error.
       st = {};
       attributes = (found->d_type == DT_DIR ? faDirectory : 0) |
-                   (found->d_type == DT_REG ? faArchive : 0) |
-                   (IsHiddenName(name) ? faHidden : 0);
+                   (found->d_type == DT_REG ? faArchive : 0) | (IsHiddenName(name) ? faHidden : 0);
     }
     if (attributes & state_->leftOut) continue;
 
@@ -185,7 +184,8 @@ namespace {
 // The code for a source that could not be examined: "path not found" when its
 // directory is missing too.
 int SourceErrorCode(const std::string& source, int err) {
-  if (err == ENOENT) return ErrorCodeFromErrno(ENOENT, !IsDirectoryFollowingLinks(ParentOf(source)));
+  if (err == ENOENT)
+    return ErrorCodeFromErrno(ENOENT, !IsDirectoryFollowingLinks(ParentOf(source)));
   return ErrorCodeFromErrno(err, err == ENOTDIR);
 }
 

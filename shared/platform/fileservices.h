@@ -20,7 +20,7 @@ struct FileEntry {
   std::string name;         // bytes as the file system holds them
   uint16_t attributes = 0;  // faDirectory only for a real directory, never for a link
   uint64_t size = 0;
-  int32_t packedTime = 0;   // last-write time, local, packed (see filetime.h)
+  int32_t packedTime = 0;  // last-write time, local, packed (see filetime.h)
 };
 
 // Enumerates one directory: find first, next, close. Never follows symbolic links

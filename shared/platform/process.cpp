@@ -25,7 +25,8 @@ namespace {
 
 std::string LockFilePath(const std::string& name) {
   const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-  if (runtimeDir != nullptr && runtimeDir[0] == '/') return std::string(runtimeDir) + "/" + name + ".lock";
+  if (runtimeDir != nullptr && runtimeDir[0] == '/')
+    return std::string(runtimeDir) + "/" + name + ".lock";
   return "/tmp/" + name + "-" + std::to_string(getuid()) + ".lock";
 }
 

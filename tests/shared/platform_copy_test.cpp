@@ -44,7 +44,9 @@ TEST(CopyFileContents, CopiesContentPermissionBitsAndWriteTime) {
     const char* name;
     size_t size;
     mode_t mode;
-  } cases[] = {{"empty", 0, 0600}, {"small", 5, 0640}, {"readonly", 3000, 0444},
+  } cases[] = {{"empty", 0, 0600},
+               {"small", 5, 0640},
+               {"readonly", 3000, 0444},
                {"large", (size_t{3} << 20) + 17, 0755}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,10 +146,10 @@ TEST(CopyFileContents, ReportsMissingSourceAndMissingTargetDirectory) {
     const char* target;
     int code;
   };
-  for (const Case& c : {Case{"missing", "t", kErrorFileNotFound},
-                        Case{"nodir/missing", "t", kErrorPathNotFound},
-                        Case{"source", "nodir/t", kErrorPathNotFound},
-                        Case{"source", "plain/t", kErrorPathNotFound}}) {
+  for (const Case& c :
+       {Case{"missing", "t", kErrorFileNotFound}, Case{"nodir/missing", "t", kErrorPathNotFound},
+        Case{"source", "nodir/t", kErrorPathNotFound},
+        Case{"source", "plain/t", kErrorPathNotFound}}) {
     EXPECT_EQ(CopyFileContents(dir / c.source, dir / c.target, true), c.code)
         << c.source << " -> " << c.target;
   }

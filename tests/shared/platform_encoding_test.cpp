@@ -19,14 +19,15 @@ TEST(Cp1252, MapsToTheCharactersOfTheCodePage) {
     char byte;
     const char* utf8;
   } cases[] = {
-      {'A', "A"},          {'\x80', "€"},       {'\x84', "„"},       {'\x8A', "Š"},
-      {'\x93', "“"},       {'\x96', "–"},       {'\x99', "™"},       {'\x9F', "Ÿ"},
-      {'\xA0', "\xC2\xA0"}, {'\xC4', "Ä"},      {'\xDF', "ß"},       {'\xFF', "ÿ"},
-      {'\x81', "\xC2\x81"}, {'\x8D', "\xC2\x8D"}, {'\x8F', "\xC2\x8F"},
-      {'\x90', "\xC2\x90"}, {'\x9D', "\xC2\x9D"},
+      {'A', "A"},           {'\x80', "€"},        {'\x84', "„"},        {'\x8A', "Š"},
+      {'\x93', "“"},        {'\x96', "–"},        {'\x99', "™"},        {'\x9F', "Ÿ"},
+      {'\xA0', "\xC2\xA0"}, {'\xC4', "Ä"},        {'\xDF', "ß"},        {'\xFF', "ÿ"},
+      {'\x81', "\xC2\x81"}, {'\x8D', "\xC2\x8D"}, {'\x8F', "\xC2\x8F"}, {'\x90', "\xC2\x90"},
+      {'\x9D', "\xC2\x9D"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Cp1252ToUtf8(std::string(1, c.byte)), c.utf8) << int(static_cast<unsigned char>(c.byte));
+    EXPECT_EQ(Cp1252ToUtf8(std::string(1, c.byte)), c.utf8)
+        << int(static_cast<unsigned char>(c.byte));
     EXPECT_EQ(Utf8ToCp1252(c.utf8), std::string(1, c.byte)) << c.utf8;
   }
 }

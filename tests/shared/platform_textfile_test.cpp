@@ -18,7 +18,8 @@ TEST(WriteTextFile, WritesCodePage1252WithCrLf) {
   const Lines lines = {"Grüße aus Köln", "", "Preis: 5 € – Maß"};
   ASSERT_EQ(WriteTextFile(dir / "list.lst", lines), 0);
   EXPECT_EQ(dir.readFile("list.lst"),
-            "Gr\xFC\xDF" "e aus K\xF6ln\r\n\r\nPreis: 5 \x80 \x96 Ma\xDF\r\n");
+            "Gr\xFC\xDF"
+            "e aus K\xF6ln\r\n\r\nPreis: 5 \x80 \x96 Ma\xDF\r\n");
 
   Lines read = {"stale"};
   ASSERT_TRUE(ReadTextFile(dir / "list.lst", read));
