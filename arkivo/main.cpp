@@ -2,6 +2,8 @@
 #include <cstdlib>
 
 #include "arkivo/windows/form1.h"
+#include "arkivo/windows/kopierform.h"
+#include "arkivo/windows/neuform.h"
 #include "shared/widgets/desktop.h"
 
 int main(int argc, char* argv[]) {
@@ -10,8 +12,11 @@ int main(int argc, char* argv[]) {
 
   TForm1 form1;
   if (!form1.FormCreate()) return EXIT_FAILURE;
-  // The dialogs are created here, after the main window, in this order: TFNeu, TFCheck,
-  // TFKopie, TFRest, TFSynNeu, Tabout.
+  // The dialogs, after the main window and in this order; each lives as long as the
+  // main window, which owns it.
+  auto* neu = new TFNeu(&form1);
+  auto* kopie = new TFKopie(&form1);
+  form1.UseDialogs(neu, kopie);
 
   form1.show();
   return app.exec();

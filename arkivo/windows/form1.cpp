@@ -1,18 +1,36 @@
 #include "arkivo/windows/form1.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QShowEvent>
+#include <vector>
 
+#include "arkivo/engine/backuprun.h"
 #include "arkivo/store/backups.h"
 #include "arkivo/store/optio.h"
+#include "arkivo/windows/kopierform.h"
+#include "arkivo/windows/neuform.h"
+#include "arkivo/windows/windowstyle.h"
+#include "shared/clock.h"
 #include "shared/errorbox.h"
+#include "shared/fmxutils.h"
 #include "shared/grundprc.h"
+#include "shared/platform/fileservices.h"
 #include "shared/platform/process.h"
+#include "shared/platform/textfile.h"
+#include "shared/textutil.h"
+#include "shared/timeproc.h"
 #include "ui_form1.h"
 
 namespace {
 
 constexpr char kInstanceLockName[] = "arkivo";
+// StartFile's show mode for the text viewer, and its result when no program is there.
+constexpr int kShowNormal = 5;
+constexpr int kNoAssociation = 31;
+
+const QColor kMemoGrey(230, 230, 230);
 
 // Both stores released; nothing is saved.
 void ReleaseStores() {
@@ -32,6 +50,18 @@ void ReportFailedSave(const std::string& what, const std::string& path, int32_t 
            true);
 }
 
+// The lines of one of a definition's list files; false (the user told) when the file
+// cannot be read.
+bool ReadListFile(const std::string& path, std::vector<std::string>& lines) {
+  if (ReadTextFile(path, lines)) return true;
+  ShowInfo("Die Datei\r" + path + "\rkann nicht gelesen werden.", true);
+  return false;
+}
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+std::string S(const QString& text) { return text.toStdString(); }
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Form1>()) {
@@ -41,9 +71,58 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Form
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
+
+  setFont(SansFont(11));
+  SetBackground(ui_->NavigationStrip, kStripYellow);
+  SetBackground(ui_->BackupPanel, kPaleYellow);
+  SetBackground(ui_->Panel1, kNavy);
+  for (QWidget* button : {ui_->BitBtn9, ui_->BitBtn12, ui_->Button1})
+    SetFontSize(button, 13, true);
+  SetFontSize(ui_->BitBtn1, 16, true);
+  ui_->Label1->setFont(ArialBlackFont(13));
+  SetTextColour(ui_->Label1, kNavy);
+  for (QWidget* control : std::initializer_list<QWidget*>{ui_->CB1, ui_->RadioButton1,
+                                                          ui_->RadioButton2}) {
+    SetFontSize(control, 11, true);
+    SetTextColour(control, kNavy);
+  }
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{ui_->LB1, ui_->Edit1, ui_->Edit2, ui_->Edit3})
+    SetFontSize(control, 11, true);
+  ui_->Memo1->setFont(ArialFont(11));
+  QPalette memoColours = ui_->Memo1->palette();
+  memoColours.setColor(QPalette::Base, kMemoGrey);
+  ui_->Memo1->setPalette(memoColours);
+  SetFontSize(ui_->Label11, 13, false);
+  // As on the original desktop, Enter presses the focused button.
+  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(true);
+
+  connect(ui_->BitBtn9, &QPushButton::clicked, this, &TForm1::BitBtn9Click);
+  connect(ui_->BitBtn12, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
+  connect(ui_->BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
+  connect(ui_->BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+  connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+  connect(ui_->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+  connect(ui_->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+  connect(ui_->CB1, &QComboBox::activated, this, &TForm1::CB1Change);
+  ui_->CB1->installEventFilter(this);
+  // Selecting a radio button from the program runs its handler too, when it was not
+  // selected before.
+  connect(ui_->RadioButton1, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) RadioButton1Click();
+  });
+  connect(ui_->RadioButton2, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) RadioButton2Click();
+  });
+  RadioButton1Click();
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::UseDialogs(TFNeu* neu, TFKopie* kopie) {
+  FNeu = neu;
+  FKopie = kopie;
+}
 
 bool TForm1::FormCreate() {
   instanceLock_ = std::make_unique<SingleInstanceLock>(kInstanceLockName);
@@ -67,6 +146,7 @@ bool TForm1::FormCreate() {
     return false;
   }
   storesOpen_ = true;
+  BitBtn9Click();
   return true;
 }
 
@@ -79,6 +159,25 @@ void TForm1::FormShow() {
   int32_t left = 0, top = 0;
   Optionen->GetMainFormPos(left, top);
   if (left != 0) move(left, top);
+
+  if (!shownBefore_) {
+    SetNames();
+    std::string lastBackup;
+    if (ui_->CB1->count() == 0) {
+      ui_->GroupBox1->hide();
+    } else if (Optionen->GetLastBackup(lastBackup)) {
+      const std::string wanted = AnsiUpperCase(lastBackup);
+      for (int i = 0; i < ui_->CB1->count(); ++i) {
+        if (AnsiUpperCase(S(ui_->CB1->itemText(i))) != wanted) continue;
+        CurrentBackup = i;
+        if (!ShowBackup()) return;
+        rememberedIndex_ = ui_->CB1->currentIndex();
+        break;
+      }
+    }
+  }
+  UpdateLogButton();
+  shownBefore_ = true;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -90,8 +189,7 @@ void TForm1::FormClose() {
   if (!storesOpen_) return;
   storesOpen_ = false;
 
-  // The window has no list of definition names yet, so no definition is shown.
-  Optionen->SetLastBackup(std::string());
+  Optionen->SetLastBackup(S(ui_->CB1->currentText()));
   Optionen->SetMainFormPos(x(), y());
 
   const int32_t definitionsSaved = Backups->SaveBackups();
@@ -105,3 +203,204 @@ void TForm1::FormClose() {
   Optionen.reset();
   if (settingsSaved != 0) ReportFailedSave("Die Einstellungen", IniFileName(), settingsSaved);
 }
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && ui_->BitBtn1->isEnabled() && ui_->BitBtn1->isVisible()) {
+    ui_->BitBtn1->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  // Only a focus that comes from elsewhere in the window enters the list, not its
+  // own drop-down closing nor the window becoming active again.
+  if (watched == ui_->CB1 && event->type() == QEvent::FocusIn) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) CB1Enter();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// CB1's entries := GetNames, with no entry selected.
+void TForm1::SetNames() {
+  QComboBox* names = ui_->CB1;
+  names->clear();
+  const std::string joined = Backups->GetNames();
+  if (!joined.empty()) names->addItems(Q(joined).split(QLatin1Char('\r')));
+  names->setCurrentIndex(-1);
+}
+
+void TForm1::UpdateLogButton() {
+  ui_->Button3->setEnabled(!TrimText(S(ui_->CB1->currentText())).empty());
+}
+
+bool TForm1::ShowBackup() {
+  tBackup backup;
+  if (Backups->GetBackup(CurrentBackup, backup)) {
+    ui_->Edit1->setText(Q(backup.Target));
+    std::vector<std::string> directories;
+    if (!ReadListFile(DataDir() + backup.LstFile, directories)) return false;
+    ui_->LB1->clear();
+    for (const std::string& directory : directories) ui_->LB1->addItem(Q(directory));
+    SetNames();
+    ui_->CB1->setCurrentIndex(CurrentBackup);
+    // A definition never backed up gets the earliest cut-off (see BackupCutOff).
+    FKopie->CutOff = BackupCutOff(backup.LastDate, backup.LastTime);
+    if (backup.LastDate == 0.0) {
+      ui_->Edit2->clear();
+      ui_->Edit3->clear();
+      ui_->RadioButton2->setEnabled(false);
+      ui_->RadioButton1->setChecked(true);
+    } else {
+      ui_->Edit2->setText(Q(DateText(4, backup.LastDate)));
+      ui_->Edit3->setText(Q(InsertTimeColon(TimeText(backup.LastTime))));
+      ui_->RadioButton2->setEnabled(true);
+      ui_->RadioButton2->setChecked(true);
+    }
+    ui_->BitBtn1->setEnabled(true);
+    ui_->BitBtn1->setFocus();
+  }
+  UpdateLogButton();
+  return true;
+}
+
+std::string TForm1::RowText(const std::string& directory) const {
+  return directory + "\r" + AddBackslash(S(ui_->Edit1->text())) + LastLevel(directory);
+}
+
+void TForm1::BitBtn9Click() {
+  ui_->CB1->setCurrentIndex(rememberedIndex_);
+  if (ui_->CB1->currentIndex() < 0) return;
+  CurrentBackup = ui_->CB1->currentIndex();
+  ShowBackup();
+}
+
+void TForm1::CB1Enter() {
+  CurrentBackup = ui_->CB1->currentIndex();
+  SetNames();
+  ui_->CB1->setCurrentIndex(CurrentBackup);
+}
+
+void TForm1::CB1Change() {
+  if (ui_->CB1->currentIndex() >= 0) {
+    CurrentBackup = ui_->CB1->currentIndex();
+    if (!ShowBackup()) return;
+  }
+  rememberedIndex_ = ui_->CB1->currentIndex();
+}
+
+void TForm1::RadioButton1Click() {
+  ui_->Memo1->setPlainText(
+      QStringLiteral("Alle Dateien in den zu sichernden Verzeichnissen werden kopiert."));
+  ui_->Edit2->setEnabled(false);
+  ui_->Edit3->setEnabled(false);
+}
+
+void TForm1::RadioButton2Click() {
+  ui_->Memo1->setPlainText(QStringLiteral(
+      "Alle Dateien in den zu sichernden Verzeichnissen, die nach dem angegebenen Datum und "
+      "Zeitpunkt geändert oder erstellt wurden, werden kopiert."));
+  ui_->Edit2->setEnabled(true);
+  ui_->Edit3->setEnabled(true);
+}
+
+void TForm1::Button1Click() {
+  FNeu->setWindowTitle(QStringLiteral("Neue Datensicherung definieren"));
+  FNeu->SetDatePick(Date());
+  FNeu->SetTimePick(Time());
+  FNeu->SetDeleteButtonVisible(false);
+  if (FNeu->NewDefinition()) {
+    ui_->GroupBox1->show();
+    ShowBackup();
+  }
+}
+
+void TForm1::Button2Click() {
+  if (TrimText(S(ui_->CB1->currentText())).empty()) {
+    ShowInfo("Es ist keine Sicherung ausgewählt.", true);
+    return;
+  }
+  FNeu->setWindowTitle(QStringLiteral("Datensicherung bearbeiten"));
+  FNeu->SetDeleteButtonVisible(true);
+
+  std::vector<std::string> lines;
+  for (int i = 0; i < ui_->LB1->count(); ++i) lines.push_back(S(ui_->LB1->item(i)->text()));
+  FNeu->SetDirectoryList(lines);
+  // A list whose file is missing keeps what the dialog holds.
+  const std::string extensionList = DataDir() + Backups->GetExtListName(CurrentBackup);
+  if (FileExists(extensionList)) {
+    if (!ReadListFile(extensionList, lines)) return;
+    FNeu->SetExtensionList(lines);
+  }
+  const std::string exclusionList = DataDir() + Backups->GetExclListName(CurrentBackup);
+  if (FileExists(exclusionList)) {
+    if (!ReadListFile(exclusionList, lines)) return;
+    FNeu->SetExclusionList(lines);
+  }
+  FNeu->SetName(S(ui_->CB1->currentText()));
+  FNeu->SetTarget(S(ui_->Edit1->text()));
+  FNeu->SetDatePick(ui_->Edit2->text().isEmpty() ? Date() : ParseDate(S(ui_->Edit2->text())));
+  FNeu->SetTimePick(ui_->Edit3->text().isEmpty() ? Time() : ParseTime(S(ui_->Edit3->text())));
+
+  switch (FNeu->EditDefinition()) {
+    case TFNeu::kEditChanged:
+      ShowBackup();
+      break;
+    case TFNeu::kEditDeleted:
+      ClearDetails();
+      if (Backups->Count() == 0) ui_->GroupBox1->hide();
+      break;
+    default:
+      break;
+  }
+}
+
+// After a deletion: no entry selected (the names refreshed, so the deleted one is not
+// offered and the remembered choice does not point at another definition), no
+// details, nothing to start.
+void TForm1::ClearDetails() {
+  SetNames();
+  rememberedIndex_ = -1;
+  ui_->LB1->clear();
+  ui_->Edit1->clear();
+  ui_->Edit2->clear();
+  ui_->Edit3->clear();
+  ui_->BitBtn1->setEnabled(false);
+  ui_->Button3->setEnabled(false);
+}
+
+void TForm1::Button3Click() {
+  const std::string log = DataDir() + Backups->GetLogName(CurrentBackup);
+  if (!FileExists(log)) {
+    ShowInfo("Es wurde keine Protokolldatei gefunden.", false);
+    return;
+  }
+  if (StartFile("notepad.exe", log, std::string(), kShowNormal) == kNoAssociation)
+    StartFile(log, std::string(), std::string(), kShowNormal);
+}
+
+void TForm1::BitBtn1Click() {
+  const std::string name = S(ui_->CB1->currentText());
+  const std::string lastDate = S(ui_->Edit2->text());
+  FKopie->ShowStartArea();
+  FKopie->ShowDefinitionName(name);
+  FKopie->FullBackup = false;
+  FKopie->ChangedText = "Nach dem " + lastDate + "/" + S(ui_->Edit3->text()) + " Uhr geändert.";
+  FKopie->ExcludedExtensions =
+      AnsiUpperCase(Backups->ReadListText(CurrentBackup, kExtensionListKind));
+  FKopie->ExcludedFiles = AnsiUpperCase(Backups->ReadListText(CurrentBackup, kExclusionListKind));
+  if (lastDate.empty() || ui_->RadioButton1->isChecked()) FKopie->FullBackup = true;
+  // The grid holds exactly this definition's rows, also when it has none.
+  FKopie->SetRowCount(ui_->LB1->count());
+  for (int i = 0; i < ui_->LB1->count(); ++i)
+    FKopie->SetRowText(i + 1, RowText(S(ui_->LB1->item(i)->text())));
+
+  if (FKopie->exec() == TFKopie::kResultEndProgram)
+    close();
+  else
+    ShowBackup();
+}
+
+void TForm1::BitBtn3Click() { close(); }

@@ -1,14 +1,20 @@
 // The main window. Its creation and its close are the program's start and end: it
 // refuses a second running copy, creates and loads the definitions and the settings,
-// and saves both when it closes.
+// and saves both when it closes. Between the two it is the hub: a navigation strip on
+// the left and the backup panel, where the user picks a definition, sees its details,
+// creates or edits definitions, starts a backup run and opens the log.
 #pragma once
 
 #include <QWidget>
 #include <memory>
+#include <string>
 
 class QCloseEvent;
+class QKeyEvent;
 class QShowEvent;
 class SingleInstanceLock;
+class TFKopie;
+class TFNeu;
 
 namespace Ui {
 class Form1;
@@ -28,9 +34,36 @@ class TForm1 : public QWidget {
   // nothing has been created, loaded or saved.
   bool FormCreate();
 
+  // The dialogs that the entry routine creates after the window; the window fills
+  // them before it shows them.
+  void UseDialogs(TFNeu* neu, TFKopie* kopie);
+
+  // Shows the definition CurrentBackup in the backup panel and prepares the run
+  // dialog's cut-off. False when its directory list file cannot be read (the user
+  // has been told; the caller stops there).
+  bool ShowBackup();
+  // The grid row of one source directory: the directory, "\r", the target with "/"
+  // followed by the directory's last level.
+  std::string RowText(const std::string& directory) const;
+
+  // Handlers.
+  void BitBtn9Click();
+  void CB1Enter();
+  void CB1Change();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void RadioButton1Click();
+  void RadioButton2Click();
+  void BitBtn1Click();
+  void BitBtn3Click();
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Enter presses the default button "&Start" unless a focused button takes it.
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FormShow();
@@ -39,7 +72,15 @@ class TForm1 : public QWidget {
   // FormCreate; a failed save is reported and the program still ends.
   void FormClose();
 
+  void SetNames();
+  void UpdateLogButton();
+  void ClearDetails();
+
   std::unique_ptr<Ui::Form1> ui_;
   std::unique_ptr<SingleInstanceLock> instanceLock_;
   bool storesOpen_ = false;  // from a successful FormCreate to FormClose
+  bool shownBefore_ = false;
+  int rememberedIndex_ = -1;  // the entry of CB1 last picked
+  TFNeu* FNeu = nullptr;
+  TFKopie* FKopie = nullptr;
 };

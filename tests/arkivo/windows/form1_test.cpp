@@ -1,0 +1,464 @@
+#include "arkivo/windows/form1.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+#include "arkivo/store/backups.h"
+#include "arkivo/store/optio.h"
+#include "arkivo/windows/kopierform.h"
+#include "arkivo/windows/neuform.h"
+#include "shared/clock.h"
+#include "shared/datevalue.h"
+#include "shared/errorbox.h"
+#include "shared/platform/filetime.h"
+#include "shared/platform/textfile.h"
+#include "tests/support/doubles.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+const QString kFullText =
+    QStringLiteral("Alle Dateien in den zu sichernden Verzeichnissen werden kopiert.");
+const QString kSupplementaryText = QStringLiteral(
+    "Alle Dateien in den zu sichernden Verzeichnissen, die nach dem angegebenen Datum und "
+    "Zeitpunkt geändert oder erstellt wurden, werden kopiert.");
+
+struct Definition {
+  std::string name;
+  std::string target;
+  double lastDate = 0.0;
+  double lastTime = 0.0;
+  std::vector<std::string> directories;
+};
+
+// What the run dialog held while it was shown.
+struct RunDialogContent {
+  QString caption;
+  std::string name;
+  bool fullBackup;
+  int32_t cutOff;
+  std::string changedText, excludedExtensions, excludedFiles;
+  std::vector<std::pair<std::string, std::string>> rows;
+};
+
+class Form1Test : public ::testing::Test {
+ protected:
+  Form1Test() {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) savedRuntimeDir_ = runtime;
+    // The single-instance lock of this test's own, so that test programs may run side
+    // by side.
+    setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    SetDataDirForTesting(dir / "AKDaten/");
+    SetClockForTesting([] { return EncodeDate(2024, 5, 17) + EncodeTime(14, 30, 0, 0); });
+    CurrentBackup = 0;
+  }
+  ~Form1Test() override {
+    // The window goes without its close, so nothing is written beside the test program.
+    form.reset();
+    Backups.reset();
+    Optionen.reset();
+    SetClockForTesting({});
+    SetDataDirForTesting("");
+    if (savedRuntimeDir_)
+      setenv("XDG_RUNTIME_DIR", savedRuntimeDir_->c_str(), 1);
+    else
+      unsetenv("XDG_RUNTIME_DIR");
+  }
+
+  // arkivo.dat and the directory list files as an earlier program run left them.
+  void Store(const std::vector<Definition>& definitions) {
+    tBackups stored;
+    for (const Definition& d : definitions) {
+      const int32_t index = stored.AddBackup(d.name, d.target, 0.0, 0.0);
+      stored.SetBackupTime(index, d.lastDate, d.lastTime);
+      ASSERT_EQ(WriteTextFile(DataDir() + stored.GetDirListName(index), d.directories), 0);
+    }
+    ASSERT_EQ(stored.SaveBackups(), 0);
+  }
+
+  // The real start-up: window, stores, dialogs; the settings name the last definition.
+  void Start(const std::string& lastBackup) {
+    form = std::make_unique<TForm1>();
+    ASSERT_TRUE(form->FormCreate());
+    Optionen->SetLastBackup(lastBackup);
+    Optionen->SetMainFormPos(0, 0);
+    Optionen->SetKopFormPos(0, 0, 0, 0);
+    Optionen->SetCB1(false);
+    neu = new TFNeu(form.get());
+    kopie = new TFKopie(form.get());
+    form->UseDialogs(neu, kopie);
+    form->show();
+  }
+
+  template <typename T>
+  T* control(const char* name) const {
+    T* found = form->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  QString text(const char* edit) const { return control<QLineEdit>(edit)->text(); }
+  std::vector<std::string> LB1() const {
+    std::vector<std::string> entries;
+    const QListWidget* list = control<QListWidget>("LB1");
+    for (int i = 0; i < list->count(); ++i) entries.push_back(list->item(i)->text().toStdString());
+    return entries;
+  }
+
+  // Runs `whileShown` as soon as the modal dialog is up (from inside its loop), then
+  // `action`; fails when no dialog came.
+  void WhileModal(QDialog* dialog, const std::function<void()>& action,
+                  const std::function<void()>& whileShown) {
+    bool shown = false;
+    QTimer::singleShot(0, dialog, [&] {
+      shown = dialog->isVisible();
+      whileShown();
+      if (dialog->isVisible()) dialog->done(TFKopie::kResultClosed);
+    });
+    action();
+    EXPECT_TRUE(shown);
+  }
+
+  // "&Start" pressed; the run dialog's content captured and the dialog closed.
+  RunDialogContent PressStart() {
+    RunDialogContent content{};
+    WhileModal(kopie, [&] { control<QPushButton>("BitBtn1")->click(); }, [&] {
+      content = {kopie->windowTitle(),     kopie->definitionName(), kopie->FullBackup,
+                 kopie->CutOff,            kopie->ChangedText,      kopie->ExcludedExtensions,
+                 kopie->ExcludedFiles,     {}};
+      for (int row = 1; row <= kopie->rowCount(); ++row)
+        content.rows.emplace_back(kopie->sourceDirectory(row), kopie->targetDirectory(row));
+    });
+    return content;
+  }
+
+  TempDir dir;
+  RecordingBoxPresenter boxes;
+  RecordingLauncher launcher;
+  std::unique_ptr<TForm1> form;
+  TFNeu* neu = nullptr;
+  TFKopie* kopie = nullptr;
+
+ private:
+  std::optional<std::string> savedRuntimeDir_;
+};
+
+TEST_F(Form1Test, FirstStartWithoutDefinitionsShowsTheHint) {
+  Start("0");
+  EXPECT_FALSE(control<QGroupBox>("GroupBox1")->isVisible());
+  EXPECT_TRUE(control<QLabel>("Label11")->isVisible());
+  EXPECT_FALSE(control<QPushButton>("BitBtn1")->isEnabled());
+  EXPECT_FALSE(control<QPushButton>("Button3")->isEnabled());
+  EXPECT_EQ(control<QComboBox>("CB1")->count(), 0);
+  EXPECT_TRUE(control<QRadioButton>("RadioButton1")->isChecked());
+  EXPECT_EQ(control<QPlainTextEdit>("Memo1")->toPlainText(), kFullText);
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Arkivo 2.0 (22.02.2003)"));
+  // Enter has no backup to start.
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(form.get(), &enter);
+  EXPECT_FALSE(kopie->isVisible());
+}
+
+TEST_F(Form1Test, StoredLastBackupIsFoundWithoutRegardToCase) {
+  struct Case {
+    std::string stored;
+    int shown;  // -1: none
+  } cases[] = {{"Daten", 1}, {"daten", 1}, {"DATEN", 1}, {"ärger", 2}, {"Dat", -1}, {"0", -1}};
+  Store({{"Briefe", "/ziel", 0, 0, {"/home/briefe"}},
+         {"Daten", dir / "Ziel", 0, 0, {"/home/daten", "/srv/fotos"}},
+         {"Ärger", "/ziel", 0, 0, {"/home/ärger"}}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    CurrentBackup = 0;
+    Start(c.stored);
+    EXPECT_EQ(control<QComboBox>("CB1")->count(), 3);
+    EXPECT_EQ(control<QComboBox>("CB1")->currentIndex(), c.shown);
+    EXPECT_EQ(control<QPushButton>("BitBtn1")->isEnabled(), c.shown >= 0);
+    EXPECT_EQ(control<QPushButton>("Button3")->isEnabled(), c.shown >= 0);
+    EXPECT_TRUE(control<QGroupBox>("GroupBox1")->isVisible());
+    if (c.shown == 1) {
+      EXPECT_EQ(CurrentBackup, 1);
+      EXPECT_EQ(LB1(), (std::vector<std::string>{"/home/daten", "/srv/fotos"}));
+      EXPECT_EQ(text("Edit1").toStdString(), dir / "Ziel");
+      EXPECT_EQ(form->focusWidget(), control<QPushButton>("BitBtn1"));
+    }
+    form.reset();
+  }
+}
+
+// The last backup decides the preset mode, the fields and what "&Start" hands over.
+TEST_F(Form1Test, LastBackupPresetsModeAndRunDialog) {
+  struct Case {
+    double lastDate, lastTime;
+    QString edit2, edit3;
+    bool supplementary;
+    std::string changedText;
+    int32_t cutOff;
+  } cases[] = {
+      {0.0, EncodeTime(9, 5, 0, 0), QString(), QString(), false, "Nach dem / Uhr geändert.",
+       BackupCutOff(0.0, 0.0)},
+      {EncodeDate(2005, 3, 1), EncodeTime(9, 5, 0, 0), QStringLiteral("01.03.2005"),
+       QStringLiteral("09:05"), true, "Nach dem 01.03.2005/09:05 Uhr geändert.",
+       PackDosTime(2005, 3, 1, 9, 5, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.changedText);
+    Store({{"Daten", "/sicherung", c.lastDate, c.lastTime, {"/home/daten/briefe", "/srv/fotos"}}});
+    Start("Daten");
+    EXPECT_EQ(text("Edit2"), c.edit2);
+    EXPECT_EQ(text("Edit3"), c.edit3);
+    EXPECT_EQ(control<QRadioButton>("RadioButton2")->isEnabled(), c.supplementary);
+    EXPECT_EQ(control<QRadioButton>("RadioButton2")->isChecked(), c.supplementary);
+    EXPECT_EQ(control<QRadioButton>("RadioButton1")->isChecked(), !c.supplementary);
+    EXPECT_EQ(control<QLineEdit>("Edit2")->isEnabled(), c.supplementary);
+    EXPECT_EQ(control<QPlainTextEdit>("Memo1")->toPlainText(),
+              c.supplementary ? kSupplementaryText : kFullText);
+
+    const RunDialogContent run = PressStart();
+    EXPECT_EQ(run.caption, QStringLiteral("Sicherung \"Daten\""));
+    EXPECT_EQ(run.name, "Daten");
+    EXPECT_EQ(run.fullBackup, !c.supplementary);
+    EXPECT_EQ(run.changedText, c.changedText);
+    EXPECT_EQ(run.cutOff, c.cutOff);
+    EXPECT_EQ(run.rows, (std::vector<std::pair<std::string, std::string>>{
+                            {"/home/daten/briefe", "/sicherung/briefe"},
+                            {"/srv/fotos", "/sicherung/fotos"}}));
+
+    if (c.supplementary) {
+      // The user's choice of a full backup wins over the last backup.
+      control<QRadioButton>("RadioButton1")->click();
+      EXPECT_EQ(control<QPlainTextEdit>("Memo1")->toPlainText(), kFullText);
+      EXPECT_FALSE(control<QLineEdit>("Edit2")->isEnabled());
+      EXPECT_TRUE(PressStart().fullBackup);
+    }
+    form.reset();
+  }
+}
+
+TEST_F(Form1Test, RunDialogGetsUpperCaseExclusionsAndOnlyThisDefinitionsRows) {
+  Store({{"Viele", "/ziel", 0, 0, {"/a/eins", "/a/zwei", "/a/drei"}}, {"Leer", "/ziel", 0, 0, {}}});
+  Start("Viele");
+  ASSERT_EQ(PressStart().rows.size(), 3u);
+
+  control<QComboBox>("CB1")->setCurrentIndex(1);
+  emit control<QComboBox>("CB1")->activated(1);
+  ASSERT_EQ(WriteTextFile(DataDir() + Backups->GetExtListName(1), {"*.bak", "*.~pa"}), 0);
+  ASSERT_EQ(WriteTextFile(DataDir() + Backups->GetExclListName(1), {"/home/jörg/geheim.doc"}), 0);
+  const RunDialogContent run = PressStart();
+  EXPECT_EQ(run.excludedExtensions, "*.BAK\r\n*.~PA\r\n");
+  EXPECT_EQ(run.excludedFiles, "/HOME/JÖRG/GEHEIM.DOC\r\n");
+  EXPECT_TRUE(run.rows.empty());
+}
+
+TEST_F(Form1Test, RowTextPairsTheSourceWithItsTargetDirectory) {
+  struct Case {
+    const char* target;
+    std::string directory, row;
+  } cases[] = {
+      {"/sicherung", "/daten/briefe", "/daten/briefe\r/sicherung/briefe"},
+      {"/sicherung/", "/daten/briefe", "/daten/briefe\r/sicherung/briefe"},
+      {"/sicherung", "/", "/\r/sicherung/"},
+      {"/sicherung", "/daten/", "/daten/\r/sicherung/"},
+  };
+  Start("0");
+  for (const Case& c : cases) {
+    control<QLineEdit>("Edit1")->setText(QString::fromUtf8(c.target));
+    EXPECT_EQ(form->RowText(c.directory), c.row) << c.target << " " << c.directory;
+  }
+}
+
+TEST_F(Form1Test, FinishedRunShowsTheNewLastBackup) {
+  dir.writeFile("Quellen/Briefe/brief.txt", "Hallo");
+  dir.makeDir("Ziel");
+  Store({{"Daten", dir / "Ziel", EncodeDate(2005, 3, 1), EncodeTime(9, 5, 0, 0),
+          {dir / "Quellen/Briefe"}}});
+  Start("Daten");
+  WhileModal(kopie, [&] { control<QPushButton>("BitBtn1")->click(); },
+             [&] { kopie->findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click(); });
+
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(dir.readFile("Ziel/Briefe/brief.txt"), "Hallo");
+  EXPECT_EQ(text("Edit2"), QStringLiteral("17.05.2024"));
+  EXPECT_EQ(text("Edit3"), QStringLiteral("14:30"));
+  EXPECT_TRUE(control<QRadioButton>("RadioButton2")->isChecked());
+}
+
+TEST_F(Form1Test, EnterPressesStart) {
+  Store({{"Daten", "/ziel", 0, 0, {"/quelle"}}});
+  Start("Daten");
+  WhileModal(kopie,
+             [&] {
+               QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+               QCoreApplication::sendEvent(control<QRadioButton>("RadioButton1"), &enter);
+             },
+             [] {});
+}
+
+TEST_F(Form1Test, PickingADefinitionShowsItAndSichernComesBackToIt) {
+  Store({{"Briefe", "/ziel/b", 0, 0, {"/home/briefe"}},
+         {"Fotos", "/ziel/f", EncodeDate(2005, 3, 1), 0, {"/home/fotos"}}});
+  Start("Briefe");
+  QComboBox* names = control<QComboBox>("CB1");
+
+  names->setCurrentIndex(1);
+  emit names->activated(1);
+  EXPECT_EQ(CurrentBackup, 1);
+  EXPECT_EQ(LB1(), std::vector<std::string>{"/home/fotos"});
+  EXPECT_TRUE(control<QRadioButton>("RadioButton2")->isChecked());
+
+  // Entering the list reads the names afresh and keeps the selection.
+  Backups->AddBackup("Neu", "/ziel/n", 0, 0);
+  QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+  QCoreApplication::sendEvent(names, &focus);
+  EXPECT_EQ(names->count(), 3);
+  EXPECT_EQ(names->currentIndex(), 1);
+
+  names->setCurrentIndex(0);
+  CurrentBackup = 0;
+  control<QPushButton>("BitBtn9")->click();
+  EXPECT_EQ(names->currentIndex(), 1);
+  EXPECT_EQ(CurrentBackup, 1);
+  EXPECT_EQ(text("Edit1"), QStringLiteral("/ziel/f"));
+}
+
+TEST_F(Form1Test, ProtokollOpensTheLogOrSaysThereIsNone) {
+  struct Case {
+    bool logExists;
+    std::deque<int> results;
+    size_t starts;
+  } cases[] = {{false, {}, 0}, {true, {42}, 1}, {true, {31, 42}, 2}};
+  Store({{"Daten", "/ziel", 0, 0, {"/quelle"}}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.starts);
+    Start("Daten");
+    boxes.boxes.clear();
+    launcher.starts.clear();
+    launcher.results = c.results;
+    const std::string log = DataDir() + Backups->GetLogName(0);
+    if (c.logExists) {
+      ASSERT_EQ(WriteTextFile(log, {"Protokoll"}), 0);
+    }
+    control<QPushButton>("Button3")->click();
+
+    ASSERT_EQ(launcher.starts.size(), c.starts);
+    if (c.starts > 0) {
+      EXPECT_EQ(launcher.starts[0], (RecordedStart{"notepad.exe", log, "", 5}));
+    }
+    if (c.starts > 1) {
+      EXPECT_EQ(launcher.starts[1], (RecordedStart{log, "", "", 5}));
+    }
+    if (c.logExists) {
+      EXPECT_TRUE(boxes.boxes.empty());
+    } else {
+      EXPECT_EQ(boxes.boxes, (std::vector<RecordedBox>{
+                                 {RecordedBox::Information,
+                                  ApplyLineBreakRule("Es wurde keine Protokolldatei gefunden."),
+                                  false}}));
+    }
+    form.reset();
+  }
+}
+
+TEST_F(Form1Test, BearbeitenWithoutADefinitionRefuses) {
+  Store({{"Daten", "/ziel", 0, 0, {"/quelle"}}});
+  Start("keine");
+  control<QPushButton>("Button2")->click();
+  EXPECT_EQ(boxes.boxes,
+            (std::vector<RecordedBox>{{RecordedBox::Information,
+                                       ApplyLineBreakRule("Es ist keine Sicherung ausgewählt."),
+                                       true}}));
+  EXPECT_FALSE(neu->isVisible());
+}
+
+TEST_F(Form1Test, BearbeitenFillsTheDefinitionDialog) {
+  Store({{"Daten", "/ziel", EncodeDate(2005, 3, 1), EncodeTime(9, 5, 0, 0), {"/b", "/a"}}});
+  Start("Daten");
+  ASSERT_EQ(WriteTextFile(DataDir() + Backups->GetExtListName(0), {"*.bak"}), 0);
+  WhileModal(neu, [&] { control<QPushButton>("Button2")->click(); }, [&] {
+    EXPECT_EQ(neu->windowTitle(), QStringLiteral("Datensicherung bearbeiten"));
+    EXPECT_TRUE(neu->findChild<QWidget*>(QStringLiteral("DelBtn"))->isVisible());
+    EXPECT_EQ(neu->findChild<QLineEdit*>(QStringLiteral("EName"))->text(), QStringLiteral("Daten"));
+    EXPECT_EQ(neu->findChild<QLineEdit*>(QStringLiteral("EVerz"))->text(), QStringLiteral("/ziel"));
+    const auto* directories = neu->findChild<QListWidget*>(QStringLiteral("VList"));
+    ASSERT_EQ(directories->count(), 2);
+    EXPECT_EQ(directories->item(0)->text(), QStringLiteral("/b"));
+    EXPECT_EQ(directories->item(1)->text(), QStringLiteral("/a"));
+    const auto* patterns = neu->findChild<QListWidget*>(QStringLiteral("LiBo1"));
+    ASSERT_EQ(patterns->count(), 1);
+    EXPECT_EQ(patterns->item(0)->text(), QStringLiteral("*.bak"));
+  });
+}
+
+// Deleting the shown definition empties the details; the frame goes with the last one.
+TEST_F(Form1Test, DeletingTheShownDefinitionEmptiesTheDetails) {
+  for (bool last : {false, true}) {
+    SCOPED_TRACE(last);
+    if (last)
+      Store({{"Daten", "/ziel", EncodeDate(2005, 3, 1), 0, {"/quelle"}}});
+    else
+      Store({{"Briefe", "/ziel", 0, 0, {"/b"}},
+             {"Daten", "/ziel", EncodeDate(2005, 3, 1), 0, {"/quelle"}}});
+    Start("Daten");
+    boxes.answers = {true};
+    WhileModal(neu, [&] { control<QPushButton>("Button2")->click(); }, [&] { neu->DelBtnClick(); });
+
+    EXPECT_EQ(Backups->Count(), last ? 0 : 1);
+    EXPECT_EQ(control<QComboBox>("CB1")->currentIndex(), -1);
+    EXPECT_EQ(control<QComboBox>("CB1")->findText(QStringLiteral("Daten")), -1);
+    EXPECT_TRUE(LB1().empty());
+    EXPECT_EQ(text("Edit1"), QString());
+    EXPECT_EQ(text("Edit2"), QString());
+    EXPECT_EQ(text("Edit3"), QString());
+    EXPECT_FALSE(control<QPushButton>("BitBtn1")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>("Button3")->isEnabled());
+    EXPECT_EQ(control<QGroupBox>("GroupBox1")->isVisible(), !last);
+    form.reset();
+    std::filesystem::remove_all(dir / "AKDaten");
+  }
+}
+
+TEST_F(Form1Test, NeuAddsADefinitionAndShowsIt) {
+  Start("0");
+  dir.makeDir("Quellen");
+  WhileModal(neu, [&] { control<QPushButton>("Button1")->click(); }, [&] {
+    EXPECT_EQ(neu->windowTitle(), QStringLiteral("Neue Datensicherung definieren"));
+    EXPECT_FALSE(neu->findChild<QWidget*>(QStringLiteral("DelBtn"))->isVisible());
+    neu->SetName("Neu");
+    neu->SetTarget(dir / "Ziel");
+    neu->SetDirectoryList({dir / "Quellen"});
+    neu->OKBtnClick();
+  });
+
+  EXPECT_TRUE(control<QGroupBox>("GroupBox1")->isVisible());
+  EXPECT_EQ(control<QComboBox>("CB1")->currentText(), QStringLiteral("Neu"));
+  EXPECT_EQ(LB1(), std::vector<std::string>{dir / "Quellen"});
+  EXPECT_TRUE(control<QPushButton>("BitBtn1")->isEnabled());
+  EXPECT_TRUE(control<QPushButton>("Button3")->isEnabled());
+  EXPECT_TRUE(control<QRadioButton>("RadioButton1")->isChecked());
+  EXPECT_FALSE(control<QRadioButton>("RadioButton2")->isEnabled());
+}
+
+TEST_F(Form1Test, UnreadableDirectoryListIsReported) {
+  Store({{"Daten", "/ziel", 0, 0, {"/quelle"}}});
+  std::filesystem::remove(DataDir() + "Daten.lst");
+  Start("Daten");
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text,
+            ApplyLineBreakRule("Die Datei\r" + DataDir() + "Daten.lst\rkann nicht gelesen werden."));
+  EXPECT_FALSE(control<QPushButton>("BitBtn1")->isEnabled());
+}
+
+}  // namespace
