@@ -94,11 +94,13 @@ TFNeu::TFNeu(QWidget* parent)
   ui_->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
   ui_->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
   ui_->BitBtn3->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-  ui_->SB6->setToolTip(QStringLiteral("Alle Zweige zuklappen"));
-  ui_->SB7->setToolTip(QStringLiteral("Oberstes Verzeichnis"));
-  ui_->SB5->setToolTip(QStringLiteral("Übergeordnetes Verzeichnis"));
 
-  ui_->DatePick->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+  // The system's short date, always with four year digits (a two-digit year would be
+  // read back in the wrong century).
+  QString dateFormat = QLocale().dateFormat(QLocale::ShortFormat);
+  if (!dateFormat.contains(QStringLiteral("yyyy")))
+    dateFormat.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+  ui_->DatePick->setDisplayFormat(dateFormat);
   ui_->TimePick->setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat));
 
   // The one-line hint above the folder tree may need more than its designed width
@@ -269,8 +271,8 @@ void TFNeu::FormResize() {
   const int listLeft = include + 40;
   const int listWidth = cw - listLeft - 6;
   ui_->VList->setGeometry(listLeft, ui_->VList->y(), listWidth, ui_->VList->height());
-  for (QWidget* follower : {(QWidget*)ui_->DstLabel, (QWidget*)ui_->Label11,
-                            (QWidget*)ui_->Label12, (QWidget*)ui_->Panel2})
+  for (QWidget* follower :
+       std::initializer_list<QWidget*>{ui_->DstLabel, ui_->Label11, ui_->Label12, ui_->Panel2})
     follower->move(listLeft, follower->y());
   ui_->Label12->resize(listWidth, ui_->Label12->height());
 
@@ -365,7 +367,7 @@ void TFNeu::BitBtn2Click() {
 
 void TFNeu::LiBo3DblClick() {
   int current = ui_->LiBo3->currentIndex();
-  if (current >= 0) delete ui_->LiBo3->takeItem(current);
+  if (current >= 0) ui_->LiBo3->removeLine(current);
 }
 
 void TFNeu::BitBtn3Click() {
@@ -377,7 +379,7 @@ void TFNeu::BitBtn3Click() {
     std::string file = ui_->LiBo3->lineAt(i);
     if (FileExists(file)) continue;
     ++missing;
-    if (AskYesNo(file + " löschen?")) delete ui_->LiBo3->takeItem(i);
+    if (AskYesNo(file + " löschen?")) ui_->LiBo3->removeLine(i);
   }
   if (missing == 0) ShowInfo("Alle Dateien sind vorhanden.", false);
 }
@@ -392,7 +394,7 @@ void MoveCurrentEntry(TextListBox& from, TextListBox& to) {
   if (current < 0) return;
   std::string pattern = from.lineAt(current);
   if (!to.holds(pattern)) to.addLine(pattern);
-  delete from.takeItem(current);
+  from.removeLine(current);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ int TextListBox::indexOfText(const std::string& text) const {
 
 void TextListBox::DeleteSelectedEntries() {
   for (int i = count() - 1; i >= 0; --i)
-    if (item(i)->isSelected()) delete takeItem(i);
+    if (item(i)->isSelected()) removeLine(i);
 }
 
 void TextListBox::scrollToTop(int index) {

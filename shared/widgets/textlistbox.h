@@ -33,6 +33,7 @@ class TextListBox : public QListWidget {
   bool holds(const std::string& text) const { return indexOfText(text) >= 0; }
   // The entry that has the focus, or -1.
   int currentIndex() const { return currentRow(); }
+  void removeLine(int index) { delete takeItem(index); }
   // Removes every selected entry, from the last to the first.
   void DeleteSelectedEntries();
   // Scrolls so that the entry is the first visible one; the selection stays.

@@ -196,6 +196,21 @@ TEST_F(NeuformTest, NewDefinitionAddsANeverBackedUpDefinitionAndWritesItsLists) 
   EXPECT_EQ(Backups->Count(), 2);
 }
 
+TEST_F(NeuformTest, AListThatCannotBeWrittenIsReportedAndTheDefinitionStays) {
+  data.makeDir("extens.dat");  // a directory where the pattern pool should go
+  WhileShown([&] {
+    FillValidDefinition("Daten");
+    dialog->OKBtnClick();
+  });
+  EXPECT_TRUE(dialog->NewDefinition());
+  EXPECT_EQ(Backups->Count(), 1);
+  EXPECT_EQ(data.readFile("Daten.lst"), data.path() + "\r\n") << "the other lists are written";
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_TRUE(boxes.boxes[0].beeped);
+  EXPECT_NE(boxes.boxes[0].text.find(data / "extens.dat"), std::string::npos) << boxes.boxes[0].text;
+  EXPECT_EQ(boxes.boxes[0].text.find("Daten.lst"), std::string::npos);
+}
+
 TEST_F(NeuformTest, EditDefinitionChangesTheDefinitionWithThePickersWhole) {
   CurrentBackup = Backups->AddBackup("Alt", "/alt", 0.0, 0.0);
   double date = EncodeDate(2005, 3, 1) + EncodeTime(12, 0, 0, 0);
