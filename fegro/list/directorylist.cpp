@@ -56,8 +56,8 @@ int DirectoryList::SaveList() const {
   for (const ListRow& row : rows_) lines.push_back(row.directory);
   int code = WriteTextFile(kFileName, lines);
   if (code != 0) {
-    std::cerr << "fegro: " << kFileName << " konnte nicht geschrieben werden (Fehlercode "
-              << code << ")\n";
+    std::cerr << "fegro: " << kFileName << " konnte nicht geschrieben werden (Fehlercode " << code
+              << ")\n";
   }
   return code;
 }

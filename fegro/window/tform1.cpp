@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
+#include <initializer_list>
 #include <vector>
 
 #include "fegro/list/folders.h"
@@ -25,8 +26,8 @@ constexpr int kTreeHeight = 165;
 // Where the window first appears.
 constexpr QPoint kDesignedPlace(364, 186);
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
+QString QtText(const std::string& text) { return QString::fromStdString(text); }
+std::string StdText(const QString& text) { return text.toStdString(); }
 
 // Stands for the drive test of a path: a real file-system path is absolute here.
 bool IsFileSystemPath(const std::string& path) { return path.starts_with('/'); }
@@ -90,9 +91,8 @@ void TForm1::ConnectHandlers() {
     PopPopup();
     Pop->popup(ui_->SG->viewport()->mapToGlobal(at));
   });
-  connect(ui_->CLB1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    Pop2->popup(ui_->CLB1->viewport()->mapToGlobal(at));
-  });
+  connect(ui_->CLB1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { Pop2->popup(ui_->CLB1->viewport()->mapToGlobal(at)); });
   connect(ui_->Loeschen, &QAction::triggered, this, &TForm1::LoeschenClick);
   connect(ui_->Alleentfernen1, &QAction::triggered, this, &TForm1::Alleentfernen1Click);
   connect(ui_->Aktualisieren1, &QAction::triggered, this, &TForm1::Aktualisieren1Click);
@@ -198,8 +198,8 @@ void TForm1::BitBtn1Click() {
 }
 
 void TForm1::ShowAddPanel(bool visible) {
-  for (QWidget* control : {static_cast<QWidget*>(ui_->PTV), static_cast<QWidget*>(ui_->Label3),
-                           static_cast<QWidget*>(ui_->BB4), static_cast<QWidget*>(ui_->BB5)})
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{ui_->PTV, ui_->Label3, ui_->BB4, ui_->BB5})
     control->setVisible(visible);
 }
 
@@ -243,7 +243,9 @@ void TForm1::Sortieren1Click() {
 
 void TForm1::STVClick() { StopCountdown(); }
 
-std::string TForm1::NodePath(const QModelIndex& node) const { return S(folders_->filePath(node)); }
+std::string TForm1::NodePath(const QModelIndex& node) const {
+  return StdText(folders_->filePath(node));
+}
 
 void TForm1::STVChange() {
   ui_->CLB1->clear();
@@ -251,7 +253,7 @@ void TForm1::STVChange() {
   ui_->BB4->setEnabled(false);
   const std::string path = NodePath(ui_->STV->currentIndex());
   if (!IsFileSystemPath(path)) return;
-  ui_->Label3->setText(Q(path));
+  ui_->Label3->setText(QtText(path));
   std::vector<std::string> subdirectories;
   ListSubdirectories(path, subdirectories);
   const size_t nameStart = AddBackslash(path).size();
@@ -265,7 +267,7 @@ void TForm1::STVChange() {
 }
 
 void TForm1::STVDblClick() {
-  const std::string path = S(ui_->Label3->text());
+  const std::string path = StdText(ui_->Label3->text());
   if (TrimText(path).empty()) {
     ShowInfo("Es ist kein Verzeichnis ausgewählt.", false);
   } else if (list_.IsInList(path)) {
@@ -278,7 +280,7 @@ void TForm1::STVDblClick() {
 }
 
 void TForm1::BB4Click() {
-  const std::string parent = AddBackslash(S(ui_->Label3->text()));
+  const std::string parent = AddBackslash(StdText(ui_->Label3->text()));
   int added = 0;
   int present = 0;
   for (int i = 0; i < ui_->CLB1->count(); ++i) {
@@ -293,9 +295,9 @@ void TForm1::BB4Click() {
   }
   const std::string addedText = std::to_string(added) + " Verzeichnisse hinzugefügt.";
   if (present > 0) {
-    ShowInfo(addedText + "\r" + std::to_string(present) +
-                 " Verzeichnisse waren bereits in der Liste.",
-             true);
+    ShowInfo(
+        addedText + "\r" + std::to_string(present) + " Verzeichnisse waren bereits in der Liste.",
+        true);
   } else {
     ShowInfo(addedText, false);
   }
@@ -336,10 +338,11 @@ void TForm1::Auswahlaufheben1Click() {
 }
 
 void TForm1::Auswahlumkehren1Click() {
-  SetAllChecks([](Qt::CheckState state) { return state == Qt::Checked ? Qt::Unchecked : Qt::Checked; });
+  SetAllChecks(
+      [](Qt::CheckState state) { return state == Qt::Checked ? Qt::Unchecked : Qt::Checked; });
 }
 
-void TForm1::Label3DblClick() { ExploreFolder(S(ui_->Label3->text())); }
+void TForm1::Label3DblClick() { ExploreFolder(StdText(ui_->Label3->text())); }
 
 void TForm1::RowChanged(int row) {
   StringGrid* grid = ui_->SG;

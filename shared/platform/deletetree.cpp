@@ -87,8 +87,7 @@ std::vector<Entry> EntriesOf(int dirFd) {
 bool IsDirectoryEntry(int dirFd, const Entry& entry) {
   if (entry.type != DT_UNKNOWN) return entry.type == DT_DIR;
   struct stat st;
-  return fstatat(dirFd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-         S_ISDIR(st.st_mode);
+  return fstatat(dirFd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Runs work, which tells whether the directory is gone afterwards, with the owner's

@@ -2,7 +2,8 @@
 
 #include <QHeaderView>
 
-StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent), titleColor_(palette().button().color()) {
+StringGrid::StringGrid(QWidget* parent)
+    : QTableWidget(parent), titleColor_(palette().button().color()) {
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -48,7 +49,8 @@ void StringGrid::setGridRowCount(int rows) {
 }
 
 std::string StringGrid::cell(int column, int row) const {
-  const QTableWidgetItem* cellItem = row == 0 ? horizontalHeaderItem(column) : item(row - 1, column);
+  const QTableWidgetItem* cellItem =
+      row == 0 ? horizontalHeaderItem(column) : item(row - 1, column);
   return cellItem ? cellItem->text().toStdString() : std::string();
 }
 

@@ -146,8 +146,11 @@ TEST_F(DirectoryListTest, IsInListComparesTrimmedAndCaseSensitive) {
   struct Case {
     std::string text;
     bool found;
-  } cases[] = {{"/tmp/Temp", true}, {"  /tmp/Temp ", true}, {"/tmp/temp", false},
-               {"/tmp/Tem", false}, {"/tmp/Temp/", false}};
+  } cases[] = {{"/tmp/Temp", true},
+               {"  /tmp/Temp ", true},
+               {"/tmp/temp", false},
+               {"/tmp/Tem", false},
+               {"/tmp/Temp/", false}};
   for (const Case& c : cases) EXPECT_EQ(list.IsInList(c.text), c.found) << c.text;
 }
 
@@ -221,15 +224,13 @@ TEST_F(DirectoryListTest, LoadAndCleanShowEachRowAsTheyGo) {
   DirectoryList shown(&display);
   display.list = &shown;
   shown.LoadList();
-  EXPECT_EQ(display.events,
-            (std::vector<std::string>{"row 1", "repaint", "row 2", "repaint"}));
+  EXPECT_EQ(display.events, (std::vector<std::string>{"row 1", "repaint", "row 2", "repaint"}));
   display.events.clear();
   display.shownMarkers.clear();
 
   shown.CleanAll();
   // Row 1 shows ">" before its files go, then its new count.
-  EXPECT_EQ(display.shownMarkers,
-            (std::vector<std::string>{">+files", ">", ">", ">"}));
+  EXPECT_EQ(display.shownMarkers, (std::vector<std::string>{">+files", ">", ">", ">"}));
   EXPECT_EQ(shown.Row(1).count, "0");
   EXPECT_EQ(shown.Row(2).marker, kMarkerCleaned);
   EXPECT_EQ(shown.Row(2).count, "0");  // missing directory: nothing deleted, 0
@@ -255,8 +256,7 @@ TEST_F(DirectoryListTest, EndOfCountdownStopsCleansSavesAndClosesInThisOrder) {
   list.AddDirectory(temp / "a");
   RecordingWindow window(temp);
   EndOfCountdown(list, window);
-  EXPECT_EQ(window.steps,
-            (std::vector<std::string>{"stop files unsaved", "close empty saved"}));
+  EXPECT_EQ(window.steps, (std::vector<std::string>{"stop files unsaved", "close empty saved"}));
   EXPECT_EQ(SavedLines().at(1), temp / "a");
 }
 

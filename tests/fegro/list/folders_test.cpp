@@ -119,7 +119,8 @@ TEST_F(CleaningTest, LinksAreDeletedThemselvesAndNothingOutsideIsTouched) {
 TEST_F(CleaningTest, AListedLinkToADirectoryIsNotEmptiedThroughTheLink) {
   MakeOutside();
   fs::create_directory_symlink(temp / "outside", temp / "link");
-  for (const std::string& spelling : {temp / "link", temp / "link/", temp / "link/.", temp / "link//"}) {
+  for (const std::string& spelling :
+       {temp / "link", temp / "link/", temp / "link/.", temp / "link//"}) {
     EXPECT_EQ(DeleteDirectoryContents(spelling), 0) << spelling;
     ExpectOutsideIntact();
   }

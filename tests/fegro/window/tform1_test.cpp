@@ -27,7 +27,19 @@
 
 namespace fs = std::filesystem;
 
+// Qt's own route of a key press through the shortcuts (what the test library uses).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* receiver, ulong timestamp, int key,
+                                               Qt::KeyboardModifiers modifiers, const QString& text,
+                                               bool autorepeat, ushort count);
+
 namespace {
+
+// Presses a key on the focused control; true when a shortcut took it.
+bool PressShortcut(QWidget* focused, int key, Qt::KeyboardModifiers modifiers) {
+  focused->setFocus();
+  QApplication::processEvents();
+  return qt_sendShortcutOverrideEvent(focused, 0, key, modifiers, QString(), false, 1);
+}
 
 void SendMouse(QWidget* target, QEvent::Type type, QPoint at) {
   QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
@@ -51,7 +63,8 @@ void DoubleClick(QWidget* target, QPoint at) {
 bool WaitFor(const std::function<bool()>& condition) {
   QElapsedTimer clock;
   clock.start();
-  while (!condition() && clock.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (!condition() && clock.elapsed() < 5000)
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
   return condition();
 }
 
@@ -284,7 +297,8 @@ TEST_F(TForm1Test, TheAddButtonCaptionFollowsTheTicks) {
   form->BitBtn1Click();
   SelectFolder(temp / "top");
   std::vector<std::string> names;
-  for (int i = 0; i < CheckList()->count(); ++i) names.push_back(CheckList()->item(i)->text().toStdString());
+  for (int i = 0; i < CheckList()->count(); ++i)
+    names.push_back(CheckList()->item(i)->text().toStdString());
   EXPECT_EQ(names, (std::vector<std::string>{".hidden", "a", "b", "C"}));  // sorted, case ignored
 
   QPushButton* add = Button("BB4");
@@ -293,14 +307,15 @@ TEST_F(TForm1Test, TheAddButtonCaptionFollowsTheTicks) {
     std::function<void()> act;
     const char* caption;
     bool enabled;
-  } steps[] = {{"filled", [] {}, "Hinzufügen", false},
-               {"tick a", [&] { Check("a"); }, "1 hinzufügen", true},
-               {"tick b", [&] { Check("b"); }, "2 hinzufügen", true},
-               {"invert", [&] { Action("Auswahlumkehren1")->trigger(); }, "2 hinzufügen", true},
-               {"all", [&] { Action("Allemarkieren1")->trigger(); }, "4 hinzufügen", true},
-               {"none", [&] { Action("Auswahlaufheben1")->trigger(); }, "Hinzufügen", false},
-               {"invert again", [&] { Action("Auswahlumkehren1")->trigger(); }, "4 hinzufügen", true},
-               {"other folder", [&] { SelectFolder(temp / "top/a"); }, "Hinzufügen", false}};
+  } steps[] = {
+      {"filled", [] {}, "Hinzufügen", false},
+      {"tick a", [&] { Check("a"); }, "1 hinzufügen", true},
+      {"tick b", [&] { Check("b"); }, "2 hinzufügen", true},
+      {"invert", [&] { Action("Auswahlumkehren1")->trigger(); }, "2 hinzufügen", true},
+      {"all", [&] { Action("Allemarkieren1")->trigger(); }, "4 hinzufügen", true},
+      {"none", [&] { Action("Auswahlaufheben1")->trigger(); }, "Hinzufügen", false},
+      {"invert again", [&] { Action("Auswahlumkehren1")->trigger(); }, "4 hinzufügen", true},
+      {"other folder", [&] { SelectFolder(temp / "top/a"); }, "Hinzufügen", false}};
   for (const Step& step : steps) {
     step.act();
     EXPECT_EQ(add->text(), QString::fromUtf8(step.caption)) << step.what;
@@ -356,6 +371,30 @@ TEST_F(TForm1Test, RemovingRowsAsksFirst) {
   EXPECT_EQ(boxes.boxes.back().text, "Alle Verzeichnisse aus der Liste entfernen?");
   EXPECT_EQ(Grid()->cell(1, 1), "");
   EXPECT_EQ(Grid()->gridRowCount(), 27);
+}
+
+TEST_F(TForm1Test, ShortcutsWorkInTheirOwnControl) {
+  temp.makeDir("top/a");
+  temp.makeDir("top/b");
+  WriteList({"/nowhere/A", "/nowhere/B"});
+  Start();
+  form->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return form->isActiveWindow(); }));
+  form->BitBtn1Click();
+  SelectFolder(temp / "top");
+
+  EXPECT_TRUE(PressShortcut(CheckList(), Qt::Key_A, Qt::ControlModifier));
+  EXPECT_EQ(form->CheckedCount(), 2);
+  EXPECT_FALSE(PressShortcut(CheckList(), Qt::Key_Delete, Qt::NoModifier));  // the grid's key
+  EXPECT_TRUE(boxes.boxes.empty());
+
+  SelectRow(1);
+  boxes.answers = {true};
+  EXPECT_TRUE(PressShortcut(Grid(), Qt::Key_Delete, Qt::NoModifier));
+  EXPECT_EQ(boxes.boxes.back().text, "/nowhere/A\r aus der Liste entfernen?");
+  EXPECT_EQ(Grid()->cell(1, 1), "/nowhere/B");
+  EXPECT_FALSE(PressShortcut(Grid(), Qt::Key_H, Qt::ControlModifier));  // the check list's key
+  EXPECT_EQ(form->CheckedCount(), 2);
 }
 
 TEST_F(TForm1Test, RemoveIsOfferedOnlyForARowThatHoldsADirectory) {
