@@ -75,6 +75,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Form
   setFont(SansFont(11));
   SetBackground(ui_->NavigationStrip, kStripYellow);
   SetBackground(ui_->BackupPanel, kPaleYellow);
+  // The details frame covers the hint Label11 that lies under it.
+  SetBackground(ui_->GroupBox1, kPaleYellow);
   SetBackground(ui_->Panel1, kNavy);
   for (QWidget* button : {ui_->BitBtn9, ui_->BitBtn12, ui_->Button1})
     SetFontSize(button, 13, true);

@@ -24,8 +24,9 @@ constexpr int kMinimumHeight = 57 + 153 + 40;
 constexpr int kCountColumnWidth = 60;
 constexpr char kHeaderRow[] = "Zu sichernde Verzeichnisse\rZielverzeichnisse\rAnzahl";
 
-// Places in the lower panel, counted from its right edge.
+// Margins of the controls that follow the panels' right edges.
 constexpr int kRightMargin = 16;
+constexpr int kLabelMargin = 8;
 constexpr int kLeftMargin = 16;
 
 const QColor kSelectedMode(0, 128, 0);
@@ -68,6 +69,7 @@ TFKopie::TFKopie(QWidget* parent)
   header->setFixedHeight(18);
   ui_->SG1->viewport()->installEventFilter(this);
   header->viewport()->installEventFilter(this);
+  ui_->Panel1->installEventFilter(this);
   ui_->Panel2->installEventFilter(this);
 
   connect(ui_->RB1, &QRadioButton::toggled, this, [this](bool on) {
@@ -166,7 +168,11 @@ void TFKopie::FillLastColumn() {
     header->resizeSection(2, std::max(header->minimumSectionSize(), rest));
 }
 
-void TFKopie::PlaceLowerControls() {
+void TFKopie::PlaceAnchoredControls() {
+  // The name and the file choice take the panel's width; a long choice wraps.
+  for (QLabel* label : {ui_->Label2, ui_->Label4})
+    label->resize(ui_->Panel1->width() - label->x() - kLabelMargin, label->height());
+
   const int width = ui_->Panel2->width();
   ui_->Panel3->setGeometry(ui_->Panel2->rect());
   MoveToRight(ui_->Label8, width);
@@ -176,8 +182,8 @@ void TFKopie::PlaceLowerControls() {
 }
 
 bool TFKopie::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == ui_->Panel2 && event->type() == QEvent::Resize) {
-    PlaceLowerControls();
+  if ((watched == ui_->Panel1 || watched == ui_->Panel2) && event->type() == QEvent::Resize) {
+    PlaceAnchoredControls();
   } else if (watched == ui_->SG1->viewport() && event->type() == QEvent::Resize) {
     FillLastColumn();
   } else if (event->type() == QEvent::MouseButtonRelease &&

@@ -83,7 +83,8 @@ class TFKopie : public QDialog, public RunDisplay {
 
  private:
   void FillLastColumn();
-  void PlaceLowerControls();
+  // Labels and buttons that keep their distance to the panels' right edges.
+  void PlaceAnchoredControls();
   std::string cellText(int column, int row) const;
   void paintSoon(QWidget* control);
 

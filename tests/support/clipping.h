@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -36,6 +38,9 @@ inline std::vector<std::string> ClippedTexts(const QWidget& window) {
     // Room for the frame and a little space on each side of the text.
     constexpr int kFrame = 6;
     QSize needed = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+    // A check box or radio button needs room for its indicator too: its natural width.
+    if (qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button))
+      needed.setWidth(button->sizeHint().width() - kFrame);
     bool fits = button->text().isEmpty() || (needed.width() + kFrame <= button->width() &&
                                              needed.height() <= button->height());
     if (!fits || outsideParent(*button)) report(*button, button->text());

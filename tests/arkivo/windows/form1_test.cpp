@@ -26,6 +26,7 @@
 #include "shared/errorbox.h"
 #include "shared/platform/filetime.h"
 #include "shared/platform/textfile.h"
+#include "tests/support/clipping.h"
 #include "tests/support/doubles.h"
 #include "tests/support/tempdir.h"
 
@@ -170,6 +171,16 @@ TEST_F(Form1Test, FirstStartWithoutDefinitionsShowsTheHint) {
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QCoreApplication::sendEvent(form.get(), &enter);
   EXPECT_FALSE(kopie->isVisible());
+}
+
+TEST_F(Form1Test, NoTextIsCutOff) {
+  Start("0");  // the hint
+  EXPECT_EQ(ClippedTexts(*form), std::vector<std::string>{});
+  form.reset();
+  Store({{"Briefe und Fotos 203", "/media/sicherung", EncodeDate(2005, 3, 1),
+          EncodeTime(19, 55, 0, 0), {"/home/anna/Briefe"}}});
+  Start("Briefe und Fotos 203");
+  EXPECT_EQ(ClippedTexts(*form), std::vector<std::string>{});
 }
 
 TEST_F(Form1Test, StoredLastBackupIsFoundWithoutRegardToCase) {

@@ -18,6 +18,7 @@
 #include "shared/clock.h"
 #include "shared/datevalue.h"
 #include "shared/errorbox.h"
+#include "tests/support/clipping.h"
 #include "tests/support/doubles.h"
 #include "tests/support/tempdir.h"
 
@@ -176,6 +177,24 @@ TEST_F(KopieTest, NeverNarrowerThan400AndTheLastColumnFillsTheGrid) {
   QCoreApplication::sendEvent(header->viewport(), &release);
   EXPECT_EQ(columnWidth(0), 250);
   EXPECT_EQ(columnWidth(0) + columnWidth(1) + columnWidth(2), gridClientWidth());
+}
+
+TEST_F(KopieTest, NoTextIsCutOffDownToTheMinimumWidth) {
+  dialog->FullBackup = false;
+  dialog->ChangedText = "Nach dem 01.03.2005/09:05 Uhr geändert.";
+  for (int width : {539, 400}) {
+    SCOPED_TRACE(width);
+    prepare({"A"});
+    dialog->ShowDefinitionName("Briefe und Fotos 203");
+    dialog->show();
+    dialog->resize(width, 367);
+    EXPECT_EQ(ClippedTexts(*dialog), std::vector<std::string>{});
+    dialog->switchToRunning();
+    dialog->setCountText("12345\rDateien\rkopiert.");
+    EXPECT_EQ(ClippedTexts(*dialog), std::vector<std::string>{});
+    dialog->switchToFinished();
+    dialog->done(TFKopie::kResultClosed);
+  }
 }
 
 TEST_F(KopieTest, ShowPlacesTheDialogFromTheSettings) {
