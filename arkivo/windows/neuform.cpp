@@ -146,8 +146,7 @@ void TFNeu::buildFolderTree() {
   ui_->DT1->setModel(folders_);
   ui_->DT1->setSortingEnabled(true);
   ui_->DT1->sortByColumn(0, Qt::AscendingOrder);
-  for (int column = 1; column < folders_->columnCount(); ++column)
-    ui_->DT1->hideColumn(column);
+  for (int column = 1; column < folders_->columnCount(); ++column) ui_->DT1->hideColumn(column);
   QModelIndex top = folders_->index(QDir::rootPath());
   ui_->DT1->expand(top);
   selectTreeIndex(top);
@@ -186,8 +185,7 @@ int32_t TFNeu::EditDefinition() {
   int result = exec();
   if (result == QDialog::Accepted) {
     Backups->ChangeBackup(CurrentBackup, ui_->EName->text().toStdString(),
-                          ui_->EVerz->text().toStdString(),
-                          DateValueOf(ui_->DatePick->dateTime()),
+                          ui_->EVerz->text().toStdString(), DateValueOf(ui_->DatePick->dateTime()),
                           DateValueOf(ui_->TimePick->dateTime()));
     SaveLists();
     return kEditChanged;
@@ -462,8 +460,8 @@ void TFNeu::SaveLists() {
     int code = WriteTextFile(dir + name, list->lines());
     if (code != 0) failed += "\r" + dir + name + " (Fehlercode " + IntText(code) + ")";
   }
-  if (!failed.empty())
-    ShowInfo("Die Datensicherung ist eingetragen, aber diese Listen konnten nicht gespeichert "
-             "werden:" + failed,
-             true);
+  if (failed.empty()) return;
+  const std::string intro =
+      "Die Datensicherung ist eingetragen, aber diese Listen konnten nicht gespeichert werden:";
+  ShowInfo(intro + failed, true);
 }

@@ -32,9 +32,9 @@ class TFNeu : public QDialog {
 
   // Filled by the main window before NewDefinition or EditDefinition. The caption
   // is the window title (setWindowTitle).
-  void SetDeleteButtonVisible(bool visible);                      // "Löschen"
-  void SetDatePick(double dateValue);                             // DatePick
-  void SetTimePick(double dateValue);                             // TimePick
+  void SetDeleteButtonVisible(bool visible);                     // "Löschen"
+  void SetDatePick(double dateValue);                            // DatePick
+  void SetTimePick(double dateValue);                            // TimePick
   void SetDirectoryList(const std::vector<std::string>& lines);  // VList, in this order
   void SetExtensionList(const std::vector<std::string>& lines);  // LiBo1, sorted
   void SetExclusionList(const std::vector<std::string>& lines);  // LiBo3, sorted

@@ -9,9 +9,7 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-TextListBox::TextListBox(QWidget* parent) : QListWidget(parent) {
-  setUniformItemSizes(true);
-}
+TextListBox::TextListBox(QWidget* parent) : QListWidget(parent) { setUniformItemSizes(true); }
 
 void TextListBox::setSorted(bool sorted) {
   sorted_ = sorted;

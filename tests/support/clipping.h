@@ -41,8 +41,8 @@ inline std::vector<std::string> ClippedTexts(const QWidget& window) {
     // A check box or radio button needs room for its indicator too: its natural width.
     if (qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button))
       needed.setWidth(button->sizeHint().width() - kFrame);
-    bool fits = button->text().isEmpty() || (needed.width() + kFrame <= button->width() &&
-                                             needed.height() <= button->height());
+    bool fits = button->text().isEmpty() ||
+                (needed.width() + kFrame <= button->width() && needed.height() <= button->height());
     if (!fits || outsideParent(*button)) report(*button, button->text());
   }
   return clipped;

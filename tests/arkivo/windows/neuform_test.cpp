@@ -10,8 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QTreeView>
 #include <deque>
 #include <functional>
@@ -207,7 +207,8 @@ TEST_F(NeuformTest, AListThatCannotBeWrittenIsReportedAndTheDefinitionStays) {
   EXPECT_EQ(data.readFile("Daten.lst"), data.path() + "\r\n") << "the other lists are written";
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_TRUE(boxes.boxes[0].beeped);
-  EXPECT_NE(boxes.boxes[0].text.find(data / "extens.dat"), std::string::npos) << boxes.boxes[0].text;
+  EXPECT_NE(boxes.boxes[0].text.find(data / "extens.dat"), std::string::npos)
+      << boxes.boxes[0].text;
   EXPECT_EQ(boxes.boxes[0].text.find("Daten.lst"), std::string::npos);
 }
 
@@ -252,8 +253,8 @@ TEST_F(NeuformTest, DeletingTheShownDefinitionNeedsYesAndIgnoresTheChecks) {
   EXPECT_EQ(dialog->EditDefinition(), TFNeu::kEditDeleted);
   EXPECT_TRUE(openAfterNo);
   ASSERT_EQ(boxes.boxes.size(), 2u);
-  EXPECT_EQ(boxes.boxes[0], (RecordedBox{RecordedBox::Question, " Diesen Sicherungslauf löschen? ",
-                                         false}));
+  EXPECT_EQ(boxes.boxes[0],
+            (RecordedBox{RecordedBox::Question, " Diesen Sicherungslauf löschen? ", false}));
   EXPECT_EQ(Backups->Count(), 1);
   EXPECT_EQ(Backups->GetNames(), "Bleibt");
   EXPECT_EQ(CurrentBackup, -1);
