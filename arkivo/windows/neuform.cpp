@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QFileSystemModel>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QStyle>
 #include <utility>
 
@@ -95,13 +94,10 @@ TFNeu::TFNeu(QWidget* parent)
   ui_->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
   ui_->BitBtn3->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
 
-  // The system's short date, always with four year digits (a two-digit year would be
-  // read back in the wrong century).
-  QString dateFormat = QLocale().dateFormat(QLocale::ShortFormat);
-  if (!dateFormat.contains(QStringLiteral("yyyy")))
-    dateFormat.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-  ui_->DatePick->setDisplayFormat(dateFormat);
-  ui_->TimePick->setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat));
+  // The program's own date and time forms, DD.MM.YYYY and HH:MM, whatever the desktop's
+  // locale (a two-digit year would be read back in the wrong century).
+  ui_->DatePick->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  ui_->TimePick->setDisplayFormat(QStringLiteral("HH:mm"));
 
   // The one-line hint above the folder tree may need more than its designed width
   // with the fonts here; the dialog then does not get narrower than the hint.
