@@ -109,8 +109,11 @@ void BackupRun::ShowCount() { display_.setCountText(CountText(TotalCopied)); }
 
 void BackupRun::CopyFileEntry(const std::string& sourceDirectory,
                               const std::string& targetDirectory, const std::string& name) {
-  const std::string source = sourceDirectory + name;
-  display_.setCurrentFileText("Kopiere " + source);
+  // Per-file texts reuse their buffers.
+  std::string& source = sourcePath_;
+  source.assign(sourceDirectory).append(name);
+  currentFileText_.assign("Kopiere ").append(source);
+  display_.setCurrentFileText(currentFileText_);
   try {
     RunStatus = CopyOneFile(source, targetDirectory, true, true);
     if (RunStatus != 0) {

@@ -80,5 +80,6 @@ class BackupRun {
   void ShowCount();
 
   RunDisplay& display_;
-  std::string countText_;
+  std::string sourcePath_;
+  std::string currentFileText_;
 };

@@ -16,7 +16,9 @@ class RunDisplay {
   virtual void setResultCell(int row, const std::string& text) = 0;
 
   // The current-file text and the count text (three lines joined by "\r"); each is
-  // drawn at once.
+  // drawn at once. The current-file text changes with every file: painting each one
+  // would cost more than the copy, so a display paints at most at the screen's frame
+  // rate.
   virtual void setCurrentFileText(const std::string& text) = 0;
   virtual void setCountText(const std::string& text) = 0;
 
@@ -28,7 +30,9 @@ class RunDisplay {
   virtual void switchToFinished() = 0;
 
   // Lets pending window messages run. A click on "Abbrechen" takes effect here: it
-  // sets the run's RunStatus to 999.
+  // sets the run's RunStatus to 999. Called before every directory entry, so tens of
+  // thousands of times a second: a display keeps it cheap (letting the messages run
+  // at most about once a millisecond costs the user nothing).
   virtual void pump() = 0;
 
   // The check box "Verzeichnisdatum berücksichtigen".
