@@ -86,6 +86,23 @@ TEST_F(BackupRunTest, LinksAreCopiedAsLinksAndNeverFollowed) {
   EXPECT_EQ(TreeListing(dir / "outside"), (Lines{"datei.txt = outside file", "geheim", "geheim/a.txt = outside"}));
 }
 
+// Names are bytes: one that is no UTF-8 is copied like any other; a FIFO is never
+// opened, so it cannot hang the run.
+TEST_F(BackupRunTest, OddEntriesAreCopiedWithoutHangingTheRun) {
+  const std::string odd = "name-\xFF\xFE.bin";
+  dir.writeFile("src/Daten/" + odd, "bytes");
+  dir.writeFile("src/Daten/normal.txt", "normal");
+  ASSERT_EQ(mkfifo((dir / "src/Daten/fifo").c_str(), 0600), 0);
+  AddRow(dir / "src/Daten");
+
+  run.RunBackup();
+
+  EXPECT_EQ(run.RunStatus, 0);
+  EXPECT_EQ(dir.readFile("target/Daten/" + odd), "bytes");
+  EXPECT_EQ(dir.readFile("target/Daten/normal.txt"), "normal");
+  EXPECT_EQ(display.currentFileTexts.size(), 3u);
+}
+
 TEST_F(BackupRunTest, TwoSourcesWithTheSameLastLevelShareOneTargetDirectory) {
   dir.writeFile("a/Daten/eins.txt", "from a");
   dir.writeFile("a/Daten/beide.txt", "a's version");
