@@ -142,6 +142,13 @@ void BackupRun::CopyTree(const std::string& sourceRoot, const std::string& targe
   const std::string targetDirectory = target + relative;
   {
     FileFinder finder(sourceDirectory, "*.*", faAnyFile);
+    if (!finder.opened() && !IsStopCode(RunStatus)) {
+      // Not silently passed over: the report and the row show that files are missing.
+      RunMessages.push_back("Das Verzeichnis " + sourceDirectory +
+                            " konnte nicht gelesen werden. Es konnten keine Dateien aus "
+                            "diesem Verzeichnis kopiert werden.");
+      RowMark = "?? ";
+    }
     FileEntry entry;
     while (!IsStopCode(RunStatus) && finder.next(entry)) {
       display_.pump();

@@ -77,6 +77,8 @@ FileFinder::~FileFinder() {
   if (state_->dir) closedir(state_->dir);
 }
 
+bool FileFinder::opened() const { return state_->dir != nullptr; }
+
 bool FileFinder::next(FileEntry& entry) {
   if (!state_->dir) return false;
   const int dirFd = dirfd(state_->dir);

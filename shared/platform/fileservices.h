@@ -36,6 +36,8 @@ class FileFinder {
 
   // False when the directory could not be opened or no entry is left.
   bool next(FileEntry& entry);
+  // False when the directory could not be opened (missing, no permission).
+  bool opened() const;
 
  private:
   struct State;

@@ -1,10 +1,12 @@
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "arkivo/store/backups.h"
@@ -101,6 +103,37 @@ TEST_F(BackupRunTest, OddEntriesAreCopiedWithoutHangingTheRun) {
   EXPECT_EQ(dir.readFile("target/Daten/" + odd), "bytes");
   EXPECT_EQ(dir.readFile("target/Daten/normal.txt"), "normal");
   EXPECT_EQ(display.currentFileTexts.size(), 3u);
+}
+
+// A directory the run cannot read is reported, not passed over in silence. The run
+// goes in a child process without root's rights, so that permissions hold.
+TEST_F(BackupRunTest, UnreadableDirectoryIsReportedAndMarksTheRow) {
+  dir.writeFile("src/D/offen.txt", "x");
+  dir.writeFile("src/D/geheim/verborgen.txt", "x");
+  chmod(dir.path().c_str(), 0755);
+  for (const std::string& writable : {data.path(), Target()}) chmod(writable.c_str(), 0777);
+  chmod((dir / "src/D/geheim").c_str(), 0);
+  AddRow(dir / "src/D");
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (RunningAsRoot() && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    run.RunBackup();
+    std::ofstream(data / "cell.txt") << display.resultCell(1);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  EXPECT_EQ(data.readFile("cell.txt"), "?? 1");
+  EXPECT_EQ(dir.readFile("target/D/offen.txt"), "x");
+  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
+                               "Das Verzeichnis " + (dir / "src/D/geheim/") +
+                                   " konnte nicht gelesen werden. Es konnten keine Dateien "
+                                   "aus diesem Verzeichnis kopiert werden.",
+                               "1 Dateien wurden kopiert."}));
 }
 
 TEST_F(BackupRunTest, TwoSourcesWithTheSameLastLevelShareOneTargetDirectory) {
