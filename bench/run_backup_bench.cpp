@@ -71,13 +71,16 @@ void GenerateSmall(const fs::path& root, int files) {
   for (int top = 0; top < 20; ++top) {
     const fs::path upper = root / ("ordner" + std::to_string(top));
     directories.push_back(upper);
-    for (int sub = 0; sub < 10; ++sub) directories.push_back(upper / ("teil" + std::to_string(sub)));
+    for (int sub = 0; sub < 10; ++sub)
+      directories.push_back(upper / ("teil" + std::to_string(sub)));
   }
   for (const fs::path& directory : directories) fs::create_directories(directory);
   for (int i = 0; i < files; ++i) {
     const fs::path& directory = directories[static_cast<size_t>(i) % directories.size()];
     const std::string name = (i % 17 == 0 ? ".datei" : "datei") + std::to_string(i) +
-                             (i % 3 == 0 ? ".txt" : i % 3 == 1 ? ".doc" : ".dat");
+                             (i % 3 == 0   ? ".txt"
+                              : i % 3 == 1 ? ".doc"
+                                           : ".dat");
     WriteRandomFile(directory / name, 1024 + random.next() % (15 * 1024 + 1), random);
   }
 }

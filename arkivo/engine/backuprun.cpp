@@ -36,8 +36,7 @@ std::string JoinLines(const std::string& text) {
 }  // namespace
 
 bool IsStopCode(int32_t runStatus) {
-  return runStatus == kRunCancelled || runStatus == kErrorDiskFull ||
-         runStatus == kErrorDirectory;
+  return runStatus == kRunCancelled || runStatus == kErrorDiskFull || runStatus == kErrorDirectory;
 }
 
 bool PassesExclusions(std::string_view name, std::string_view excludedExtensions,
@@ -50,8 +49,7 @@ bool PassesExclusions(std::string_view name, std::string_view excludedExtensions
         excludedExtensions.find(AnsiUpperCase(name.substr(dot))) != std::string_view::npos)
       return false;
   }
-  return excludedFiles.empty() ||
-         excludedFiles.find(AnsiUpperCase(name)) == std::string_view::npos;
+  return excludedFiles.empty() || excludedFiles.find(AnsiUpperCase(name)) == std::string_view::npos;
 }
 
 int32_t BackupCutOff(double lastDate, double lastTime) {
@@ -203,8 +201,7 @@ void BackupRun::EndSteps() {
       break;
     }
     case kRunUnexpectedFailure:
-      ShowInfo("Der Kopiervorgang wurde abgebrochen. Vermutlich ist der Datenträger voll.",
-               true);
+      ShowInfo("Der Kopiervorgang wurde abgebrochen. Vermutlich ist der Datenträger voll.", true);
       break;
     case kRunCancelled:
       ShowInfo("Der Kopiervorgang wurde abgebrochen.", false);
@@ -221,9 +218,8 @@ void BackupRun::RunSteps() {
     const std::string firstTarget = display_.targetDirectory(1);
     std::string root = CutLastLevel(firstTarget);
     if (root.empty() && !firstTarget.empty() && firstTarget.front() == '/') root = "/";
-    if (!DirectoryExists(root) &&
-        !AskYesNo("Das Zielverzeichnis " + root + " existiert nicht.\r" +
-                  "Soll es neu angelegt werden?")) {
+    if (!DirectoryExists(root) && !AskYesNo("Das Zielverzeichnis " + root + " existiert nicht.\r" +
+                                            "Soll es neu angelegt werden?")) {
       ShowInfo("Es wurde keine Datei kopiert!", true);
       return;
     }

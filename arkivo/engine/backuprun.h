@@ -64,8 +64,7 @@ class BackupRun {
                 const std::string& relativePath, bool directoryFlag);
   bool IsChanged(const FileEntry& entry) const;
   bool PassesExclusions(std::string_view name) const;
-  void ReportCopyError(int32_t code, const std::string& source,
-                       const std::string& targetDirectory);
+  void ReportCopyError(int32_t code, const std::string& source, const std::string& targetDirectory);
   void AddCancelNote();
   // Writes the run report as the definition's log file and offers to show it after
   // errors; true when the user chose to see it.

@@ -22,11 +22,11 @@ bool BackupRun::WriteRunReport() {
   const double now = Now();
   const double today = std::floor(now);
   const std::string title = "Datensicherung \"" + display_.definitionName() + "\" am " +
-                            DateText(4, today) + " um " +
-                            InsertTimeColon(TimeText(now - today)) + " Uhr.";
-  const std::string previous = "(Vorhergehende Sicherung: " +
-                               Backups->GetLastDateText(CurrentBackup) + "/" +
-                               Backups->GetLastTimeText(CurrentBackup) + ")";
+                            DateText(4, today) + " um " + InsertTimeColon(TimeText(now - today)) +
+                            " Uhr.";
+  const std::string previous =
+      "(Vorhergehende Sicherung: " + Backups->GetLastDateText(CurrentBackup) + "/" +
+      Backups->GetLastTimeText(CurrentBackup) + ")";
   const std::string count = IntText(TotalCopied) + " Dateien wurden kopiert.";
 
   if (errors) {

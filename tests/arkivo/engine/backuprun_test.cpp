@@ -1,6 +1,6 @@
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,10 +51,11 @@ TEST_F(BackupRunTest, FullRunMirrorsTheTreeWithHiddenFilesAndDeletesNothing) {
 
   run.RunBackup();
 
-  EXPECT_EQ(TreeListing(dir / "target"), (Lines{"Anderes", "Anderes/x = stays too", "Daten", "Daten/.config",
-                          "Daten/.config/einstellung = deep hidden", "Daten/.versteckt = hidden",
-                          "Daten/a", "Daten/a/b", "Daten/a/b/c", "Daten/a/b/c/tief.dat = tief",
-                          "Daten/brief.txt = brief", "Daten/nur-im-ziel.txt = stays"}));
+  EXPECT_EQ(TreeListing(dir / "target"),
+            (Lines{"Anderes", "Anderes/x = stays too", "Daten", "Daten/.config",
+                   "Daten/.config/einstellung = deep hidden", "Daten/.versteckt = hidden",
+                   "Daten/a", "Daten/a/b", "Daten/a/b/c", "Daten/a/b/c/tief.dat = tief",
+                   "Daten/brief.txt = brief", "Daten/nur-im-ziel.txt = stays"}));
   // An empty directory has no file to copy, so it is not made.
   EXPECT_EQ(StatOf(dir / "target/Daten/brief.txt").st_mtime,
             StatOf(dir / "src/Daten/brief.txt").st_mtime);
@@ -62,8 +63,8 @@ TEST_F(BackupRunTest, FullRunMirrorsTheTreeWithHiddenFilesAndDeletesNothing) {
   EXPECT_EQ(run.RunStatus, 0);
   EXPECT_EQ(run.TotalCopied, 4);
   EXPECT_EQ(display.calls, (Lines{"running", "finished", "close 3"}));
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "",
-                                      kNoErrors, "4 Dateien wurden kopiert."}));
+  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kNoErrors,
+                               "4 Dateien wurden kopiert."}));
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(StoredDate(), "17.05.2024");
   EXPECT_EQ(StoredTime(), "09:05");
@@ -80,12 +81,13 @@ TEST_F(BackupRunTest, LinksAreCopiedAsLinksAndNeverFollowed) {
 
   run.RunBackup();
 
-  EXPECT_EQ(TreeListing(dir / "target"), (Lines{"Daten", "Daten/echt.txt = real",
-                          "Daten/ins-leere -> gibt-es-nicht",
-                          "Daten/zum-ordner -> " + (dir / "outside/geheim"),
-                          "Daten/zur-datei -> " + (dir / "outside/datei.txt")}));
+  EXPECT_EQ(TreeListing(dir / "target"),
+            (Lines{"Daten", "Daten/echt.txt = real", "Daten/ins-leere -> gibt-es-nicht",
+                   "Daten/zum-ordner -> " + (dir / "outside/geheim"),
+                   "Daten/zur-datei -> " + (dir / "outside/datei.txt")}));
   EXPECT_EQ(display.resultCell(1), "OK 4");
-  EXPECT_EQ(TreeListing(dir / "outside"), (Lines{"datei.txt = outside file", "geheim", "geheim/a.txt = outside"}));
+  EXPECT_EQ(TreeListing(dir / "outside"),
+            (Lines{"datei.txt = outside file", "geheim", "geheim/a.txt = outside"}));
 }
 
 // Names are bytes: one that is no UTF-8 is copied like any other; a FIFO is never
@@ -146,8 +148,9 @@ TEST_F(BackupRunTest, TwoSourcesWithTheSameLastLevelShareOneTargetDirectory) {
 
   run.RunBackup();
 
-  EXPECT_EQ(TreeListing(dir / "target"), (Lines{"Daten", "Daten/beide.txt = b's version", "Daten/eins.txt = from a",
-                          "Daten/zwei.txt = from b"}));
+  EXPECT_EQ(TreeListing(dir / "target"),
+            (Lines{"Daten", "Daten/beide.txt = b's version", "Daten/eins.txt = from a",
+                   "Daten/zwei.txt = from b"}));
   EXPECT_EQ(display.resultCell(1), "OK 2");
   EXPECT_EQ(display.resultCell(2), "OK 2");
 }
@@ -229,8 +232,7 @@ TEST_F(SupplementaryRunTest, DirectoryDateCopiesOldFilesOfANewerDirectoryWithout
   };
   for (const Case& c :
        {Case{false, {"D/neu/unter-alt/neu.txt"}},
-        Case{true,
-             {"D/neu/alt.txt", "D/neu/unter-alt/neu.txt", "D/neu/unter-neu/alt.txt"}}}) {
+        Case{true, {"D/neu/alt.txt", "D/neu/unter-alt/neu.txt", "D/neu/unter-neu/alt.txt"}}}) {
     fs::remove_all(dir / "target/D");
     display.dirDateOption = c.option;
     run.RunBackup();
@@ -277,11 +279,12 @@ TEST_F(BackupRunTest, MissingSourceDirectoryGivesTwoLinesAndOkZeroAndTheRunGoesO
 
   EXPECT_EQ(display.resultCell(1), "OK 0");
   EXPECT_EQ(display.resultCell(2), "OK 1");
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead, "",
-                          "Das Startverzeichnis " + (dir / "src/Fehlt") +
-                              " existiert nicht. Es konnten keine Dateien aus diesem "
-                              "Verzeichnis kopiert werden.",
-                          "1 Dateien wurden kopiert."}));
+  EXPECT_EQ(LogLines(),
+            (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead, "",
+                   "Das Startverzeichnis " + (dir / "src/Fehlt") +
+                       " existiert nicht. Es konnten keine Dateien aus diesem "
+                       "Verzeichnis kopiert werden.",
+                   "1 Dateien wurden kopiert."}));
   // The last copy succeeded: the time is stored although the report holds errors.
   EXPECT_EQ(run.RunStatus, 0);
   EXPECT_EQ(StoredDate(), "17.05.2024");
@@ -302,9 +305,9 @@ TEST_F(BackupRunTest, AnErrorFollowedBySuccessesMarksTheRowAndStillStoresTheTime
 
   EXPECT_EQ(display.resultCell(1), "?? 10");
   EXPECT_EQ(run.RunStatus, 0);
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "",
-                                      kErrorsHead, "Die Datei " + lost + " wurde nicht gefunden.",
-                                      "10 Dateien wurden kopiert."}));
+  EXPECT_EQ(LogLines(),
+            (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
+                   "Die Datei " + lost + " wurde nicht gefunden.", "10 Dateien wurden kopiert."}));
   EXPECT_EQ(StoredDate(), "17.05.2024");
   ASSERT_EQ(boxes.boxes.size(), 1u);  // only the question to see the messages
   EXPECT_EQ(boxes.boxes[0].kind, RecordedBox::Question);
@@ -368,11 +371,10 @@ TEST_F(BackupRunTest, CancelAtAMessagePassStopsWithoutQuestionAndLeavesLowerRows
   EXPECT_EQ(display.resultCells.count(2), 0u);
   EXPECT_EQ(display.resultCells.count(3), 0u);
   EXPECT_FALSE(fs::exists(dir / "target/B"));
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "",
-                                      kErrorsHead, kCancelLine, "3 Dateien wurden kopiert."}));
+  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
+                               kCancelLine, "3 Dateien wurden kopiert."}));
   EXPECT_EQ(boxes.boxes, (Boxes{RecordedBox{RecordedBox::Information,
-                                                   "\r\rDer Kopiervorgang wurde abgebrochen.",
-                                                   false}}));
+                                            "\r\rDer Kopiervorgang wurde abgebrochen.", false}}));
   EXPECT_EQ(StoredDate(), "30.12.1899");
   EXPECT_TRUE(launcher.starts.empty());
   EXPECT_EQ(display.calls, (Lines{"running", "finished", "close 3"}));
@@ -396,10 +398,10 @@ TEST_F(BackupRunTest, TargetDirectoryThatCannotBeMadeStopsEveryFurtherCopy) {
   EXPECT_EQ(display.resultCell(1), "?? 0");
   EXPECT_EQ(display.resultCell(2), "OK 0");
   EXPECT_EQ(display.resultCell(3), "OK 0");
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
-                          (dir / "blockiert/A/") +
-                              ": Das Zielverzeichnis konnte nicht angelegt werden.",
-                          "0 Dateien wurden kopiert."}));
+  EXPECT_EQ(LogLines(),
+            (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
+                   (dir / "blockiert/A/") + ": Das Zielverzeichnis konnte nicht angelegt werden.",
+                   "0 Dateien wurden kopiert."}));
   // The target question, then the question to see the messages; no closing box.
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[0].text, "Das Zielverzeichnis " + (dir / "blockiert") +
@@ -465,12 +467,13 @@ TEST_F(BackupRunTest, MissingTargetAnsweredNoCopiesNothingAndLeavesTheDialogRead
 
   run.RunBackup();
 
-  EXPECT_EQ(boxes.boxes, (Boxes{RecordedBox{RecordedBox::Question,
-                                      "Das Zielverzeichnis " + (dir / "neu/ziel") +
-                                          " existiert nicht.\rSoll es neu angelegt werden?",
-                                      false},
-                          RecordedBox{RecordedBox::Information,
-                                      "\r\rEs wurde keine Datei kopiert!", true}}));
+  EXPECT_EQ(
+      boxes.boxes,
+      (Boxes{RecordedBox{RecordedBox::Question,
+                         "Das Zielverzeichnis " + (dir / "neu/ziel") +
+                             " existiert nicht.\rSoll es neu angelegt werden?",
+                         false},
+             RecordedBox{RecordedBox::Information, "\r\rEs wurde keine Datei kopiert!", true}}));
   EXPECT_TRUE(display.calls.empty());
   EXPECT_TRUE(display.resultCells.empty());
   EXPECT_FALSE(fs::exists(dir / "neu"));
@@ -509,10 +512,11 @@ TEST_F(BackupRunTest, UnexpectedFailureOfACopyStepSetsOneAndTheNextCopyOverwrite
     EXPECT_EQ(run.RunStatus, c.status) << c.files;
     EXPECT_EQ(run.TotalCopied, c.files) << c.files;
     if (c.box) {
-      EXPECT_EQ(boxes.boxes, (Boxes{RecordedBox{RecordedBox::Information,
-                                          "\rDer Kopiervorgang wurde abgebrochen. Vermutlich ist "
-                                          "der Datenträger voll.",
-                                          true}}));
+      EXPECT_EQ(boxes.boxes,
+                (Boxes{RecordedBox{RecordedBox::Information,
+                                   "\rDer Kopiervorgang wurde abgebrochen. Vermutlich ist "
+                                   "der Datenträger voll.",
+                                   true}}));
     } else {
       EXPECT_TRUE(boxes.boxes.empty());
     }
@@ -532,11 +536,12 @@ TEST_F(BackupRunTest, FailureElsewhereInTheRowLoopStillRunsTheEndStepsButNotTheQ
   run.RunBackup();
 
   EXPECT_EQ(display.calls, (Lines{"running", "finished"}));
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "",
-                                      kNoErrors, "1 Dateien wurden kopiert."}));
+  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kNoErrors,
+                               "1 Dateien wurden kopiert."}));
   EXPECT_EQ(StoredDate(), "17.05.2024");  // status 0: the end steps ran in full
-  EXPECT_EQ(boxes.boxes, (Boxes{RecordedBox{RecordedBox::Information,
-                                                   "\r\rUnerwarteter Fehler: grid failed", true}}));
+  EXPECT_EQ(
+      boxes.boxes,
+      (Boxes{RecordedBox{RecordedBox::Information, "\r\rUnerwarteter Fehler: grid failed", true}}));
 }
 
 struct ErrorLineCase {
@@ -574,8 +579,8 @@ TEST_F(BackupRunTest, ReportCopyErrorLinesPerCode) {
   run.RunMessages.clear();
   run.ReportCopyError(1117, source, "/ziel/d");
   EXPECT_EQ(run.RunMessages, (Lines{t, ""}));
-  EXPECT_EQ(boxes.boxes, (Boxes{RecordedBox{RecordedBox::Plain,
-                                                   "\r\r1117: Unbekannter Fehlercode", false}}));
+  EXPECT_EQ(boxes.boxes,
+            (Boxes{RecordedBox{RecordedBox::Plain, "\r\r1117: Unbekannter Fehlercode", false}}));
 }
 
 }  // namespace

@@ -31,17 +31,14 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PassesExclusionsTest,
     ::testing::Values(
         // Extension list: the extension with its dot is searched in the whole text.
-        ExclusionCase{"brief.bak", kBak, "", false},
-        ExclusionCase{"BRIEF.BAK", kBak, "", false},
+        ExclusionCase{"brief.bak", kBak, "", false}, ExclusionCase{"BRIEF.BAK", kBak, "", false},
         ExclusionCase{"x.ba", kBak, "", false},  // ".BA" occurs in "*.BAK"
-        ExclusionCase{"x.b", kBak, "", false},
-        ExclusionCase{"x.bakup", kBak, "", true},
+        ExclusionCase{"x.b", kBak, "", false}, ExclusionCase{"x.bakup", kBak, "", true},
         ExclusionCase{"brief.txt", kBak, "", true},
-        ExclusionCase{"bak", kBak, "", true},         // no extension: never by this list
-        ExclusionCase{"BAK.", kBak, "", true},        // a dot at the end is no extension
+        ExclusionCase{"bak", kBak, "", true},            // no extension: never by this list
+        ExclusionCase{"BAK.", kBak, "", true},           // a dot at the end is no extension
         ExclusionCase{"archiv.bak.gz", kBak, "", true},  // only from the last dot
-        ExclusionCase{"x.~pa", kPatterns, "", false},
-        ExclusionCase{".bak", kBak, "", false},
+        ExclusionCase{"x.~pa", kPatterns, "", false}, ExclusionCase{".bak", kBak, "", false},
         ExclusionCase{"über.BäK", "*.BÄK\r\n", "", false},  // umlauts upper-cased too
         // Exclusion list: the whole name, in every directory, as a substring.
         ExclusionCase{"geheim.doc", "", kSecret, false},

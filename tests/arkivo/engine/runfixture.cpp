@@ -96,9 +96,7 @@ void RunFixture::AddRow(const std::string& source) {
   display.rows.push_back({source, AddBackslash(Target()) + LastLevel(source)});
 }
 
-std::string RunFixture::LogPath() const {
-  return DataDir() + Backups->GetLogName(CurrentBackup);
-}
+std::string RunFixture::LogPath() const { return DataDir() + Backups->GetLogName(CurrentBackup); }
 
 std::vector<std::string> RunFixture::LogLines() const {
   std::string bytes;

@@ -110,11 +110,10 @@ TEST_F(RunReportTest, LogThatCannotBeWrittenIsReportedAndEndsTheEndSteps) {
   run.RunBackup();
 
   EXPECT_EQ(boxes.boxes,
-            (std::vector<RecordedBox>{
-                {RecordedBox::Information,
-                 ApplyLineBreakRule("Das Protokoll " + LogPath() +
-                                    " konnte nicht geschrieben werden."),
-                 true}}));
+            (std::vector<RecordedBox>{{RecordedBox::Information,
+                                       ApplyLineBreakRule("Das Protokoll " + LogPath() +
+                                                          " konnte nicht geschrieben werden."),
+                                       true}}));
   EXPECT_EQ(display.calls, (Lines{"running", "finished"}));
   EXPECT_EQ(StoredDate(), "30.12.1899");
   EXPECT_EQ(dir.readFile("target/D/a"), "a");
