@@ -95,22 +95,29 @@ bool CountFiles(const std::string& directory, const std::string& mask, int32_t& 
 
 int32_t CopyOneFile(const std::string& source, const std::string& target, bool overwrite,
                     bool clearReadOnly) {
-  // The root (or no directory at all) is never created.
-  const std::string directory = RemoveBackslash(PathPart(target));
-  if (!directory.empty() && directory != "/" && CreateDirectories(directory) != 0) {
-    return kErrorDirectory;
-  }
-
   std::string fullTarget = target;
   if (NamePart(fullTarget).empty()) fullTarget += NamePart(source);
+  const std::string previousErrorFileName = ErrorFileName;
   ErrorFileName = fullTarget + " ";
 
-  if (FileHasAttribute(fullTarget, faReadOnly)) {
-    if (!clearReadOnly) return kErrorWriteProtect;
-    ClearFileAttribute(fullTarget, faReadOnly);
-  }
+  // The copy replaces the target by renaming over it, which a read-only target does
+  // not prevent: the attribute only matters when it may not be cleared.
+  if (!clearReadOnly && FileHasAttribute(fullTarget, faReadOnly)) return kErrorWriteProtect;
 
-  const int32_t result = CopyFileContents(source, fullTarget, overwrite);
+  // The target directory is made only when the copy finds it missing, so a run does not
+  // test the same directory again for every file. The root (or no directory) is never
+  // created.
+  int32_t result = CopyFileContents(source, fullTarget, overwrite);
+  if (result == kErrorPathNotFound) {
+    const std::string directory = RemoveBackslash(PathPart(target));
+    if (!directory.empty() && directory != "/" && !DirectoryExists(directory)) {
+      if (CreateDirectories(directory) != 0) {
+        ErrorFileName = previousErrorFileName;
+        return kErrorDirectory;
+      }
+      result = CopyFileContents(source, fullTarget, overwrite);
+    }
+  }
   if (result == 0) ErrorFileName.clear();
   return result;
 }

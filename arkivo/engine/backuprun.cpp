@@ -192,14 +192,19 @@ void BackupRun::EndSteps() {
   } release{RunMessages};
 
   if (RunStatus == kRunCancelled) AddCancelNote();
+  // A run that missed a file (a failed copy, a missing source directory, rows left by a
+  // failure) keeps the old last-backup time, so the next supplementary run still picks
+  // up what was missed.
+  const bool complete = RunMessages.empty();
   display_.switchToFinished();
   if (WriteRunReport()) display_.switchOffQuitOption();
   switch (RunStatus) {
-    case 0: {
-      const double now = Now();
-      Backups->SetBackupTime(CurrentBackup, std::floor(now), now - std::floor(now));
+    case 0:
+      if (complete) {
+        const double now = Now();
+        Backups->SetBackupTime(CurrentBackup, std::floor(now), now - std::floor(now));
+      }
       break;
-    }
     case kRunUnexpectedFailure:
       ShowInfo("Der Kopiervorgang wurde abgebrochen. Vermutlich ist der Datenträger voll.", true);
       break;
@@ -234,6 +239,8 @@ void BackupRun::RunSteps() {
     CopyRows();
   } catch (...) {
     failure = std::current_exception();
+    RunMessages.push_back(
+        "Der Kopiervorgang wurde durch einen unerwarteten Fehler vorzeitig beendet.");
   }
   EndSteps();
   if (failure) std::rethrow_exception(failure);

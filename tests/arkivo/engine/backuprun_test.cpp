@@ -285,13 +285,14 @@ TEST_F(BackupRunTest, MissingSourceDirectoryGivesTwoLinesAndOkZeroAndTheRunGoesO
                        " existiert nicht. Es konnten keine Dateien aus diesem "
                        "Verzeichnis kopiert werden.",
                    "1 Dateien wurden kopiert."}));
-  // The last copy succeeded: the time is stored although the report holds errors.
+  // The last copy succeeded, but a source was missing: the old time stays, so its
+  // files are still picked up by the next supplementary run.
   EXPECT_EQ(run.RunStatus, 0);
-  EXPECT_EQ(StoredDate(), "17.05.2024");
+  EXPECT_EQ(StoredDate(), "30.12.1899");
 }
 
 // The fake dialog removes a source file right before its copy: a real "not found".
-TEST_F(BackupRunTest, AnErrorFollowedBySuccessesMarksTheRowAndStillStoresTheTime) {
+TEST_F(BackupRunTest, AnErrorFollowedBySuccessesMarksTheRowAndKeepsTheOldTime) {
   for (int i = 0; i < 11; ++i) dir.writeFile("src/D/f" + std::to_string(i), "x");
   AddRow(dir / "src/D");
   std::string lost;
@@ -308,7 +309,7 @@ TEST_F(BackupRunTest, AnErrorFollowedBySuccessesMarksTheRowAndStillStoresTheTime
   EXPECT_EQ(LogLines(),
             (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
                    "Die Datei " + lost + " wurde nicht gefunden.", "10 Dateien wurden kopiert."}));
-  EXPECT_EQ(StoredDate(), "17.05.2024");
+  EXPECT_EQ(StoredDate(), "30.12.1899");
   ASSERT_EQ(boxes.boxes.size(), 1u);  // only the question to see the messages
   EXPECT_EQ(boxes.boxes[0].kind, RecordedBox::Question);
 }
@@ -536,12 +537,17 @@ TEST_F(BackupRunTest, FailureElsewhereInTheRowLoopStillRunsTheEndStepsButNotTheQ
   run.RunBackup();
 
   EXPECT_EQ(display.calls, (Lines{"running", "finished"}));
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kNoErrors,
-                               "1 Dateien wurden kopiert."}));
-  EXPECT_EQ(StoredDate(), "17.05.2024");  // status 0: the end steps ran in full
-  EXPECT_EQ(
-      boxes.boxes,
-      (Boxes{RecordedBox{RecordedBox::Information, "\r\rUnerwarteter Fehler: grid failed", true}}));
+  // The log says the run did not finish, and row B was never copied: the old time stays
+  // although the status is 0.
+  EXPECT_EQ(LogLines(),
+            (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
+                   "Der Kopiervorgang wurde durch einen unerwarteten Fehler vorzeitig beendet.",
+                   "1 Dateien wurden kopiert."}));
+  EXPECT_EQ(StoredDate(), "30.12.1899");
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_EQ(boxes.boxes[0].kind, RecordedBox::Question);
+  EXPECT_EQ(boxes.boxes[1],
+            (RecordedBox{RecordedBox::Information, "\r\rUnerwarteter Fehler: grid failed", true}));
 }
 
 struct ErrorLineCase {
