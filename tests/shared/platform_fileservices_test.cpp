@@ -9,7 +9,7 @@
 #include "shared/platform/errorcodes.h"
 #include "shared/platform/fileservices.h"
 #include "shared/platform/filetime.h"
-#include "tests/shared/platform_fixtures.h"
+#include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/platform/filetime.h"
-#include "tests/shared/platform_fixtures.h"
+#include "tests/support/filefixtures.h"
 
 namespace {
 

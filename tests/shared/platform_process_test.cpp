@@ -10,7 +10,7 @@
 
 #include "shared/platform/fileservices.h"
 #include "shared/platform/process.h"
-#include "tests/shared/platform_fixtures.h"
+#include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
 
 namespace {

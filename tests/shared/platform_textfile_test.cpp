@@ -6,7 +6,7 @@
 
 #include "shared/platform/errorcodes.h"
 #include "shared/platform/textfile.h"
-#include "tests/shared/platform_fixtures.h"
+#include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <utime.h>
 
 #include <ctime>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "shared/platform/filetime.h"
 #include "shared/textutil.h"
 #include "shared/timeproc.h"
+#include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -183,16 +183,7 @@ TEST_F(ScanDirTest, MaskAppliesToFilesOnly) {
 TEST_F(ScanDirTest, FileEntryHoldsNameDirectoryTimeAndLowSizeInUpperCase) {
   dir.writeFile("Brief.txt", "");
   std::filesystem::resize_file(dir / "Brief.txt", 0xC0000005ull);  // sparse, beyond 2^31
-  std::tm local{};
-  local.tm_year = 2005 - 1900;
-  local.tm_mon = 2;
-  local.tm_mday = 1;
-  local.tm_hour = 9;
-  local.tm_min = 5;
-  local.tm_sec = 8;
-  local.tm_isdst = -1;
-  utimbuf times{std::mktime(&local), std::mktime(&local)};
-  ASSERT_EQ(utime((dir / "Brief.txt").c_str(), &times), 0);
+  SetTimes(dir / "Brief.txt", LocalTime(2005, 3, 1, 9, 5, 8), 0);
 
   scan(dir.path());
   std::string expected = "BRIEF.TXT\r" + AnsiUpperCase(dir.path() + "/") + "\r" +

@@ -1,4 +1,3 @@
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include "shared/grundprc.h"
 #include "shared/platform/filetime.h"
 #include "tests/arkivo/engine/runfixture.h"
+#include "tests/support/filefixtures.h"
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -417,16 +417,14 @@ class FullDiskTest : public RunFixture {
   void SetUp() override {
     RunFixture::SetUp();
     if (!RunningAsRoot()) GTEST_SKIP() << "a full disk needs root to mount a small tmpfs";
-    dir.makeDir("klein");
-    if (mount("tmpfs", (dir / "klein").c_str(), "tmpfs", 0, "size=256k") != 0)
-      GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    mounted_ = true;
+    disk = std::make_unique<TmpfsMount>(dir / "klein", "256k");
+    if (!disk->mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk->failure();
   }
   void TearDown() override {
-    if (mounted_) umount((dir / "klein").c_str());
+    disk.reset();
     RunFixture::TearDown();
   }
-  bool mounted_ = false;
+  std::unique_ptr<TmpfsMount> disk;
 };
 
 TEST_F(FullDiskTest, DiskFullStopsEveryFurtherCopyAndKeepsWhatWasThere) {

@@ -18,22 +18,13 @@
 #include "shared/platform/encoding.h"
 #include "shared/platform/textfile.h"
 #include "shared/timeproc.h"
+#include "tests/support/filefixtures.h"
 
 namespace fs = std::filesystem;
 
 void SetModified(const std::string& path, int year, int month, int day, int hour, int minute,
                  int second) {
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_sec = second;
-  local.tm_isdst = -1;
-  const struct timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
-  if (utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
-    throw std::runtime_error("cannot set the time of " + path);
+  SetTimes(path, LocalTime(year, month, day, hour, minute, second), 0);
 }
 
 std::vector<std::string> TreeListing(const std::string& root) {

@@ -1,4 +1,4 @@
-// Helpers for the file-system tests of the platform layer.
+// Helpers for file-system tests: listings, stat, file times, a small tmpfs.
 #pragma once
 
 #include <sys/stat.h>

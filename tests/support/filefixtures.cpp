@@ -1,4 +1,4 @@
-#include "tests/shared/platform_fixtures.h"
+#include "tests/support/filefixtures.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
