@@ -60,15 +60,9 @@ TFKopie::TFKopie(QWidget* parent)
   SetFontSize(ui_->RB2, 13, true);
   SetFontSize(ui_->BitBtn2, 11, true);
 
-  QHeaderView* header = ui_->SG1->horizontalHeader();
-  header->setStyleSheet(QStringLiteral(
-      "QHeaderView::section { background-color: rgb(255, 245, 125); padding-left: 2px;"
-      " border: none; border-right: 1px solid gray; border-bottom: 1px solid gray; }"));
-  header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  header->setSectionResizeMode(QHeaderView::Interactive);
-  header->setFixedHeight(18);
+  ui_->SG1->setTitleColor(kStripYellow);
   ui_->SG1->viewport()->installEventFilter(this);
-  header->viewport()->installEventFilter(this);
+  ui_->SG1->horizontalHeader()->viewport()->installEventFilter(this);
   ui_->Panel1->installEventFilter(this);
   ui_->Panel2->installEventFilter(this);
 
@@ -97,18 +91,12 @@ void TFKopie::ShowDefinitionName(const std::string& name) {
   ui_->Label2->setText(ToQt(name));
 }
 
-void TFKopie::SetRowCount(int rows) { ui_->SG1->setRowCount(rows); }
+void TFKopie::SetRowCount(int rows) { ui_->SG1->setGridRowCount(rows + 1); }
 
 void TFKopie::SetRowText(int row, const std::string& cells) {
   const QStringList texts = ToQt(cells).split(QLatin1Char('\r'));
-  QTableWidget* grid = ui_->SG1;
-  for (int column = 0; column < grid->columnCount(); ++column) {
-    const QString text = column < texts.size() ? texts[column] : QString();
-    if (row == 0)
-      grid->setHorizontalHeaderItem(column, new QTableWidgetItem(text));
-    else
-      grid->setItem(row - 1, column, new QTableWidgetItem(text));
-  }
+  for (int column = 0; column < ui_->SG1->columnCount(); ++column)
+    ui_->SG1->setCell(column, row, column < texts.size() ? texts[column].toStdString() : "");
 }
 
 void TFKopie::showEvent(QShowEvent* event) {
@@ -131,7 +119,7 @@ void TFKopie::FormShow() {
   QHeaderView* header = ui_->SG1->horizontalHeader();
   header->resizeSection(2, kCountColumnWidth);
   header->resizeSection(1, std::max(header->minimumSectionSize(),
-                                    ui_->SG1->viewport()->width() -
+                                    ui_->SG1->clientWidth() -
                                         header->sectionSize(0) - kCountColumnWidth));
 
   if (FullBackup)
@@ -162,8 +150,7 @@ void TFKopie::SG1MouseUp() { FillLastColumn(); }
 // The grid's lines lie inside its cells, so the columns fill the client width exactly.
 void TFKopie::FillLastColumn() {
   QHeaderView* header = ui_->SG1->horizontalHeader();
-  const int rest =
-      ui_->SG1->viewport()->width() - header->sectionSize(0) - header->sectionSize(1);
+  const int rest = ui_->SG1->clientWidth() - header->sectionSize(0) - header->sectionSize(1);
   if (rest != header->sectionSize(2))
     header->resizeSection(2, std::max(header->minimumSectionSize(), rest));
 }
@@ -238,19 +225,14 @@ void TFKopie::reject() {
   if (!running_) done(kResultClosed);
 }
 
-int TFKopie::rowCount() const { return ui_->SG1->rowCount(); }
+int TFKopie::rowCount() const { return ui_->SG1->gridRowCount() - 1; }
 
-std::string TFKopie::cellText(int column, int row) const {
-  const QTableWidgetItem* item = ui_->SG1->item(row - 1, column);
-  return item ? item->text().toStdString() : std::string();
-}
+std::string TFKopie::sourceDirectory(int row) const { return ui_->SG1->cell(0, row); }
 
-std::string TFKopie::sourceDirectory(int row) const { return cellText(0, row); }
-
-std::string TFKopie::targetDirectory(int row) const { return cellText(1, row); }
+std::string TFKopie::targetDirectory(int row) const { return ui_->SG1->cell(1, row); }
 
 void TFKopie::setResultCell(int row, const std::string& text) {
-  ui_->SG1->setItem(row - 1, 2, new QTableWidgetItem(ToQt(text)));
+  ui_->SG1->setCell(2, row, text);
   paintSoon(ui_->SG1->viewport());
 }
 

@@ -85,7 +85,6 @@ class TFKopie : public QDialog, public RunDisplay {
   void FillLastColumn();
   // Labels and buttons that keep their distance to the panels' right edges.
   void PlaceAnchoredControls();
-  std::string cellText(int column, int row) const;
   void paintSoon(QWidget* control);
 
   std::unique_ptr<Ui::TFKopie> ui_;

@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
 #include <QTimer>
 
 #include "arkivo/store/backups.h"
@@ -18,6 +17,7 @@
 #include "shared/clock.h"
 #include "shared/datevalue.h"
 #include "shared/errorbox.h"
+#include "shared/widgets/stringgrid.h"
 #include "tests/support/clipping.h"
 #include "tests/support/doubles.h"
 #include "tests/support/tempdir.h"
@@ -57,13 +57,12 @@ class KopieTest : public ::testing::Test {
   }
   QString text(const char* label) const { return control<QLabel>(label)->text(); }
   QString cell(int row, int column) const {
-    const QTableWidgetItem* item = control<QTableWidget>("SG1")->item(row - 1, column);
-    return item ? item->text() : QString();
+    return QString::fromStdString(control<StringGrid>("SG1")->cell(column, row));
   }
   int columnWidth(int column) const {
-    return control<QTableWidget>("SG1")->horizontalHeader()->sectionSize(column);
+    return control<StringGrid>("SG1")->horizontalHeader()->sectionSize(column);
   }
-  int gridClientWidth() const { return control<QTableWidget>("SG1")->viewport()->width(); }
+  int gridClientWidth() const { return control<StringGrid>("SG1")->clientWidth(); }
 
   // The main window's preparation for the definition "Daten" with one row per source.
   void prepare(const std::vector<std::string>& sources) {
@@ -111,6 +110,16 @@ TEST_F(KopieTest, ShowSelectsTheModeAndColoursItsButtons) {
     EXPECT_EQ(text("Label2"), QStringLiteral("Daten"));
     dialog->done(TFKopie::kResultClosed);
   }
+}
+
+TEST_F(KopieTest, PanelsAndTitleRowHaveTheirColours) {
+  const QColor paleYellow(255, 249, 174);
+  for (const char* panel : {"Panel1", "Panel2", "Panel3"}) {
+    const QWidget* widget = control<QWidget>(panel);
+    EXPECT_TRUE(widget->autoFillBackground()) << panel;
+    EXPECT_EQ(widget->palette().color(QPalette::Window), paleYellow) << panel;
+  }
+  EXPECT_EQ(control<StringGrid>("SG1")->titleColor(), QColor(255, 245, 125));
 }
 
 TEST_F(KopieTest, SwitchingTheModeRecoloursTheButtonsAndSetsFullBackup) {
@@ -168,7 +177,7 @@ TEST_F(KopieTest, NeverNarrowerThan400AndTheLastColumnFillsTheGrid) {
   }
 
   // Dragging the first column's border: the last column takes the rest on release.
-  QHeaderView* header = control<QTableWidget>("SG1")->horizontalHeader();
+  QHeaderView* header = control<StringGrid>("SG1")->horizontalHeader();
   dialog->resize(539, 367);
   header->resizeSection(0, 250);
   ASSERT_NE(columnWidth(0) + columnWidth(1) + columnWidth(2), gridClientWidth());
