@@ -183,6 +183,22 @@ TEST_F(Form1Test, NoTextIsCutOff) {
   EXPECT_EQ(ClippedTexts(*form), std::vector<std::string>{});
 }
 
+TEST_F(Form1Test, StripAndPanelHaveTheirColours) {
+  Start("0");
+  const QColor navy(0, 0, 128);
+  EXPECT_EQ(control<QWidget>("NavigationStrip")->palette().color(QPalette::Window),
+            QColor(255, 245, 125));
+  EXPECT_EQ(control<QWidget>("BackupPanel")->palette().color(QPalette::Window),
+            QColor(255, 249, 174));
+  EXPECT_EQ(control<QWidget>("Panel1")->palette().color(QPalette::Window), navy);
+  for (const char* navyText : {"Label1", "CB1", "RadioButton1", "RadioButton2"}) {
+    const QWidget* widget = control<QWidget>(navyText);
+    EXPECT_EQ(widget->palette().color(widget->foregroundRole()), navy) << navyText;
+  }
+  EXPECT_EQ(control<QPlainTextEdit>("Memo1")->palette().color(QPalette::Base),
+            QColor(230, 230, 230));
+}
+
 TEST_F(Form1Test, StoredLastBackupIsFoundWithoutRegardToCase) {
   struct Case {
     std::string stored;
