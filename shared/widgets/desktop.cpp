@@ -23,7 +23,9 @@ DesktopSession::DesktopSession(QApplication& app, const char* title)
   } else {
     qWarning() << "Qt's German translation qtbase_de is missing in" << translations;
   }
-  app.setApplicationDisplayName(QString::fromUtf8(title));
+  // The application name, not the display name: Qt would append a display name to
+  // every window caption.
+  app.setApplicationName(QString::fromUtf8(title));
   SetBoxPresenter(&parts_->presenter);
   SetLauncher(&parts_->launcher);
 }
