@@ -132,6 +132,9 @@ void TFKopie::FormShow() {
   ShowFileChoice();
   ui_->Label8->clear();
   ui_->Label7->clear();
+  currentFileText_.clear();
+  countText_.clear();
+  progressChanged_ = false;
 }
 
 void TFKopie::resizeEvent(QResizeEvent* event) {
@@ -233,20 +236,19 @@ std::string TFKopie::targetDirectory(int row) const { return ui_->SG1->cell(1, r
 
 void TFKopie::setResultCell(int row, const std::string& text) {
   ui_->SG1->setCell(2, row, text);
-  paintSoon(ui_->SG1->viewport());
+  paintWhenDue();
 }
 
 void TFKopie::setCurrentFileText(const std::string& text) {
-  const QString path = ToQt(text);
-  QLabel* label = ui_->Label7;
-  label->setText(label->fontMetrics().elidedText(path, Qt::ElideMiddle, label->width()));
-  label->setToolTip(path);
-  paintSoon(label);
+  currentFileText_ = ToQt(text);
+  progressChanged_ = true;
+  paintWhenDue();
 }
 
 void TFKopie::setCountText(const std::string& text) {
-  ui_->Label8->setText(LinesToQt(text));
-  paintSoon(ui_->Label8);
+  countText_ = LinesToQt(text);
+  progressChanged_ = true;
+  paintWhenDue();
 }
 
 void TFKopie::switchToRunning() {
@@ -261,6 +263,7 @@ void TFKopie::switchToRunning() {
 }
 
 void TFKopie::switchToFinished() {
+  paintProgress();
   running_ = false;
   ui_->Label7->hide();
   ui_->Animate1->stop();
@@ -270,7 +273,14 @@ void TFKopie::switchToFinished() {
   ui_->BitBtn5->setFocus();
 }
 
-void TFKopie::pump() { QCoreApplication::processEvents(); }
+// Messages are let through at most once a millisecond: often enough for "Abbrechen"
+// and the animation, rarely enough not to cost the run.
+void TFKopie::pump() {
+  constexpr qint64 kPumpIntervalNs = 1000000;
+  if (lastPump_.isValid() && lastPump_.nsecsElapsed() < kPumpIntervalNs) return;
+  QCoreApplication::processEvents();
+  lastPump_.start();
+}
 
 bool TFKopie::checkDirDate() const { return ui_->CheckBox2->isChecked(); }
 
@@ -282,13 +292,22 @@ void TFKopie::closeSoThatProgramEnds() { done(kResultEndProgram); }
 
 std::string TFKopie::definitionName() const { return ui_->Label2->text().toStdString(); }
 
-// Texts are set at every step; the screen is painted at most at its frame rate.
-void TFKopie::paintSoon(QWidget* control) {
+void TFKopie::paintWhenDue() {
   constexpr qint64 kPaintIntervalMs = 16;
-  if (lastPaint_.elapsed() >= kPaintIntervalMs) {
-    control->repaint();
-    lastPaint_.restart();
-  } else {
-    control->update();
+  if (lastPaint_.elapsed() >= kPaintIntervalMs) paintProgress();
+}
+
+void TFKopie::paintProgress() {
+  if (progressChanged_) {
+    QLabel* label = ui_->Label7;
+    label->setText(
+        label->fontMetrics().elidedText(currentFileText_, Qt::ElideMiddle, label->width()));
+    label->setToolTip(currentFileText_);
+    ui_->Label8->setText(countText_);
+    progressChanged_ = false;
   }
+  ui_->Label7->repaint();
+  ui_->Label8->repaint();
+  ui_->SG1->viewport()->repaint();
+  lastPaint_.restart();
 }

@@ -85,10 +85,17 @@ class TFKopie : public QDialog, public RunDisplay {
   void FillLastColumn();
   // Labels and buttons that keep their distance to the panels' right edges.
   void PlaceAnchoredControls();
-  void paintSoon(QWidget* control);
+  // Progress texts are kept at every step and put on the screen at most at its frame
+  // rate, so painting does not slow the run.
+  void paintWhenDue();
+  void paintProgress();
 
   std::unique_ptr<Ui::TFKopie> ui_;
   BackupRun run_;
   bool running_ = false;
+  QString currentFileText_;
+  QString countText_;
+  bool progressChanged_ = false;
   QElapsedTimer lastPaint_;
+  QElapsedTimer lastPump_;
 };
