@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/filefixtures.h"
+
 // Makes the directory the current working directory while it lives.
 class WorkingDirectory {
  public:
@@ -26,23 +28,6 @@ class WorkingDirectory {
  private:
   std::filesystem::path previous_;
 };
-
-// The lines of a file whose lines all end with CR LF; a line end missing after the
-// last line is kept as "<no CR LF>" so that a test sees it.
-inline std::vector<std::string> CrLfLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(bytes.substr(start) + "<no CR LF>");
-      break;
-    }
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
 
 // Sets or clears the immutable flag, which keeps even root from deleting a file.
 // False when the file system or the process's rights do not allow it.

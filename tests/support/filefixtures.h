@@ -16,6 +16,10 @@ struct stat StatOf(const std::string& path);
 // Sets last-access and last-write time without following links.
 void SetTimes(const std::string& path, std::time_t seconds, long nanoseconds);
 
+// The lines of a file whose lines all end with CR LF; a line end missing after the
+// last line is kept as "<no CR LF>" so that a test sees it.
+std::vector<std::string> CrLfLines(const std::string& bytes);
+
 // Seconds since the epoch of a local calendar time.
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second);
 

@@ -46,15 +46,6 @@ std::vector<std::string> TreeListing(const std::string& root) {
   return listing;
 }
 
-std::vector<std::string> SplitCrLf(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(bytes.substr(start, end - start));
-  if (start != bytes.size()) lines.push_back("<unterminated>" + bytes.substr(start));
-  return lines;
-}
-
 void PrintTo(const RecordedBox& box, std::ostream* out) {
   static const char* const kinds[] = {"Information", "Plain", "Question"};
   *out << kinds[box.kind] << (box.beeped ? " with beep: " : ": ")
@@ -93,7 +84,7 @@ std::vector<std::string> RunFixture::LogLines() const {
   std::string bytes;
   if (!ReadFileBytes(LogPath(), bytes)) return {"<no log>"};
   const std::string bom = "\xEF\xBB\xBF";
-  return SplitCrLf(bytes.starts_with(bom) ? bytes.substr(bom.size()) : Cp1252ToUtf8(bytes));
+  return CrLfLines(bytes.starts_with(bom) ? bytes.substr(bom.size()) : Cp1252ToUtf8(bytes));
 }
 
 std::string RunFixture::TitleLine() const {

@@ -21,8 +21,6 @@ void SetModified(const std::string& path, int year, int month, int day, int hour
 // content" for files and "relative path -> link text" for links, sorted.
 std::vector<std::string> TreeListing(const std::string& root);
 
-// Lines ended by CR LF; an unterminated rest is marked.
-std::vector<std::string> SplitCrLf(const std::string& bytes);
 
 // Readable failure messages for recorded boxes and starts.
 void PrintTo(const RecordedBox& box, std::ostream* out);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/doubles.h"
+#include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -14,15 +15,7 @@ namespace {
 class SettingsTest : public ::testing::Test {
  protected:
   // The file as its lines, each of which must end with CR LF.
-  std::vector<std::string> SavedLines() const {
-    const std::string content = temp.readFile("arkivo.ini");
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = content.find("\r\n", start)) != std::string::npos; start = end + 2)
-      lines.push_back(content.substr(start, end - start));
-    EXPECT_EQ(start, content.size()) << "text after the last CR LF";
-    return lines;
-  }
+  std::vector<std::string> SavedLines() const { return CrLfLines(temp.readFile("arkivo.ini")); }
 
   TempDir temp;
   const std::string path = temp / "arkivo.ini";

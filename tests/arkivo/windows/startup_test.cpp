@@ -17,6 +17,7 @@
 #include "tests/arkivo/store/handrecord.h"
 #include "tests/arkivo/windows/arkivoprocess.h"
 #include "tests/support/doubles.h"
+#include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -27,16 +28,6 @@ namespace {
 const char kCaption[] = "Arkivo 2.0 (22.02.2003)";
 const HandRecord kBlankName = {"   ",   "Leer.lst",           "Leer.ext",          "Leer.dat",
                                "/leer", std::string(8, '\0'), std::string(8, '\0')};
-
-// The lines of a file written with CR LF after every line.
-std::vector<std::string> CrLfLines(const std::string& content) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = content.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(content.substr(start, end - start));
-  EXPECT_EQ(start, content.size()) << "text after the last CR LF";
-  return lines;
-}
 
 std::vector<std::string> Fields(const std::string& logLine) {
   std::vector<std::string> fields;
