@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/platform/fdguard.h"
+
 namespace {
 
 // "a/b/", "a/b/." and "a/b//" all name b; stripped so that O_NOFOLLOW applies to b.
@@ -26,20 +28,6 @@ std::string WithoutTrailingSeparators(std::string path) {
     }
   }
 }
-
-class FdHolder {
- public:
-  explicit FdHolder(int fd) : fd_(fd) {}
-  ~FdHolder() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FdHolder(const FdHolder&) = delete;
-  FdHolder& operator=(const FdHolder&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 struct DirectoryFacts {
   dev_t device;
@@ -118,7 +106,7 @@ class TreeEmptier {
  private:
   void EmptyAndRemoveSubdirectory(int parentFd, const std::string& name) {
     // O_NOFOLLOW: a link that took the directory's place is not entered.
-    FdHolder child(OpenDirectoryAt(parentFd, name.c_str()));
+    FdGuard child(OpenDirectoryAt(parentFd, name.c_str()));
     DirectoryFacts facts;
     if (child.get() < 0 || !FactsOf(child.get(), facts)) {
       // Not readable: removed only if it is empty already (never a link: ENOTDIR).
@@ -141,7 +129,7 @@ class TreeEmptier {
 int32_t DeleteTreeContents(const std::string& directory) {
   if (directory.empty()) return 0;
   std::string path = WithoutTrailingSeparators(directory);
-  FdHolder top(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+  FdGuard top(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
   DirectoryFacts facts;
   if (top.get() < 0 || !FactsOf(top.get(), facts)) return 0;
   TreeEmptier emptier(facts.device);

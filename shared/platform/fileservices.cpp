@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shared/platform/errorcodes.h"
+#include "shared/platform/fdguard.h"
 #include "shared/platform/filetime.h"
 #include "shared/platform/tempname.h"
 

@@ -28,16 +28,6 @@ TempEntryGuard::~TempEntryGuard() {
   if (!released_) unlink(path_.c_str());
 }
 
-FdGuard::~FdGuard() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-int FdGuard::close() {
-  const int result = ::close(fd_);
-  fd_ = -1;
-  return result == 0 || errno == EINTR ? 0 : errno;  // after EINTR the descriptor is closed
-}
-
 int WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     const ssize_t written = write(fd, data, size);

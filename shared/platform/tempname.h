@@ -35,21 +35,5 @@ class TempEntryGuard {
   bool released_ = false;
 };
 
-// Closes a descriptor on destruction unless closed explicitly.
-class FdGuard {
- public:
-  explicit FdGuard(int fd) : fd_(fd) {}
-  ~FdGuard();
-  FdGuard(const FdGuard&) = delete;
-  FdGuard& operator=(const FdGuard&) = delete;
-  int get() const { return fd_; }
-  // Closes now; 0 or the errno of close (a network file system may report a failed
-  // write only here).
-  int close();
-
- private:
-  int fd_;
-};
-
 // Writes all bytes, continuing after partial writes; 0 or an errno value.
 int WriteAll(int fd, const char* data, size_t size);

@@ -6,6 +6,7 @@
 
 #include "shared/platform/encoding.h"
 #include "shared/platform/errorcodes.h"
+#include "shared/platform/fdguard.h"
 #include "shared/platform/tempname.h"
 
 namespace {
