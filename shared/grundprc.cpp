@@ -2,6 +2,7 @@
 
 #include "shared/errorbox.h"
 #include "shared/fmxutils.h"
+#include "shared/platform/datalocation.h"
 #include "shared/platform/errorcodes.h"
 #include "shared/platform/executable.h"
 #include "shared/platform/fileservices.h"
@@ -37,7 +38,7 @@ std::string ProgramDir() { return PathPart(ProgramFilePath()); }
 
 std::string ProgramFileName() { return NamePart(ProgramFilePath()); }
 
-std::string IniFileName() { return ProgramDir() + ChangeExtension(ProgramFileName(), "ini"); }
+std::string IniFileName() { return ProgramDataLocation().settingsFile; }
 
 std::string ChangeExtension(const std::string& name, const std::string& extension) {
   const size_t dot = name.rfind('.');

@@ -6,6 +6,8 @@
 
 std::string ProgramDir();
 std::string ProgramFileName();
+// The settings file: ProgramDir followed by the program file's name with the extension
+// "ini", or the user's settings folder for an installed program (ProgramDataLocation).
 std::string IniFileName();
 std::string ChangeExtension(const std::string& name, const std::string& extension);
 std::string PathPart(const std::string& path);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "shared/grundprc.h"
+#include "shared/platform/datalocation.h"
 #include "shared/platform/errorcodes.h"
 #include "shared/platform/fileservices.h"
 #include "shared/platform/textfile.h"
@@ -44,7 +44,8 @@ std::string DefinitionsFilePath() { return DataDir() + kDefinitionsFileName; }
 }  // namespace
 
 std::string DataDir() {
-  const std::string dir = dataDirForTesting.empty() ? ProgramDir() + "AKDaten/" : dataDirForTesting;
+  const std::string dir =
+      dataDirForTesting.empty() ? ProgramDataLocation().dataDir : dataDirForTesting;
   if (!DirectoryExists(dir)) CreateDirectories(dir);  // a failure shows when the files are used
   return dir;
 }

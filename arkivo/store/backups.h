@@ -13,7 +13,8 @@
 // The definitions file in the data directory.
 constexpr char kDefinitionsFileName[] = "arkivo.dat";
 
-// The data directory: ProgramDir followed by "AKDaten/", always ending with "/".
+// The data directory, always ending with "/": ProgramDir followed by "AKDaten/", or the
+// user's data folder for an installed program (ProgramDataLocation).
 // Created with its missing levels on every call when absent; a failure is not reported.
 std::string DataDir();
 // Tests: another directory (ending with "/") stands for the data directory; an empty
