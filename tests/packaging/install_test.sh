@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary DESTDIR with the prefix /usr and checks what
+# lands there: exactly the expected files, desktop entries that desktop-file-validate
+# passes without a remark and whose program and icon are installed, manual pages that
+# man renders without a warning, and programs without a build-tree run path.
+#   install_test.sh <build-dir>
+set -uo pipefail
+build=$1
+destdir=$(mktemp -d)
+trap 'rm -rf "$destdir"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+DESTDIR=$destdir cmake --install "$build" --prefix /usr >/dev/null || { echo "FAIL: cmake --install" >&2; exit 1; }
+
+expected=(
+  usr/bin/arkivo
+  usr/bin/fegro
+  usr/share/applications/arkivo.desktop
+  usr/share/applications/fegro.desktop
+  usr/share/doc/arkivo/changelog.gz
+  usr/share/doc/arkivo/copyright
+  usr/share/icons/hicolor/scalable/apps/arkivo.svg
+  usr/share/icons/hicolor/scalable/apps/fegro.svg
+  usr/share/man/man1/arkivo.1.gz
+  usr/share/man/man1/fegro.1.gz
+)
+actual=$(cd "$destdir" && find . -type f -o -type l | sed 's|^\./||' | sort)
+if [ "$actual" != "$(printf '%s\n' "${expected[@]}" | sort)" ]; then
+  fail "installed files differ from the expected list:"
+  diff <(printf '%s\n' "${expected[@]}" | sort) <(echo "$actual") >&2
+fi
+
+for program in arkivo fegro; do
+  binary=$destdir/usr/bin/$program
+  [ -x "$binary" ] || fail "$program is not executable"
+  if readelf -d "$binary" 2>/dev/null | grep -qE 'RPATH|RUNPATH'; then
+    fail "$program keeps a run path: $(readelf -d "$binary" | grep -E 'RPATH|RUNPATH')"
+  fi
+
+  entry=$destdir/usr/share/applications/$program.desktop
+  # Hints count too: one names, for example, a missing main category.
+  report=$(desktop-file-validate "$entry" 2>&1) && [ -z "$report" ] ||
+    fail "$program.desktop is not valid: $report"
+  exec_line=$(grep -m1 '^Exec=' "$entry" | cut -d= -f2- | cut -d' ' -f1)
+  [ -x "$destdir/usr/bin/$exec_line" ] || fail "$program.desktop starts '$exec_line', which is not installed"
+  icon=$(grep -m1 '^Icon=' "$entry" | cut -d= -f2-)
+  [ -f "$destdir/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] ||
+    fail "$program.desktop shows icon '$icon', which is not installed"
+  grep -q '<svg' "$destdir/usr/share/icons/hicolor/scalable/apps/$program.svg" ||
+    fail "$program.svg is no SVG image"
+
+  page=$destdir/usr/share/man/man1/$program.1.gz
+  gzip -t "$page" || fail "$program.1.gz is not gzip data"
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man warns about $program.1: $warnings"
+  zcat "$page" | grep -q "^\\.TH $(echo "$program" | tr a-z A-Z) 1 " || fail "$program.1 has no title line"
+done
+
+zcat "$destdir/usr/share/doc/arkivo/changelog.gz" | head -1 | grep -q '^arkivo (' ||
+  fail "changelog.gz does not start with an arkivo entry"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "install layout: all checks passed"
