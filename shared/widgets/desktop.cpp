@@ -1,6 +1,7 @@
 #include "shared/widgets/desktop.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QtDebug>
@@ -26,6 +27,11 @@ DesktopSession::DesktopSession(QApplication& app, const char* title)
   // The application name, not the display name: Qt would append a display name to
   // every window caption.
   app.setApplicationName(QString::fromUtf8(title));
+  // The desktop entry and the icon are named after the program file ("arkivo"), so the
+  // desktop links the windows to the entry and shows the installed icon.
+  const QString programName = QString::fromUtf8(title).toLower();
+  QGuiApplication::setDesktopFileName(programName);
+  QGuiApplication::setWindowIcon(QIcon::fromTheme(programName));
   SetBoxPresenter(&parts_->presenter);
   SetLauncher(&parts_->launcher);
 }

@@ -1,5 +1,6 @@
 // The real seams of a running program: Qt message boxes, the desktop launcher and
-// Qt's German translation. A program's main() creates one after its QApplication.
+// Qt's German translation; the desktop entry and icon of the program's windows. A
+// program's main() creates one after its QApplication.
 #pragma once
 
 #include <memory>

@@ -23,6 +23,7 @@ TEST(DesktopSession, InstallsTheRealSeamsTheTitleAndGermanQtTexts) {
     EXPECT_NE(dynamic_cast<QtBoxPresenter*>(&CurrentBoxPresenter()), nullptr);
     EXPECT_NE(dynamic_cast<DesktopLauncher*>(&CurrentLauncher()), nullptr);
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Arkivo"));
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("arkivo"));
     EXPECT_EQ(GermanCancel(), QStringLiteral("Abbrechen"));
   }
   EXPECT_EQ(GermanCancel(), QStringLiteral("Cancel"));
