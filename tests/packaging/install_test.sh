@@ -22,6 +22,7 @@ expected=(
   usr/share/doc/arkivo/copyright
   usr/share/icons/hicolor/scalable/apps/arkivo.svg
   usr/share/icons/hicolor/scalable/apps/fegro.svg
+  usr/share/lintian/overrides/arkivo
   usr/share/man/man1/arkivo.1.gz
   usr/share/man/man1/fegro.1.gz
 )
