@@ -2,6 +2,7 @@
 
 #include "shared/grundprc.h"
 #include "shared/platform/fileservices.h"
+#include "shared/platform/textfile.h"
 #include "shared/textutil.h"
 #include "shared/timeproc.h"
 
@@ -74,8 +75,10 @@ int32_t tScanDir::ScanTree(std::string directory, const std::string& mask, bool 
 
 // A substring test on the whole text: an extension is left out when it, or a longer
 // one beginning with it, is listed already; a name without extension adds nothing,
-// as "." occurs in the first line.
+// as "." occurs in the first line. An extension holding a line break is left out: it
+// could be no line of the pattern file.
 void tScanDir::NoteExtension(const std::string& fileName) {
   std::string line = "." + LeftChars(UpperExtension(fileName), kMaxExtensionChars);
+  if (HoldsLineBreak(line)) return;
   if (Extensions.find(line) == std::string::npos) Extensions += kCR + line;
 }

@@ -38,6 +38,8 @@ bool BackupRun::WriteRunReport() {
                                            "Es sind keine Fehler aufgetreten.", count});
   }
 
+  // Names of files and folders may hold line breaks; each message stays one line.
+  for (std::string& message : RunMessages) message = LineBreaksAsBlanks(std::move(message));
   const std::string logPath = DataDir() + Backups->GetLogName(CurrentBackup);
   if (WriteTextFile(logPath, RunMessages) != 0)
     throw RunFailure("Das Protokoll " + logPath + " konnte nicht geschrieben werden.");

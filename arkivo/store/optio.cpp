@@ -63,10 +63,7 @@ void toptionen::SetFlag(size_t line, bool flag) { lines_[line] = flag ? "1" : "0
 bool toptionen::GetFlag(size_t line) const { return lines_[line] == "1"; }
 
 void toptionen::SetLastBackup(const std::string& name) {
-  std::string line = name;
-  for (char& c : line)
-    if (c == '\r' || c == '\n') c = ' ';
-  lines_[kLastBackupLine] = line;
+  lines_[kLastBackupLine] = LineBreaksAsBlanks(name);
 }
 
 bool toptionen::GetLastBackup(std::string& name) const {

@@ -238,6 +238,14 @@ bool TFNeu::FormCloseQuery(int result) {
         "Das Zielverzeichnis enthält Zeichen, die nicht gespeichert werden können. "
         "Bitte wählen Sie ein Verzeichnis, dessen Name nur Buchstaben, Ziffern und gängige "
         "Satzzeichen enthält.";
+  else if (HoldsLineBreak(name))
+    refusal =
+        "Der Name der Datensicherung enthält einen Zeilenumbruch. Bitte geben Sie den "
+        "Namen in einer Zeile ein.";
+  else if (HoldsLineBreak(target))
+    refusal =
+        "Das Zielverzeichnis enthält einen Zeilenumbruch. Bitte wählen Sie ein "
+        "Verzeichnis ohne Zeilenumbruch im Namen.";
   if (!refusal) return true;
   ShowInfo(refusal, true);
   return false;
@@ -296,6 +304,7 @@ std::string TFNeu::TreeFolderPath() const {
 
 void TFNeu::IncludeBtnClick() {
   std::string folder = TreeFolderPath();
+  if (RefusedForLineBreak({folder})) return;
   if (!ui_->VList->holds(folder))
     ui_->VList->addLine(folder);
   else
@@ -338,6 +347,17 @@ void TFNeu::SB5Click() {
   if (parent.isValid()) selectTreeIndex(parent);
 }
 
+// A list line cannot hold a line break: such names are shown in one box and left out.
+bool TFNeu::RefusedForLineBreak(const std::vector<std::string>& names) {
+  std::string refused;
+  for (const std::string& name : names)
+    if (HoldsLineBreak(name)) refused += "\r" + name;
+  if (refused.empty()) return false;
+  ShowInfo("Namen mit einem Zeilenumbruch können nicht in die Liste aufgenommen werden:" + refused,
+           true);
+  return true;
+}
+
 // Target.
 
 void TFNeu::Button4Click() {
@@ -356,7 +376,9 @@ void TFNeu::BitBtn2Click() {
   std::string start = current >= 0 ? ui_->VList->lineAt(current) : std::string();
   std::vector<std::string> files = CurrentFileDialogs().PickFiles(this, start);
   if (files.empty() || ui_->LiBo3->holds(files.front())) return;
-  for (const std::string& file : files) ui_->LiBo3->addLine(file);
+  RefusedForLineBreak(files);
+  for (const std::string& file : files)
+    if (!HoldsLineBreak(file)) ui_->LiBo3->addLine(file);
 }
 
 void TFNeu::LiBo3DblClick() {

@@ -1,6 +1,6 @@
 // Failures travel as the system's error numbers (2 file not found, 3 path not found,
-// 5 access denied, 19 write-protected, 21 device not ready, 32 file in use,
-// 80 file exists, 112 disk full, 267 invalid directory, 1117 I/O device error).
+// 5 access denied, 13 invalid data, 19 write-protected, 21 device not ready, 32 file
+// in use, 80 file exists, 112 disk full, 267 invalid directory, 1117 I/O device error).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 constexpr int32_t kErrorFileNotFound = 2;
 constexpr int32_t kErrorPathNotFound = 3;
 constexpr int32_t kErrorAccessDenied = 5;
+constexpr int32_t kErrorInvalidData = 13;
 constexpr int32_t kErrorWriteProtect = 19;
 constexpr int32_t kErrorNotReady = 21;
 constexpr int32_t kErrorSharingViolation = 32;

@@ -32,42 +32,65 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-}  // namespace
-
-bool ReadFileBytes(const std::string& path, std::string& bytes) {
+// 0 or an error code; the origin comes from the descriptor that was read.
+int ReadRegularFile(const std::string& path, std::string& bytes, FileOrigin* origin) {
   bytes.clear();
   // Non-blocking so that a FIFO in the file's place cannot hang the program.
   FdGuard fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (fd.get() < 0) return false;
+  if (fd.get() < 0) return ErrorCodeFromErrno(errno);
   struct stat st;
-  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (fstat(fd.get(), &st) != 0) return ErrorCodeFromErrno(errno);
+  if (!S_ISREG(st.st_mode)) return kErrorAccessDenied;
+  if (origin) {
+    origin->ownedByUser = st.st_uid == geteuid();
+    origin->writableByOthers = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  }
   bytes.reserve(static_cast<size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t got = read(fd.get(), buffer, sizeof buffer);
-    if (got == 0) return true;
+    if (got == 0) return 0;
     if (got < 0) {
       if (errno == EINTR) continue;
+      const int err = errno;
       bytes.clear();
-      return false;
+      return ErrorCodeFromErrno(err);
     }
     bytes.append(buffer, static_cast<size_t>(got));
   }
 }
 
+}  // namespace
+
+bool ReadFileBytes(const std::string& path, std::string& bytes) {
+  return ReadRegularFile(path, bytes, nullptr) == 0;
+}
+
 bool ReadTextFile(const std::string& path, std::vector<std::string>& lines) {
+  FileOrigin origin;
+  return ReadTextFile(path, lines, origin) == 0;
+}
+
+int ReadTextFile(const std::string& path, std::vector<std::string>& lines, FileOrigin& origin) {
+  lines.clear();
   std::string bytes;
-  if (!ReadFileBytes(path, bytes)) {
-    lines.clear();
-    return false;
-  }
-  lines = SplitLines(DecodeText(bytes));
-  return true;
+  const int code = ReadRegularFile(path, bytes, &origin);
+  if (code == 0) lines = SplitLines(DecodeText(bytes));
+  return code;
+}
+
+bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != text.npos; }
+
+std::string LineBreaksAsBlanks(std::string text) {
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+  return text;
 }
 
 int WriteTextFile(const std::string& path, const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) {
+    if (HoldsLineBreak(line)) return kErrorInvalidData;
     text += line;
     text += "\r\n";
   }

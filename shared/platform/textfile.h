@@ -2,16 +2,35 @@
 // holds a character that 1252 cannot hold, the whole file is UTF-8 with a byte-order
 // mark instead. Reading takes a file starting with the UTF-8 byte-order mark as
 // UTF-8 and every other file as 1252; CR LF, CR and LF all end a line, and a final
-// line end makes no extra empty line. Files are replaced atomically.
+// line end makes no extra empty line. Files are replaced atomically. No line holds CR
+// or LF: such a line would come back as two.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+// Who may have written a file that was read: taken from the open file itself.
+struct FileOrigin {
+  bool ownedByUser = false;       // the process's effective user owns it
+  bool writableByOthers = false;  // group or others may write it
+};
 
 // False when the file does not exist or cannot be read (lines then empty).
 bool ReadTextFile(const std::string& path, std::vector<std::string>& lines);
-// Returns 0 or an error code (errorcodes.h).
+// 0, kErrorFileNotFound when there is no file, or the code of why it could not be
+// read (anything but a regular file in its place gives kErrorAccessDenied); lines
+// are empty unless it was read.
+int ReadTextFile(const std::string& path, std::vector<std::string>& lines, FileOrigin& origin);
+// Returns 0 or an error code (errorcodes.h). A line holding CR or LF gives
+// kErrorInvalidData and nothing is written.
 int WriteTextFile(const std::string& path, const std::vector<std::string>& lines);
+
+// True when the text holds CR or LF, which no line of a text file may hold.
+bool HoldsLineBreak(std::string_view text);
+// The text with every CR and LF made a blank, for a line built from texts that may
+// hold them (file names in a log).
+std::string LineBreaksAsBlanks(std::string text);
 
 // Whole file as bytes; false when it cannot be read.
 bool ReadFileBytes(const std::string& path, std::string& bytes);

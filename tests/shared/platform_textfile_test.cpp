@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "shared/platform/errorcodes.h"
 #include "shared/platform/textfile.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
 
@@ -44,6 +47,66 @@ TEST(WriteTextFile, TextBeyond1252BecomesUtf8WithByteOrderMark) {
     Lines read;
     ASSERT_TRUE(ReadTextFile(dir / "f.txt", read));
     EXPECT_EQ(read, c.lines);
+  }
+}
+
+TEST(WriteTextFile, ALineWithALineBreakIsRefusedAndNothingIsWritten) {
+  TempDir dir;
+  dir.writeFile("old.dat", "old\r\n");
+  for (const char* line : {"a\nb", "a\rb", "a\r\nb", "\n", "trailing\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(line)));
+    EXPECT_EQ(WriteTextFile(dir / "old.dat", {"first", line, "last"}), kErrorInvalidData);
+    EXPECT_EQ(dir.readFile("old.dat"), "old\r\n");
+    EXPECT_EQ(WriteTextFile(dir / "new.dat", {line}), kErrorInvalidData);
+    EXPECT_FALSE(dir.exists("new.dat"));
+  }
+  EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"old.dat"}));
+}
+
+TEST(ReadTextFile, TellsAMissingFileFromOneThatCannotBeRead) {
+  TempDir dir;
+  dir.makeDir("folder");
+  dir.writeFile("locked", "x");
+  ASSERT_EQ(chmod((dir / "locked").c_str(), 0), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string result = RunInChild([&] {
+    if (!BecomeOrdinaryUser()) return std::string("no ordinary user");
+    std::string codes;
+    for (const char* name : {"missing", "folder", "locked"}) {
+      Lines lines = {"stale"};
+      FileOrigin origin;
+      const int code = ReadTextFile(dir / name, lines, origin);
+      codes += std::to_string(code) + (lines.empty() ? " " : "(lines) ");
+    }
+    return codes;
+  });
+  EXPECT_EQ(result, "2 5 5 ");
+}
+
+TEST(ReadTextFile, TellsWhoMayHaveWrittenTheFile) {
+  TempDir dir;
+  struct Case {
+    mode_t mode;
+    uid_t owner;
+    bool ownedByUser;
+    bool writableByOthers;
+  } cases[] = {{0644, geteuid(), true, false},  {0600, geteuid(), true, false},
+               {0664, geteuid(), true, true},   {0646, geteuid(), true, true},
+               {0644, kOtherUid, false, false}, {0666, kOtherUid, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.owner) + " " + std::to_string(c.mode));
+    dir.writeFile("list.dat", "a\r\nb\r\n");
+    ASSERT_EQ(chmod((dir / "list.dat").c_str(), c.mode), 0);
+    if (chown((dir / "list.dat").c_str(), c.owner, static_cast<gid_t>(-1)) != 0) {
+      std::cout << "[ SKIPPED  ] handing a file to another user needs root\n";
+      continue;
+    }
+    Lines lines;
+    FileOrigin origin;
+    ASSERT_EQ(ReadTextFile(dir / "list.dat", lines, origin), 0);
+    EXPECT_EQ(lines, (Lines{"a", "b"}));
+    EXPECT_EQ(origin.ownedByUser, c.ownedByUser);
+    EXPECT_EQ(origin.writableByOthers, c.writableByOthers);
   }
 }
 

@@ -144,6 +144,14 @@ TEST_F(ScanDirTest, ExtensionLinesFollowTheSubstringRule) {
   }
 }
 
+TEST_F(ScanDirTest, AnExtensionWithALineBreakIsLeftOut) {
+  // It could be no line of the pattern file.
+  dir.writeFile("a.b\nc", "");
+  dir.writeFile("d.e\rf", "");
+  dir.writeFile("g.txt", "");
+  EXPECT_EQ(scan(dir.path()).lines, (std::vector<std::string>{".*", ".TXT"}));
+}
+
 TEST_F(ScanDirTest, ExtensionIsCutAt20Characters) {
   dir.writeFile("f.abcdefghijklmnopqrstuvwxy", "");
   EXPECT_EQ(scan(dir.path()).lines, (std::vector<std::string>{".*", ".ABCDEFGHIJKLMNOPQRST"}));

@@ -136,6 +136,8 @@ TEST_F(NeuformTest, OkIsRefusedWithTheFirstFailingCheckAndKeepsTheInput) {
       {"Daten", "/ziel", false, kNoDirectories},
       {"Daten \u2713", "/ziel", true, "Der Name der Datensicherung enthält Zeichen"},
       {"Daten", "/ziel/\u65E5\u672C", true, "Das Zielverzeichnis enthält Zeichen"},
+      {"Zwei\nZeilen", "/ziel", true, "Der Name der Datensicherung enthält einen Zeilenumbruch"},
+      {"Daten", "/zi\rel", true, "Das Zielverzeichnis enthält einen Zeilenumbruch"},
   };
   for (const Case& c : cases) {
     boxes.boxes.clear();
@@ -283,6 +285,22 @@ TEST_F(NeuformTest, IncludeAddsTheTreeFolderOnceAndBeepsForARepeat) {
   EXPECT_EQ(boxes.beeps, 2);
 }
 
+TEST_F(NeuformTest, AFolderWithALineBreakInItsNameIsNotIncluded) {
+  const std::string odd = data / "zwei\nZeilen";
+  data.makeDir("zwei\nZeilen");
+  dialog->SetDirectoryList({"/da"});
+  SelectFolderInTree(odd);
+  ASSERT_EQ(dialog->TreeFolderPath(), odd);
+  dialog->IncludeBtnClick();
+  EXPECT_EQ(List("VList")->lines(), (Lines{"/da"}));
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(
+      boxes.boxes[0].text,
+      ApplyLineBreakRule(
+          "Namen mit einem Zeilenumbruch können nicht in die Liste aufgenommen werden:\r" + odd));
+  EXPECT_TRUE(boxes.boxes[0].beeped);
+}
+
 TEST_F(NeuformTest, RemovingDirectoriesFromTheList) {
   TextListBox* list = List("VList");
   dialog->SetDirectoryList({"/a", "/b", "/c", "/d"});
@@ -373,6 +391,15 @@ TEST_F(NeuformTest, ExcludedFilesAreAddedOnlyWhenTheFirstPickedIsNew) {
   excluded->setCurrentRow(0);
   dialog->LiBo3DblClick();
   EXPECT_EQ(excluded->lines(), (Lines{"/x/b.txt"}));
+
+  // Names with a line break are shown and left out.
+  fileDialogs.files = {Lines{"/x/d.txt", "/x/e\nf.txt", "/x/g\rh.txt"}};
+  dialog->BitBtn2Click();
+  EXPECT_EQ(excluded->lines(), (Lines{"/x/b.txt", "/x/d.txt"}));
+  EXPECT_EQ(boxes.boxes.back().text,
+            ApplyLineBreakRule(
+                "Namen mit einem Zeilenumbruch können nicht in die Liste aufgenommen werden:"
+                "\r/x/e\nf.txt\r/x/g\rh.txt"));
 }
 
 TEST_F(NeuformTest, CheckOfExcludedFilesAsksForEachMissingFileFromTheBottomUp) {

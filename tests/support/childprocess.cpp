@@ -1,0 +1,47 @@
+#include "tests/support/childprocess.h"
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+std::string RunInChild(const std::function<std::string()>& work) {
+  int channel[2];
+  if (pipe(channel) != 0) return "child failed: no pipe";
+  const pid_t child = fork();
+  if (child < 0) return "child failed: no fork";
+  if (child == 0) {
+    close(channel[0]);
+    const std::string text = work();
+    size_t written = 0;
+    while (written < text.size()) {
+      const ssize_t n = write(channel[1], text.data() + written, text.size() - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) _exit(3);
+      written += static_cast<size_t>(n);
+    }
+    _exit(0);
+  }
+  close(channel[1]);
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(channel[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  close(channel[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "child failed: " + std::to_string(status);
+  return text;
+}
+
+bool BecomeOrdinaryUser() {
+  if (geteuid() != 0) return true;
+  return setgroups(0, nullptr) == 0 && setgid(kOtherUid) == 0 && setuid(kOtherUid) == 0;
+}
