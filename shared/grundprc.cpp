@@ -7,6 +7,7 @@
 #include "shared/platform/executable.h"
 #include "shared/platform/fileservices.h"
 #include "shared/platform/process.h"
+#include "shared/platform/treewalk.h"
 #include "shared/textutil.h"
 
 namespace {
@@ -78,19 +79,7 @@ std::string UpperExtension(const std::string& path) {
 }
 
 bool CountFiles(const std::string& directory, const std::string& mask, int32_t& count) {
-  count = 0;
-  const std::string folder = AddBackslash(directory);
-  FileFinder finder(folder, mask, faAnyFile);
-  FileEntry entry;
-  while (finder.next(entry)) {
-    if (entry.attributes & faDirectory) {
-      int32_t below = 0;
-      CountFiles(folder + entry.name, mask, below);
-      count += below;
-    } else {
-      ++count;
-    }
-  }
+  count = CountFilesBelow(directory, mask);
   return true;
 }
 

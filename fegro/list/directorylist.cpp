@@ -6,22 +6,19 @@
 
 #include "fegro/list/folders.h"
 #include "fegro/list/textorder.h"
-#include "shared/grundprc.h"
-#include "shared/platform/fileservices.h"
+#include "shared/platform/errorcodes.h"
 #include "shared/platform/textfile.h"
 #include "shared/textutil.h"
 
 namespace {
 
-std::string CountText(const std::string& directory) {
-  int32_t count = 0;
-  CountFiles(directory, "*.*", count);
-  return std::to_string(count);
-}
-
-// The row as one text: marker, directory and count on separate lines.
-std::string RowText(const ListRow& row) {
-  return row.marker + "\r\n" + row.directory + "\r\n" + row.count;
+// Marker and count of a directory as it is now; rows that may not be emptied are
+// never counted.
+ListRow LookedAt(const std::string& directory) {
+  const CleanableFolder folder = OpenCleanableFolder(directory);
+  if (folder.check == FolderCheck::kCleanable)
+    return {" ", directory, std::to_string(CountFolderFiles(folder)), folder.check};
+  return {kMarkerMissing, directory, "", folder.check};
 }
 
 }  // namespace
@@ -41,17 +38,40 @@ void DirectoryList::SetRow(int row, ListRow cells) {
   if (display_) display_->RowChanged(row);
 }
 
-void DirectoryList::LoadList() {
+ListFile DirectoryList::LoadList() {
   std::vector<std::string> lines;
-  if (!ReadTextFile(kFileName, lines)) return;
+  FileOrigin origin;
+  const int code = ReadTextFile(kFileName, lines, origin);
+  if (code == kErrorFileNotFound) {
+    listFile_ = ListFile::kMissing;
+  } else if (code != 0) {
+    listFile_ = ListFile::kUnreadable;
+    listReadError_ = code;
+  } else if (!origin.ownedByUser) {
+    listFile_ = ListFile::kForeignOwner;
+  } else if (origin.writableByOthers) {
+    listFile_ = ListFile::kWritableByOthers;
+  } else {
+    listFile_ = ListFile::kTrusted;
+  }
   for (size_t i = 1; i < lines.size(); ++i) {
     if (TrimText(lines[i]).empty()) continue;
     AddDirectory(lines[i]);
     if (display_) display_->Repaint();
   }
+  return listFile_;
+}
+
+bool DirectoryList::CountdownMayRun() const {
+  return listFile_ == ListFile::kMissing || listFile_ == ListFile::kTrusted;
 }
 
 int DirectoryList::SaveList() const {
+  if (listFile_ == ListFile::kUnreadable) {
+    std::cerr << "fegro: " << kFileName << " konnte nicht gelesen werden (Fehlercode "
+              << listReadError_ << ") und wird nicht überschrieben\n";
+    return listReadError_;
+  }
   std::vector<std::string> lines{kTitle};
   for (const ListRow& row : rows_) lines.push_back(row.directory);
   int code = WriteTextFile(kFileName, lines);
@@ -62,14 +82,12 @@ int DirectoryList::SaveList() const {
   return code;
 }
 
-void DirectoryList::AddDirectory(const std::string& directory) {
+bool DirectoryList::AddDirectory(const std::string& directory) {
+  if (HoldsLineBreak(directory)) return false;
   const int row = FilledCount() + 1;
   if (row > RowCount()) rows_.resize(row);
-  if (DirectoryExists(directory)) {
-    SetRow(row, {" ", directory, CountText(directory)});
-  } else {
-    SetRow(row, {kMarkerMissing, directory, ""});
-  }
+  SetRow(row, LookedAt(directory));
+  return true;
 }
 
 bool DirectoryList::IsInList(const std::string& directory) const {
@@ -88,9 +106,15 @@ void DirectoryList::RemoveAllRows() {
 }
 
 void DirectoryList::SortRows() {
+  const TextOrder order;
   std::vector<ListRow> filled(rows_.begin(), rows_.begin() + FilledCount());
-  std::stable_sort(filled.begin(), filled.end(), [](const ListRow& a, const ListRow& b) {
-    return CompareTextByLocale(RowText(a), RowText(b)) < 0;
+  std::stable_sort(filled.begin(), filled.end(), [&](const ListRow& a, const ListRow& b) {
+    int result = order.Compare(a.marker, b.marker);
+    // Markers that the locale does not tell apart still form groups.
+    if (result == 0) result = a.marker.compare(b.marker);
+    if (result == 0) result = order.Compare(a.directory, b.directory);
+    if (result == 0) result = order.Compare(a.count, b.count);
+    return result < 0;
   });
   for (size_t i = 0; i < filled.size(); ++i) SetRow(static_cast<int>(i) + 1, filled[i]);
 }
@@ -99,8 +123,10 @@ void DirectoryList::RefreshCounts() {
   const int filled = FilledCount();
   for (int i = 1; i <= filled; ++i) {
     ListRow cells = Row(i);
-    if (DirectoryExists(cells.directory)) {
-      cells.count = CountText(cells.directory);
+    const ListRow now = LookedAt(cells.directory);
+    cells.check = now.check;
+    if (now.check == FolderCheck::kCleanable) {
+      cells.count = now.count;
     } else {
       cells.marker = kMarkerMissing;
     }
@@ -112,11 +138,19 @@ void DirectoryList::CleanAll() {
   const int filled = FilledCount();
   for (int i = 1; i <= filled; ++i) {
     ListRow cells = Row(i);
+    const CleanableFolder folder = OpenCleanableFolder(cells.directory);
+    cells.check = folder.check;
+    if (folder.check != FolderCheck::kCleanable && folder.check != FolderCheck::kMissing) {
+      cells.marker = kMarkerMissing;
+      SetRow(i, std::move(cells));
+      if (display_) display_->Repaint();
+      continue;
+    }
     cells.marker = kMarkerCleaned;
     SetRow(i, cells);
     if (display_) display_->Repaint();
-    DeleteDirectoryContents(cells.directory);
-    cells.count = CountText(cells.directory);
+    DeleteFolderContents(folder);
+    cells.count = std::to_string(CountFolderFiles(folder));
     SetRow(i, std::move(cells));
     if (display_) display_->Repaint();
   }

@@ -6,14 +6,28 @@
 #include <string>
 #include <vector>
 
+#include "shared/platform/cleanablefolder.h"
+
 // Markers of a row.
 inline constexpr const char* kMarkerMissing = "?";
 inline constexpr const char* kMarkerCleaned = ">";
 
 struct ListRow {
-  std::string marker;     // "", " ", "?" (missing) or ">" (cleaned)
-  std::string directory;  // as given, not trimmed; empty or blank in a free row
+  std::string marker;     // "", " ", "?" (missing or refused) or ">" (cleaned)
+  std::string directory;  // as given (bytes, not trimmed); empty or blank in a free row
   std::string count;      // files below the directory as last counted; "" never counted
+  // What the last look at the directory found; any check but kCleanable and
+  // kMissing keeps the row from being emptied.
+  FolderCheck check = FolderCheck::kMissing;
+};
+
+// What LoadList found.
+enum class ListFile {
+  kMissing,           // no fegro.dat: the list starts empty
+  kTrusted,           // read; it belongs to the user and nobody else may write it
+  kForeignOwner,      // read; it belongs to another user
+  kWritableByOthers,  // read; group or others may write it
+  kUnreadable,        // it is there but cannot be read; it is never saved over
 };
 
 // What the list needs from the window that shows it.
@@ -44,26 +58,35 @@ class DirectoryList {
   int FilledCount() const;
 
   // Adds fegro.dat's directories (line 1 and blank lines skipped); nothing when the
-  // file does not exist.
-  void LoadList();
+  // file does not exist or cannot be read.
+  ListFile LoadList();
+  ListFile listFile() const { return listFile_; }
+  // The error code of an unreadable list file.
+  int listReadError() const { return listReadError_; }
+  // A list that someone else may have planted is shown but not emptied by itself.
+  bool CountdownMayRun() const;
   // Writes fegro.dat: the title and the directory cell of every row. Returns 0 or an
-  // error code; a failure is also logged, the caller goes on in any case.
+  // error code; a failure is also logged, the caller goes on in any case. A list file
+  // that could not be read is never saved over.
   int SaveList() const;
 
   // Puts the directory into the first free row (growing the list when there is
-  // none) and counts its files, or marks it "?" when it is not a directory.
-  void AddDirectory(const std::string& directory);
+  // none) and counts its files, or marks it "?" when it is missing or may not be
+  // emptied (see OpenCleanableFolder). A text holding a line break is refused: it
+  // could not be saved as one line. False when refused.
+  bool AddDirectory(const std::string& directory);
   // Exact, case-sensitive comparison of the trimmed texts.
   bool IsInList(const std::string& directory) const;
   // Rows below move up; the last row becomes free.
   void RemoveRow(int row);
   void RemoveAllRows();
-  // Orders the filled rows by marker, directory and count as the user's locale
-  // orders texts, without regard to case.
+  // Orders the filled rows by marker, then directory, then count, each as the user's
+  // locale orders texts, without regard to case.
   void SortRows();
-  // Recounts every listed directory that exists and marks the others "?".
+  // Recounts every listed directory that may be emptied and marks the others "?".
   void RefreshCounts();
-  // Empties every listed directory in list order: marker ">", delete, recount.
+  // Empties every listed directory in list order: marker ">", delete, recount. A
+  // directory that may not be emptied is looked at again and keeps "?".
   void CleanAll();
 
  private:
@@ -71,6 +94,8 @@ class DirectoryList {
 
   ListDisplay* display_;
   std::vector<ListRow> rows_;
+  ListFile listFile_ = ListFile::kMissing;
+  int listReadError_ = 0;
 };
 
 // What the end of the countdown needs from the window.

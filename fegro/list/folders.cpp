@@ -1,11 +1,19 @@
 #include "fegro/list/folders.h"
 
 #include "shared/grundprc.h"
-#include "shared/platform/deletetree.h"
 #include "shared/platform/fileservices.h"
+#include "shared/platform/treewalk.h"
 
 int32_t DeleteDirectoryContents(const std::string& directory) {
-  return DeleteTreeContents(directory);
+  return DeleteFolderContents(OpenCleanableFolder(directory));
+}
+
+int32_t DeleteFolderContents(const CleanableFolder& folder) {
+  return folder.folder ? DeleteEntriesBelow(folder.folder->get()) : 0;
+}
+
+int32_t CountFolderFiles(const CleanableFolder& folder) {
+  return folder.folder ? CountFilesBelow(folder.folder->get(), "*.*") : 0;
 }
 
 bool ListSubdirectories(const std::string& directory, std::vector<std::string>& list) {

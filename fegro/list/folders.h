@@ -1,15 +1,22 @@
-// Emptying a listed directory and listing the subdirectories of a folder.
+// Counting and emptying a listed directory, and listing the subdirectories of a
+// folder.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "shared/platform/cleanablefolder.h"
+
 // Deletes every file below the directory and the subdirectories this empties; the
-// directory itself stays. Never follows a link and never leaves the directory's
-// file system (see shared/platform/deletetree.h). Returns the number of files whose
-// deletion failed.
+// directory itself stays. Only a folder that OpenCleanableFolder finds cleanable is
+// touched; the walk never follows a link and never leaves the folder's file system
+// (see shared/platform/treewalk.h). Returns the number of files whose deletion
+// failed.
 int32_t DeleteDirectoryContents(const std::string& directory);
+int32_t DeleteFolderContents(const CleanableFolder& folder);
+// The files below the folder (any depth); 0 unless it is cleanable.
+int32_t CountFolderFiles(const CleanableFolder& folder);
 
 // Appends the full path of every subdirectory (hidden ones included, links left
 // out) in the order the file system gives them; true when the list then has at least

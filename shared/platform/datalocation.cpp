@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "shared/platform/fileservices.h"
 #include "shared/platform/process.h"
@@ -44,12 +45,20 @@ std::string Environment(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
-std::string AccountHome() {
-  const passwd* account = getpwuid(getuid());
-  return account == nullptr || account->pw_dir == nullptr ? std::string() : account->pw_dir;
-}
-
 }  // namespace
+
+std::string HomeFolder() {
+  const std::string home = Environment("HOME");
+  if (home.starts_with('/')) return home;
+  // getpwuid_r: the program may have other threads (the toolkit's).
+  passwd entry;
+  passwd* account = nullptr;
+  std::vector<char> buffer(16384);
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &account) != 0 ||
+      account == nullptr || account->pw_dir == nullptr)
+    return std::string();
+  return account->pw_dir;
+}
 
 DataLocation DecideDataLocation(const DataLocationFacts& facts) {
   const std::string folder = FolderOf(facts.programFile);
@@ -73,8 +82,7 @@ DataLocationFacts CurrentDataLocationFacts() {
   const std::string folder = FolderOf(facts.programFile);
   facts.programDirWritable =
       !folder.empty() && faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-  facts.home = Environment("HOME");
-  if (facts.home.empty()) facts.home = AccountHome();
+  facts.home = HomeFolder();
   facts.xdgDataHome = Environment("XDG_DATA_HOME");
   facts.xdgConfigHome = Environment("XDG_CONFIG_HOME");
   return facts;

@@ -30,9 +30,12 @@ struct DataLocationFacts {
 // keeps its data beside itself; a failed write is reported there.
 DataLocation DecideDataLocation(const DataLocationFacts& facts);
 
+// The user's home folder: $HOME when it is an absolute path, otherwise the account's
+// home folder from the password database; empty when there is neither.
+std::string HomeFolder();
+
 // The facts of the running program: its file (/proc/self/exe), whether this user may
-// create entries in its folder, $HOME (the account's home folder when $HOME is unset or
-// empty) and the two XDG variables.
+// create entries in its folder, HomeFolder and the two XDG variables.
 DataLocationFacts CurrentDataLocationFacts();
 
 // The running program's location, decided on the first call and kept for the whole run.

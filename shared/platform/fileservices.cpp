@@ -58,10 +58,13 @@ bool IsDirectoryFollowingLinks(const std::string& path) {
 
 // ---------------------------------------------------------------- enumeration
 
+bool NameMatchesMask(const char* name, const std::string& mask) {
+  return mask == "*.*" || mask == "*" || fnmatch(mask.c_str(), name, 0) == 0;
+}
+
 struct FileFinder::State {
   DIR* dir = nullptr;
   std::string mask;
-  bool matchesAll = false;
   uint16_t leftOut = 0;  // attribute bits whose entries are not returned
 };
 
@@ -70,7 +73,6 @@ FileFinder::FileFinder(const std::string& directory, const std::string& mask,
     : state_(std::make_unique<State>()) {
   state_->dir = opendir(directory.c_str());
   state_->mask = mask;
-  state_->matchesAll = mask == "*.*" || mask == "*";
   state_->leftOut = (faHidden | faSysFile | faDirectory) & ~attributeMask;
 }
 
@@ -87,7 +89,7 @@ bool FileFinder::next(FileEntry& entry) {
   while (const dirent* found = readdir(state_->dir)) {
     const std::string_view name = found->d_name;
     if (name == "." || name == "..") continue;
-    if (!state_->matchesAll && fnmatch(state_->mask.c_str(), found->d_name, 0) != 0) continue;
+    if (!NameMatchesMask(found->d_name, state_->mask)) continue;
 
     struct stat st;
     uint16_t attributes;
@@ -124,6 +126,8 @@ bool DirectoryExists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+bool FolderExists(const std::string& path) { return IsDirectoryFollowingLinks(path); }
 
 int GetFileAttributes(const std::string& path) {
   struct stat st;

@@ -23,6 +23,9 @@ struct FileEntry {
   int32_t packedTime = 0;  // last-write time, local, packed (see filetime.h)
 };
 
+// The mask "*.*" matches every name; other masks are shell patterns.
+bool NameMatchesMask(const char* name, const std::string& mask);
+
 // Enumerates one directory: find first, next, close. Never follows symbolic links
 // and never yields "." or "..". An entry is returned when it has none of the bits
 // hidden, system and directory that the attribute mask leaves out (faAnyFile returns
@@ -46,6 +49,7 @@ class FileFinder {
 
 bool FileExists(const std::string& path);       // any non-directory entry (links not followed)
 bool DirectoryExists(const std::string& path);  // a real directory, not a link to one
+bool FolderExists(const std::string& path);     // a directory or a link to one
 
 // The attribute word of an entry, or -1 when there is none.
 int GetFileAttributes(const std::string& path);

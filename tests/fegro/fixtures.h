@@ -1,11 +1,13 @@
 // Helpers of the cleaner's tests: a working directory for fegro.dat, the saved
-// lines, and real file-system faults (a file that cannot be deleted, mounts).
+// lines, real file-system faults (a file that cannot be deleted, mounts) and very
+// deep trees.
 #pragma once
 
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -86,3 +88,23 @@ class MountGuard {
   std::string at_;
   bool mounted_;
 };
+
+// A chain of directories "d" inside each other, `levels` deep below the directory,
+// with one file "f" in the directory and in every level but the deepest. Built with
+// directory handles: the path is far longer than the system takes in one piece.
+inline bool MakeDeepTree(const std::string& directory, int levels) {
+  int at = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int level = 0; level < levels && at >= 0; ++level) {
+    const int file = openat(at, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (file < 0 || close(file) != 0 || mkdirat(at, "d", 0755) != 0) {
+      close(at);
+      return false;
+    }
+    const int next = openat(at, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(at);
+    at = next;
+  }
+  if (at < 0) return false;
+  close(at);
+  return true;
+}

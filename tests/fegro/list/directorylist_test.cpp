@@ -1,11 +1,17 @@
 #include "fegro/list/directorylist.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <locale>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "tests/fegro/fixtures.h"
+#include "tests/support/childprocess.h"
+#include "tests/support/environment.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -198,6 +204,166 @@ TEST_F(DirectoryListTest, RefreshCountsRecountsAndMarksVanishedDirectories) {
   EXPECT_EQ(list.Row(1).marker, " ");
   EXPECT_EQ(list.Row(2).marker, kMarkerMissing);
   EXPECT_EQ(list.Row(2).count, "2");  // last count stays
+}
+
+TEST_F(DirectoryListTest, SortingComparesMarkerThenDirectoryThenCount) {
+  // The German collation passes over punctuation at first, so comparing the row as one
+  // text mixed "?" rows among the others.
+  const char* german = "de_DE.UTF-8";
+  try {
+    std::locale{german};
+  } catch (const std::runtime_error&) {
+    GTEST_SKIP() << "the locale " << german << " is not installed (scripts/setup makes it)";
+  }
+  ScopedEnvironment environment;
+  environment.set("LC_ALL", german);
+  const std::string zebra = MakeDirectory("Zebra", 1);
+  const std::string apfel = MakeDirectory("Äpfel", 1);
+  // Missing, so marked "?"; by directory alone they fall between the others.
+  const std::string mango = temp / "Mango";
+  const std::string birne = temp / "Birne";
+  list.AddDirectory(mango);
+  list.AddDirectory(zebra);
+  list.AddDirectory(birne);
+  list.AddDirectory(apfel);
+  temp.writeFile("Zebra/second", "2");
+  list.AddDirectory(zebra);  // the same directory again, counted anew
+  list.SortRows();
+  std::vector<std::string> rows;
+  for (int row = 1; row <= list.FilledCount(); ++row)
+    rows.push_back(list.Row(row).marker + list.Row(row).directory + " " + list.Row(row).count);
+  const std::vector<std::string> existing = {" " + apfel + " 1", " " + zebra + " 1",
+                                             " " + zebra + " 2"};
+  const std::vector<std::string> missing = {"?" + birne + " ", "?" + mango + " "};
+  std::vector<std::string> existingFirst = existing;
+  existingFirst.insert(existingFirst.end(), missing.begin(), missing.end());
+  std::vector<std::string> missingFirst = missing;
+  missingFirst.insert(missingFirst.end(), existing.begin(), existing.end());
+  EXPECT_TRUE(rows == existingFirst || rows == missingFirst) << ::testing::PrintToString(rows);
+}
+
+TEST_F(DirectoryListTest, APathWithALineBreakCannotBeAddedAndNeverSplitsTheFile) {
+  // A folder named "x", a line break and "." would come back as ".": the working
+  // directory.
+  const std::string kept = MakeDirectory("kept", 1);
+  for (const char* name : {"x\n.", "x\r.", "x\r\n.", "\n"}) {
+    const std::string folder = MakeDirectory(name);
+    EXPECT_FALSE(list.AddDirectory(folder)) << folder;
+  }
+  EXPECT_TRUE(list.AddDirectory(kept));
+  EXPECT_EQ(list.FilledCount(), 1);
+  ASSERT_EQ(list.SaveList(), 0);
+  std::vector<std::string> expected{"Verzeichnisse", kept};
+  expected.resize(27);
+  EXPECT_EQ(SavedLines(), expected);
+  DirectoryList again;
+  again.LoadList();
+  EXPECT_EQ(again.FilledCount(), 1);
+}
+
+TEST_F(DirectoryListTest, EntriesThatAreNoAbsolutePathAreMarkedAndNeverEmptied) {
+  temp.writeFile("work/inner/file", "i");
+  temp.writeFile("work/inner/sub/file", "s");
+  temp.writeFile("work/beside/file", "b");
+  WorkingDirectory inner(temp / "work/inner");
+  const std::vector<std::string> odd = {".",
+                                        "./",
+                                        "..",
+                                        "sub",
+                                        "./sub",
+                                        "~",
+                                        " " + (temp / "work/inner"),
+                                        temp / "work/inner/.",
+                                        temp / "work/inner/sub/..",
+                                        temp / "work/./inner",
+                                        temp / "work/../work/beside"};
+  std::string content = "Verzeichnisse\r\n\r\n \t\r\n";  // blank lines are skipped
+  for (const std::string& line : odd) content += line + "\r\n";
+  temp.writeFile("work/inner/fegro.dat", content);
+  DirectoryList loaded;
+  loaded.LoadList();
+  ASSERT_EQ(loaded.FilledCount(), static_cast<int>(odd.size()));
+  loaded.CleanAll();
+  for (int row = 1; row <= loaded.FilledCount(); ++row) {
+    const ListRow& cells = loaded.Row(row);
+    EXPECT_EQ(cells.directory, odd[row - 1]);
+    EXPECT_EQ(cells.marker, kMarkerMissing) << cells.directory;
+    EXPECT_EQ(cells.check, FolderCheck::kNotAbsolute) << cells.directory;
+    EXPECT_EQ(cells.count, "") << cells.directory;
+  }
+  for (const char* file :
+       {"work/inner/file", "work/inner/sub/file", "work/beside/file", "work/inner/fegro.dat"})
+    EXPECT_TRUE(temp.exists(file)) << file;
+}
+
+TEST_F(DirectoryListTest, AListThatOthersMayHaveWrittenIsShownButDoesNotCountDown) {
+  const std::string a = MakeDirectory("a", 1);
+  EXPECT_EQ(list.LoadList(), ListFile::kMissing);
+  EXPECT_TRUE(list.CountdownMayRun());
+  struct Case {
+    const char* what;
+    mode_t mode;
+    uid_t owner;
+    ListFile found;
+  } cases[] = {{"the user's, 0644", 0644, geteuid(), ListFile::kTrusted},
+               {"the user's, 0600", 0600, geteuid(), ListFile::kTrusted},
+               {"the group may write", 0664, geteuid(), ListFile::kWritableByOthers},
+               {"all may write", 0666, geteuid(), ListFile::kWritableByOthers},
+               {"another user's", 0644, kOtherUid, ListFile::kForeignOwner},
+               {"another user's, only readable", 0444, kOtherUid, ListFile::kForeignOwner}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    temp.writeFile("fegro.dat", "Verzeichnisse\r\n" + a + "\r\n");
+    ASSERT_EQ(chmod((temp / "fegro.dat").c_str(), c.mode), 0);
+    if (chown((temp / "fegro.dat").c_str(), c.owner, static_cast<gid_t>(-1)) != 0) {
+      std::cout << "[ SKIPPED  ] handing a file to another user needs root\n";
+      continue;
+    }
+    DirectoryList loaded;
+    EXPECT_EQ(loaded.LoadList(), c.found);
+    EXPECT_EQ(loaded.CountdownMayRun(), c.found == ListFile::kTrusted);
+    EXPECT_EQ(loaded.Row(1).directory, a);  // shown all the same
+    EXPECT_EQ(loaded.Row(1).count, "1");
+  }
+}
+
+TEST_F(DirectoryListTest, AListThatCannotBeReadIsNeverSavedOver) {
+  const std::string a = MakeDirectory("a", 1);
+  const std::string content = "Verzeichnisse\r\n" + a + "\r\n";
+  temp.writeFile("fegro.dat", content);
+  ASSERT_EQ(chmod((temp / "fegro.dat").c_str(), 0), 0);
+  // Anybody may replace the file, so that only the rule keeps it.
+  ASSERT_EQ(chmod(temp.path().c_str(), 0777), 0);
+  const std::string result = RunInChild([] {
+    if (!BecomeOrdinaryUser()) return std::string("no ordinary user");
+    DirectoryList loaded;
+    const bool unreadable = loaded.LoadList() == ListFile::kUnreadable;
+    class Window : public CountdownWindow {
+      void StopCountdown() override {}
+      void CloseWindow() override {}
+    } window;
+    EndOfCountdown(loaded, window);
+    return std::string(unreadable ? "unreadable" : "read") + " code " +
+           std::to_string(loaded.listReadError()) + (loaded.CountdownMayRun() ? " runs" : "");
+  });
+  EXPECT_EQ(result, "unreadable code 5");
+  EXPECT_EQ(StatOf(temp / "fegro.dat").st_mode & 07777, 0u);
+  ASSERT_EQ(chmod((temp / "fegro.dat").c_str(), 0600), 0);
+  EXPECT_EQ(temp.readFile("fegro.dat"), content);
+  EXPECT_TRUE(temp.exists("a/f0"));
+
+  // Not a file at all: a directory and a FIFO stay as they are.
+  std::filesystem::remove(temp / "fegro.dat");
+  temp.makeDir("fegro.dat");
+  EXPECT_EQ(list.LoadList(), ListFile::kUnreadable);
+  EXPECT_NE(list.SaveList(), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(temp / "fegro.dat"));
+  std::filesystem::remove(temp / "fegro.dat");
+  ASSERT_EQ(mkfifo((temp / "fegro.dat").c_str(), 0600), 0);
+  DirectoryList fifo;
+  EXPECT_EQ(fifo.LoadList(), ListFile::kUnreadable);
+  EXPECT_NE(fifo.SaveList(), 0);
+  EXPECT_TRUE(std::filesystem::is_fifo(temp / "fegro.dat"));
 }
 
 // Records what the window would be told.

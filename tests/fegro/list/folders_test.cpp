@@ -1,6 +1,7 @@
 #include "fegro/list/folders.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -8,11 +9,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fegro/list/directorylist.h"
+#include "shared/grundprc.h"
 #include "tests/fegro/fixtures.h"
+#include "tests/support/childprocess.h"
+#include "tests/support/environment.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -127,7 +133,8 @@ TEST_F(CleaningTest, AListedLinkToADirectoryIsNotEmptiedThroughTheLink) {
   ListRow row = CleanListed(temp / "link");
   ExpectOutsideIntact();
   EXPECT_TRUE(fs::is_symlink(temp / "link"));
-  EXPECT_EQ(row.marker, ">");
+  EXPECT_EQ(row.marker, kMarkerMissing);
+  EXPECT_EQ(row.check, FolderCheck::kLink);
 }
 
 TEST_F(CleaningTest, OtherMountedFileSystemsBelowAreLeftAlone) {
@@ -186,6 +193,142 @@ TEST_F(CleaningTest, CleanAllEmptiesEveryListedDirectoryInOrder) {
   EXPECT_EQ(list.Row(4).marker, "");
   EXPECT_EQ(EntriesBelow(temp / "one"), std::vector<std::string>{});
   EXPECT_EQ(EntriesBelow(temp / "two"), std::vector<std::string>{});
+}
+
+TEST_F(CleaningTest, AnyDepthIsEmptiedWithFewDescriptorsAndTheCountIsWhatIsLeft) {
+  // Deleting thousands of levels takes seconds on this disk and a fraction on a
+  // tmpfs; without the right to mount, the tree goes on the disk.
+  TmpfsMount fast(temp / "fast", "64m");
+  const std::string deep = temp / "fast/deep";
+  struct Case {
+    int levels;
+    bool stuckFile;  // an undeletable file one level down
+  } cases[] = {{3000, false}, {3000, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.levels) + (c.stuckFile ? " levels, one file stuck" : " levels"));
+    fs::create_directory(deep);
+    ASSERT_TRUE(MakeDeepTree(deep, c.levels));
+    std::optional<UndeletableFile> stuck;
+    if (c.stuckFile) {
+      stuck.emplace(deep + "/d/f");
+      if (!stuck->active()) {
+        std::cout << "[ SKIPPED  ] the stuck file needs root (immutable flag)\n";
+        DeleteDirectoryContents(deep);
+        fs::remove(deep);
+        continue;
+      }
+    }
+    // The limit holds only in the child; the walk must make do with it.
+    const std::string result = RunInChild([&] {
+      const rlimit few{64, 64};
+      if (setrlimit(RLIMIT_NOFILE, &few) != 0) return std::string("no limit");
+      int32_t counted = 0;
+      CountFiles(deep, "*.*", counted);
+      DirectoryList listed;
+      listed.AddDirectory(deep);
+      const std::string before = listed.Row(1).count;
+      listed.CleanAll();
+      return std::to_string(counted) + " " + before + " -> " + listed.Row(1).marker +
+             listed.Row(1).count;
+    });
+    const std::string all = std::to_string(c.levels);
+    EXPECT_EQ(result, all + " " + all + " -> >" + (c.stuckFile ? "1" : "0"));
+    const std::vector<std::string> left =
+        c.stuckFile ? std::vector<std::string>{"d", "d/f"} : std::vector<std::string>{};
+    EXPECT_EQ(EntriesBelow(deep), left);
+    stuck.reset();
+    fs::remove_all(deep);
+  }
+}
+
+TEST_F(CleaningTest, TheHomeFolderAndEveryFolderAboveItAreNeverEmptied) {
+  temp.makeDir("home/user");
+  fs::create_directory_symlink(temp / "home", temp / "to-home");
+  // HOME as it is, and reached through a link.
+  for (const std::string& home : {temp / "home/user", temp / "to-home/user"}) {
+    SCOPED_TRACE("HOME=" + home);
+    ScopedEnvironment environment;
+    environment.set("HOME", home.c_str());
+    temp.writeFile("home/user/mine", "m");
+    temp.writeFile("home/neighbour/theirs", "t");
+    temp.writeFile("beside", "b");
+    const std::vector<std::string> guarded = {temp / "home/user",  temp / "home/user/",
+                                              temp / "home//user", temp / "home",
+                                              temp.path(),         temp / "to-home/user"};
+    DirectoryList listed;
+    for (const std::string& directory : guarded) listed.AddDirectory(directory);
+    listed.AddDirectory(temp / "home/neighbour");
+    listed.CleanAll();
+    for (int row = 1; row <= static_cast<int>(guarded.size()); ++row) {
+      EXPECT_EQ(listed.Row(row).marker, kMarkerMissing) << guarded[row - 1];
+      EXPECT_EQ(listed.Row(row).check, FolderCheck::kProtected) << guarded[row - 1];
+      EXPECT_EQ(listed.Row(row).count, "") << guarded[row - 1];
+    }
+    EXPECT_EQ(listed.Row(7).marker, kMarkerCleaned);
+    EXPECT_TRUE(temp.exists("home/user/mine"));
+    EXPECT_TRUE(temp.exists("beside"));
+    EXPECT_FALSE(temp.exists("home/neighbour/theirs"));
+  }
+}
+
+// "/" and "/home" for real, inside a root folder of the child's own.
+TEST_F(CleaningTest, RootAndTheFoldersOfHomeAreNeverEmptied) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "a root folder of its own (chroot) needs root";
+  for (const char* kept : {"root/kept", "root/home/kept", "root/home/user/kept"})
+    temp.writeFile(kept, "k");
+  temp.writeFile("root/tmp/scratch/gone", "g");
+  fs::create_directory_symlink("/home", temp / "root/tmp/to-home");
+  const std::string result = RunInChild([&] {
+    if (chroot((temp / "root").c_str()) != 0 || chdir("/") != 0) return std::string("no chroot");
+    setenv("HOME", "/home/user", 1);
+    DirectoryList listed;
+    for (const char* directory :
+         {"/", "//", "/home", "/home/", "/home/user", "/tmp/to-home/user", "/tmp/scratch"})
+      listed.AddDirectory(directory);
+    listed.CleanAll();
+    std::string markers;
+    for (int row = 1; row <= listed.FilledCount(); ++row) markers += listed.Row(row).marker;
+    return markers;
+  });
+  EXPECT_EQ(result, "??????" + std::string(kMarkerCleaned));
+  for (const char* kept : {"root/kept", "root/home/kept", "root/home/user/kept"})
+    EXPECT_EQ(temp.readFile(kept), "k") << kept;
+  EXPECT_FALSE(temp.exists("root/tmp/scratch/gone"));
+}
+
+TEST_F(CleaningTest, ALinkOfAnotherUserOnTheWayIsNotFollowed) {
+  fs::create_directory_symlink(temp / "victim", temp / "shared");
+  fs::create_directory_symlink("shared", temp / "mine");  // leads through "shared"
+  fs::create_directory_symlink(temp / "victim/cache", temp / "direct");
+  struct Case {
+    const char* owner;
+    uid_t uid;
+    bool followed;
+  } cases[] = {
+      {"the user", geteuid(), true}, {"root", 0, true}, {"another user", kOtherUid, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("link of ") + c.owner);
+    temp.writeFile("victim/cache/precious", "p");
+    if (lchown((temp / "shared").c_str(), c.uid, static_cast<gid_t>(-1)) != 0) {
+      std::cout << "[ SKIPPED  ] handing a link to " << c.owner << " needs root\n";
+      continue;
+    }
+    DirectoryList listed;
+    listed.AddDirectory(temp / "shared/cache");
+    listed.AddDirectory(temp / "mine/cache");
+    listed.AddDirectory(temp / "direct");
+    const FolderCheck expected = c.followed ? FolderCheck::kCleanable : FolderCheck::kForeignLink;
+    for (int row : {1, 2}) {
+      EXPECT_EQ(listed.Row(row).check, expected) << row;
+      EXPECT_EQ(listed.Row(row).marker, c.followed ? " " : kMarkerMissing) << row;
+      EXPECT_EQ(listed.Row(row).count, c.followed ? "1" : "") << row;
+    }
+    EXPECT_EQ(listed.Row(3).check, FolderCheck::kLink);  // a listed link is never followed
+    listed.CleanAll();
+    EXPECT_EQ(temp.exists("victim/cache/precious"), !c.followed);
+    EXPECT_EQ(listed.Row(1).marker, c.followed ? kMarkerCleaned : kMarkerMissing);
+    EXPECT_EQ(listed.Row(3).marker, kMarkerMissing);
+  }
 }
 
 TEST(ListSubdirectoriesTest, GivesFullPathsOfRealSubdirectoriesOnly) {
