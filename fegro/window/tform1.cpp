@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -26,11 +27,64 @@ constexpr int kTreeHeight = 165;
 // Where the window first appears.
 constexpr QPoint kDesignedPlace(364, 186);
 
+constexpr char kLineBreakRefusal[] =
+    "hat einen Zeilenumbruch im Namen und kann nicht aufgenommen werden.";
+
+// Bytes shown as text: a name that is not valid UTF-8 shows replacement characters.
 QString QtText(const std::string& text) { return QString::fromStdString(text); }
 std::string StdText(const QString& text) { return text.toStdString(); }
 
 // Stands for the drive test of a path: a real file-system path is absolute here.
 bool IsFileSystemPath(const std::string& path) { return path.starts_with('/'); }
+
+// Why a row shows "?".
+const char* ReasonText(FolderCheck check) {
+  switch (check) {
+    case FolderCheck::kMissing:
+      return "fehlt oder ist nicht lesbar";
+    case FolderCheck::kNotAbsolute:
+      return "kein absoluter Pfad";
+    case FolderCheck::kLink:
+      return "ist selbst ein Link";
+    case FolderCheck::kForeignLink:
+      return "fremder Link im Pfad";
+    case FolderCheck::kProtected:
+      return "„/“, persönlicher Ordner oder darüber";
+    case FolderCheck::kCleanable:
+      break;
+  }
+  return "";
+}
+
+// Why the countdown did not start, or "".
+std::string CountdownNote(const DirectoryList& list) {
+  switch (list.listFile()) {
+    case ListFile::kForeignOwner:
+      return "Der Countdown läuft nicht: fegro.dat gehört einem anderen Benutzer.";
+    case ListFile::kWritableByOthers:
+      return "Der Countdown läuft nicht: Auch andere Benutzer dürfen fegro.dat ändern.";
+    case ListFile::kUnreadable:
+      return "Der Countdown läuft nicht: fegro.dat kann nicht gelesen werden (Fehlercode " +
+             std::to_string(list.listReadError()) + ") und wird nicht überschrieben.";
+    case ListFile::kMissing:
+    case ListFile::kTrusted:
+      break;
+  }
+  return "";
+}
+
+// A key, a click or the wheel: what a user does in a control.
+bool IsUserAction(const QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+      return true;
+    default:
+      return false;
+  }
+}
 
 }  // namespace
 
@@ -39,6 +93,7 @@ TForm1::TForm1(QWidget* parent)
   ui_->setupUi(this);
   move(kDesignedPlace);
   bitBtn3BottomGap_ = height() - ui_->BitBtn3->y();
+  hintBottomGap_ = ui_->BitBtn3->y() - ui_->Hinweis->geometry().bottom() - 1;
   ui_->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
   ui_->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
   ui_->BitBtn3->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
@@ -106,6 +161,9 @@ void TForm1::ConnectHandlers() {
   connect(ui_->STV->selectionModel(), &QItemSelectionModel::currentChanged, this,
           &TForm1::STVChange);
   connect(ui_->CLB1, &QListWidget::itemChanged, this, &TForm1::CLB1ClickCheck);
+  // Any user action in the grid stops the countdown, the keyboard's too.
+  ui_->SG->installEventFilter(this);
+  for (QWidget* part : ui_->SG->findChildren<QWidget*>()) part->installEventFilter(this);
   ui_->Label1->installEventFilter(this);
   ui_->Label3->installEventFilter(this);
   ui_->Panel1->installEventFilter(this);
@@ -113,6 +171,10 @@ void TForm1::ConnectHandlers() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (IsUserAction(event) && watched->isWidgetType() &&
+      (watched == ui_->SG || ui_->SG->isAncestorOf(static_cast<QWidget*>(watched)))) {
+    StopCountdown();
+  }
   if (watched == ui_->Label1 && event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     Label1Click();
@@ -158,6 +220,8 @@ void TForm1::FormActivate() {
   if (listLoaded_) return;
   listLoaded_ = true;
   list_.LoadList();
+  if (!list_.CountdownMayRun()) StopCountdown();
+  ShowHint();
 }
 
 void TForm1::Panel1Resize() {
@@ -169,6 +233,26 @@ void TForm1::Panel1Resize() {
 
 void TForm1::KeepBitBtn3AtTheBottom() {
   ui_->BitBtn3->move(ui_->BitBtn3->x(), ui_->Panel2->height() - bitBtn3BottomGap_);
+  QLabel* hint = ui_->Hinweis;
+  hint->resize(hint->width(), ui_->BitBtn3->y() - hintBottomGap_ - hint->y());
+}
+
+void TForm1::ShowHint() {
+  std::string text = CountdownNote(list_);
+  std::vector<FolderCheck> reasons;
+  for (int row = 1; row <= list_.FilledCount(); ++row) {
+    const ListRow& cells = list_.Row(row);
+    if (cells.marker == kMarkerMissing && *ReasonText(cells.check) &&
+        std::find(reasons.begin(), reasons.end(), cells.check) == reasons.end())
+      reasons.push_back(cells.check);
+  }
+  std::sort(reasons.begin(), reasons.end());
+  if (!reasons.empty()) {
+    if (!text.empty()) text += "\n\n";
+    text += "Mit „?“ markiert – wird nicht geleert:";
+    for (FolderCheck reason : reasons) text += std::string("\n– ") + ReasonText(reason);
+  }
+  ui_->Hinweis->setText(QtText(text));
 }
 
 void TForm1::StopCountdown() {
@@ -201,6 +285,8 @@ void TForm1::ShowAddPanel(bool visible) {
   for (QWidget* control :
        std::initializer_list<QWidget*>{ui_->PTV, ui_->Label3, ui_->BB4, ui_->BB5})
     control->setVisible(visible);
+  // The panel's buttons lie where the hint is.
+  ui_->Hinweis->setVisible(!visible);
 }
 
 void TForm1::Label3Click() { ShowAddPanel(false); }
@@ -244,15 +330,38 @@ void TForm1::Sortieren1Click() {
 void TForm1::STVClick() { StopCountdown(); }
 
 std::string TForm1::NodePath(const QModelIndex& node) const {
-  return StdText(folders_->filePath(node));
+  const QString shown = folders_->filePath(node);
+  if (!shown.contains(QChar::ReplacementCharacter)) return StdText(shown);
+  // A name that is not valid UTF-8: its bytes are those of the one subfolder of the
+  // folder above that is shown the same way.
+  const std::string parent = NodePath(node.parent());
+  if (!IsFileSystemPath(parent)) return std::string();
+  std::vector<std::string> subdirectories;
+  ListSubdirectories(parent, subdirectories);
+  std::string found;
+  for (const std::string& subdirectory : subdirectories) {
+    if (QtText(NamePart(subdirectory)) != folders_->fileName(node)) continue;
+    if (!found.empty()) return std::string();  // two names shown alike
+    found = subdirectory;
+  }
+  return found;
 }
 
 void TForm1::STVChange() {
   ui_->CLB1->clear();
   ui_->BB4->setText(QStringLiteral("Hinzufügen"));
   ui_->BB4->setEnabled(false);
-  const std::string path = NodePath(ui_->STV->currentIndex());
-  if (!IsFileSystemPath(path)) return;
+  const QModelIndex current = ui_->STV->currentIndex();
+  const std::string path = NodePath(current);
+  if (!IsFileSystemPath(path)) {
+    // A folder whose name cannot be told from another's: none is chosen.
+    if (IsFileSystemPath(StdText(folders_->filePath(current)))) {
+      pathField_.clear();
+      ui_->Label3->clear();
+    }
+    return;
+  }
+  pathField_ = path;
   ui_->Label3->setText(QtText(path));
   std::vector<std::string> subdirectories;
   ListSubdirectories(path, subdirectories);
@@ -267,40 +376,42 @@ void TForm1::STVChange() {
 }
 
 void TForm1::STVDblClick() {
-  const std::string path = StdText(ui_->Label3->text());
+  const std::string& path = pathField_;
   if (TrimText(path).empty()) {
     ShowInfo("Es ist kein Verzeichnis ausgewählt.", false);
   } else if (list_.IsInList(path)) {
     ShowInfo("Das Verzeichnis\r" + path + "\r" + "ist bereits vorhanden.", true);
-  } else if (IsFileSystemPath(path)) {
-    list_.AddDirectory(path);
-  } else {
+  } else if (!IsFileSystemPath(path)) {
     ShowInfo("Kein gültiges Verzeichnis.", true);
+  } else if (!list_.AddDirectory(path)) {
+    ShowInfo("Das Verzeichnis\r" + path + "\r" + kLineBreakRefusal, true);
   }
 }
 
 void TForm1::BB4Click() {
-  const std::string parent = AddBackslash(StdText(ui_->Label3->text()));
+  const std::string parent = AddBackslash(pathField_);
   int added = 0;
   int present = 0;
+  int refused = 0;
   for (int i = 0; i < ui_->CLB1->count(); ++i) {
     if (ui_->CLB1->item(i)->checkState() != Qt::Checked) continue;
     const std::string folder = parent + ui_->CLB1->lineAt(i);
     if (list_.IsInList(folder)) {
       ++present;
-    } else {
-      list_.AddDirectory(folder);
+    } else if (list_.AddDirectory(folder)) {
       ++added;
+    } else {
+      ++refused;
     }
   }
-  const std::string addedText = std::to_string(added) + " Verzeichnisse hinzugefügt.";
-  if (present > 0) {
-    ShowInfo(
-        addedText + "\r" + std::to_string(present) + " Verzeichnisse waren bereits in der Liste.",
-        true);
-  } else {
-    ShowInfo(addedText, false);
-  }
+  std::string text = std::to_string(added) + " Verzeichnisse hinzugefügt.";
+  if (present > 0)
+    text += "\r" + std::to_string(present) + " Verzeichnisse waren bereits in der Liste.";
+  if (refused > 0)
+    text += "\r" + std::to_string(refused) +
+            " Verzeichnisse haben einen Zeilenumbruch im Namen und können nicht aufgenommen "
+            "werden.";
+  ShowInfo(text, present > 0 || refused > 0);
 }
 
 int TForm1::CheckedCount() const {
@@ -342,7 +453,7 @@ void TForm1::Auswahlumkehren1Click() {
       [](Qt::CheckState state) { return state == Qt::Checked ? Qt::Unchecked : Qt::Checked; });
 }
 
-void TForm1::Label3DblClick() { ExploreFolder(StdText(ui_->Label3->text())); }
+void TForm1::Label3DblClick() { ExploreFolder(pathField_); }
 
 void TForm1::RowChanged(int row) {
   StringGrid* grid = ui_->SG;
@@ -351,6 +462,9 @@ void TForm1::RowChanged(int row) {
   grid->setCell(kMarkerColumn, row, cells.marker);
   grid->setCell(kDirectoryColumn, row, cells.directory);
   grid->setCell(kCountColumn, row, cells.count);
+  const std::string reason = cells.marker == kMarkerMissing ? ReasonText(cells.check) : "";
+  for (int column : {kMarkerColumn, kDirectoryColumn}) grid->setCellHint(column, row, reason);
+  ShowHint();
 }
 
 void TForm1::Repaint() { ui_->SG->viewport()->repaint(); }

@@ -58,7 +58,7 @@ class TForm1 : public QWidget, public ListDisplay, public CountdownWindow {
   void StopCountdown() override;
   void ShowAddPanel(bool visible);
   int CheckedCount() const;
-  // The folder's file-system path, or "" for a tree item that has none.
+  // The folder's file-system path (its bytes), or "" for a tree item that has none.
   std::string NodePath(const QModelIndex& node) const;
 
   // The grid shows the list.
@@ -76,6 +76,8 @@ class TForm1 : public QWidget, public ListDisplay, public CountdownWindow {
   void BuildMenus();
   void ConnectHandlers();
   void KeepBitBtn3AtTheBottom();
+  // The hint under the buttons: why the countdown did not start, what "?" means.
+  void ShowHint();
   void SetAllChecks(const std::function<Qt::CheckState(Qt::CheckState)>& newState);
 
   std::unique_ptr<Ui::TForm1> ui_;
@@ -85,5 +87,8 @@ class TForm1 : public QWidget, public ListDisplay, public CountdownWindow {
   QMenu* Pop2;
   QFileSystemModel* folders_;
   int bitBtn3BottomGap_;
+  int hintBottomGap_;
+  // The path field's folder as bytes; the field shows it as text.
+  std::string pathField_;
   bool listLoaded_ = false;
 };

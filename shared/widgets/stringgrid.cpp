@@ -71,6 +71,11 @@ void StringGrid::setCell(int column, int row, const std::string& text) {
   }
 }
 
+void StringGrid::setCellHint(int column, int row, const std::string& hint) {
+  QTableWidgetItem* existing = row == 0 ? horizontalHeaderItem(column) : item(row - 1, column);
+  if (existing) existing->setToolTip(QString::fromStdString(hint));
+}
+
 int StringGrid::selectedRow() const { return currentRow() >= 0 ? currentRow() + 1 : 1; }
 
 int StringGrid::clientWidth() const { return viewport()->width(); }

@@ -29,6 +29,8 @@ class StringGrid : public QTableWidget {
   // The text of a cell; row 0 is the title row.
   std::string cell(int column, int row) const;
   void setCell(int column, int row, const std::string& text);
+  // The tooltip of a cell that has a text; "" for none.
+  void setCellHint(int column, int row, const std::string& hint);
 
   // The selected data row; 1 while none has been chosen.
   int selectedRow() const;

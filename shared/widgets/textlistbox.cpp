@@ -7,6 +7,8 @@ namespace {
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
+constexpr int kLineRole = Qt::UserRole;
+
 }  // namespace
 
 TextListBox::TextListBox(QWidget* parent) : QListWidget(parent) { setUniformItemSizes(true); }
@@ -52,13 +54,19 @@ int TextListBox::addLine(const std::string& text) {
         low = middle + 1;
     }
   }
-  insertItem(index, entry);
+  // The text shown may differ from the line (a name that is not UTF-8); the line's
+  // bytes stay with the entry.
+  auto* added = new QListWidgetItem(entry);
+  added->setData(kLineRole, QByteArray::fromStdString(text));
+  insertItem(index, added);
   return index;
 }
 
 std::string TextListBox::lineAt(int index) const {
   const QListWidgetItem* entry = item(index);
-  return entry ? entry->text().toStdString() : std::string();
+  if (!entry) return std::string();
+  const QVariant line = entry->data(kLineRole);
+  return line.isValid() ? line.toByteArray().toStdString() : entry->text().toStdString();
 }
 
 int TextListBox::indexOfText(const std::string& text) const {

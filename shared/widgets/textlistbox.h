@@ -1,6 +1,7 @@
 // A list box of texts as the dialogs use it: optionally kept sorted without regard
 // to case, one or two columns, a current entry, lookups without regard to case, and
-// its entries as UTF-8 lines.
+// its entries as lines: each entry keeps the bytes it was added with and shows them
+// as text (a name that is not valid UTF-8 shows replacement characters).
 #pragma once
 
 #include <QListWidget>

@@ -12,8 +12,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
+#include <QWheelEvent>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -22,6 +24,7 @@
 #include "shared/errorbox.h"
 #include "shared/widgets/stringgrid.h"
 #include "tests/fegro/fixtures.h"
+#include "tests/support/clipping.h"
 #include "tests/support/doubles.h"
 #include "tests/support/tempdir.h"
 
@@ -41,11 +44,25 @@ bool PressShortcut(QWidget* focused, int key, Qt::KeyboardModifiers modifiers) {
   return qt_sendShortcutOverrideEvent(focused, 0, key, modifiers, QString(), false, 1);
 }
 
-void SendMouse(QWidget* target, QEvent::Type type, QPoint at) {
-  QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
-                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                    Qt::NoModifier);
+void SendMouse(QWidget* target, QEvent::Type type, QPoint at,
+               Qt::MouseButton button = Qt::LeftButton) {
+  QMouseEvent event(type, at, target->mapToGlobal(at), button,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
   QApplication::sendEvent(target, &event);
+}
+
+void PressKey(QWidget* target, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+}
+
+void TurnWheel(QWidget* target) {
+  const QPointF at(5, 5);
+  QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &wheel);
 }
 
 void Click(QWidget* target, QPoint at) {
@@ -115,6 +132,14 @@ class TForm1Test : public ::testing::Test {
     items[0]->setCheckState(Qt::Checked);
   }
   std::vector<std::string> SavedLines() { return CrLfLines(temp.readFile("fegro.dat")); }
+  std::string Hint() { return Find<QLabel>("Hinweis")->text().toStdString(); }
+  // Waits until the folder tree has listed the folder's subfolders.
+  void WaitForTreeListing(const std::string& path) {
+    auto* model = static_cast<QFileSystemModel*>(Find<QTreeView>("STV")->model());
+    const QModelIndex folder = model->index(QString::fromStdString(path));
+    model->fetchMore(folder);
+    ASSERT_TRUE(WaitFor([&] { return model->rowCount(folder) > 0; })) << path;
+  }
 
   TempDir temp;
   WorkingDirectory cwd{temp.path()};
@@ -217,12 +242,183 @@ TEST_F(TForm1Test, AClickIntoTheGridStopsTheCountdownAndTheNumberResumesIt) {
   QApplication::processEvents();
   EXPECT_EQ(Number()->text(), QStringLiteral("8"));
 
+  Timer()->setInterval(100);  // slow enough that the wait below sees every number
   Click(Number(), QPoint(5, 5));
   EXPECT_TRUE(Timer()->isActive());
   ASSERT_TRUE(WaitFor([&] { return Number()->text() == QStringLiteral("7"); }));
   Click(Number(), QPoint(5, 5));  // and stops it again
   EXPECT_FALSE(Timer()->isActive());
   EXPECT_EQ(Number()->text(), QStringLiteral("7"));
+}
+
+TEST_F(TForm1Test, AnyUserActionInTheGridStopsTheCountdown) {
+  WriteList({"/nowhere/A", "/nowhere/B"});
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool stops;
+  } cases[] = {
+      {"arrow key", [&] { PressKey(Grid(), Qt::Key_Down); }, true},
+      {"page key", [&] { PressKey(Grid(), Qt::Key_PageDown); }, true},
+      {"wheel", [&] { TurnWheel(Grid()->viewport()); }, true},
+      {"right button",
+       [&] {
+         SendMouse(Grid()->viewport(), QEvent::MouseButtonPress, RowPoint(2), Qt::RightButton);
+       },
+       true},
+      {"scroll bar",
+       [&] { SendMouse(Grid()->verticalScrollBar(), QEvent::MouseButtonPress, QPoint(2, 2)); },
+       true},
+      {"mouse only moved",
+       [&] {
+         QMouseEvent move(QEvent::MouseMove, RowPoint(1), Grid()->mapToGlobal(RowPoint(1)),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+         QApplication::sendEvent(Grid()->viewport(), &move);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    Start();
+    c.act();
+    EXPECT_EQ(Timer()->isActive(), !c.stops) << c.what;
+    EXPECT_EQ(Button("BitBtn2")->isEnabled(), c.stops) << c.what;
+  }
+  Start();
+  PressKey(Grid(), Qt::Key_Down);
+  EXPECT_EQ(Grid()->selectedRow(), 2);  // the key did its own work too
+}
+
+TEST_F(TForm1Test, AListOthersMayChangeIsShownButTheCountdownWaits) {
+  temp.writeFile("a/f", "x");
+  WriteList({temp / "a"});
+  ASSERT_EQ(chmod((temp / "fegro.dat").c_str(), 0664), 0);
+  Start();
+  EXPECT_FALSE(Timer()->isActive());
+  EXPECT_TRUE(Button("BitBtn2")->isEnabled());
+  EXPECT_EQ(Number()->text(), QStringLiteral("10"));
+  EXPECT_EQ(Grid()->cell(1, 1), temp / "a");
+  EXPECT_EQ(Grid()->cell(2, 1), "1");
+  EXPECT_EQ(Hint(), "Der Countdown läuft nicht: Auch andere Benutzer dürfen fegro.dat ändern.");
+  EXPECT_TRUE(temp.exists("a/f"));
+  // A click on the number still starts it: the user has seen the list.
+  Click(Number(), QPoint(5, 5));
+  EXPECT_TRUE(Timer()->isActive());
+}
+
+TEST_F(TForm1Test, AListThatCannotBeReadIsReportedAndNeverSavedOver) {
+  temp.makeDir("fegro.dat");  // there, but no file
+  Start();
+  EXPECT_FALSE(Timer()->isActive());
+  EXPECT_EQ(Hint(),
+            "Der Countdown läuft nicht: fegro.dat kann nicht gelesen werden (Fehlercode 5) und "
+            "wird nicht überschrieben.");
+  Button("BitBtn3")->click();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(fs::is_directory(temp / "fegro.dat"));
+}
+
+TEST_F(TForm1Test, TheHintSaysWhyRowsShowAQuestionMark) {
+  temp.makeDir("real");
+  fs::create_directory_symlink(temp / "real", temp / "link");
+  WriteList({"relativ", temp / "fehlt", "/", temp / "link", temp / "real"});
+  Start();
+  form->StopCountdown();
+  for (int row = 1; row <= 4; ++row) EXPECT_EQ(Grid()->cell(0, row), "?") << row;
+  EXPECT_EQ(Hint(),
+            "Mit „?“ markiert – wird nicht geleert:\n– fehlt oder ist nicht lesbar\n– kein "
+            "absoluter Pfad\n– ist selbst ein Link\n– „/“, persönlicher Ordner oder darüber");
+  EXPECT_EQ(Grid()->item(0, 0)->toolTip(), QStringLiteral("kein absoluter Pfad"));
+  EXPECT_EQ(Grid()->item(4, 1)->toolTip(), QString());
+  // Removing the rows takes their reasons out of the hint.
+  boxes.answers = {true};
+  form->Alleentfernen1Click();
+  EXPECT_EQ(Hint(), "");
+}
+
+TEST_F(TForm1Test, ScreenshotShowsTheHintWhole) {
+  WriteList({"relativ", "/nowhere/x", "/", "/nowhere/y"});
+  ASSERT_EQ(chmod((temp / "fegro.dat").c_str(), 0664), 0);
+  temp.makeDir("home");
+  Start();
+  form->StopCountdown();
+  QApplication::processEvents();
+  EXPECT_EQ(ClippedTexts(*form), std::vector<std::string>{});
+  form->grab().save(QStringLiteral("/tmp/fegro-hint.png"));
+  // The add panel's buttons take the hint's place.
+  form->BitBtn1Click();
+  EXPECT_FALSE(Find<QLabel>("Hinweis")->isVisible());
+  form->Label3Click();
+  EXPECT_TRUE(Find<QLabel>("Hinweis")->isVisible());
+}
+
+TEST_F(TForm1Test, AFolderWithALineBreakInItsNameCannotBeAdded) {
+  temp.makeDir("top/x\n.");
+  temp.makeDir("top/y");
+  Start();
+  form->BitBtn1Click();
+  SelectFolder(temp / "top/x\n.");
+  form->STVDblClick();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text,
+            ApplyLineBreakRule("Das Verzeichnis\r" + (temp / "top/x\n.") +
+                               "\rhat einen Zeilenumbruch im Namen und kann nicht aufgenommen "
+                               "werden."));
+  SelectFolder(temp / "top");
+  Check("x\n.");
+  Check("y");
+  Button("BB4")->click();
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_EQ(boxes.boxes[1],
+            (RecordedBox{RecordedBox::Information,
+                         ApplyLineBreakRule("1 Verzeichnisse hinzugefügt.\r1 Verzeichnisse haben "
+                                            "einen Zeilenumbruch im Namen und können nicht "
+                                            "aufgenommen werden."),
+                         true}));
+  EXPECT_EQ(Grid()->cell(1, 1), temp / "top/y");
+  EXPECT_EQ(Grid()->cell(1, 2), "");
+  Button("BitBtn3")->click();
+  std::vector<std::string> expected{"Verzeichnisse", temp / "top/y"};
+  expected.resize(27);
+  EXPECT_EQ(SavedLines(), expected);
+}
+
+TEST_F(TForm1Test, AFolderWhoseNameIsNotUtf8IsAddedWithItsBytesAndEmptied) {
+  const std::string latin1 = temp / "top/caf\xE9";
+  const std::string shown = temp / "top/caf\uFFFD";
+  temp.writeFile("top/caf\xE9/one", "1");
+  temp.writeFile("top/caf\xE9/sub/two", "2");
+  temp.makeDir("top/caf\xEF\xBF\xBD");  // a valid name that looks the same
+  Start();
+  form->BitBtn1Click();
+  SelectFolder(temp / "top");
+  WaitForTreeListing(temp / "top");
+  ASSERT_EQ(CheckList()->count(), 2);
+  CheckList()->item(0)->setCheckState(Qt::Checked);
+  CheckList()->item(1)->setCheckState(Qt::Checked);
+  Button("BB4")->click();
+  std::vector<std::string> added = {Grid()->cell(1, 1), Grid()->cell(1, 2)};
+  EXPECT_EQ(added, (std::vector<std::string>{shown, shown}));  // the grid shows text
+  boxes.answers = {true, true};
+  form->Alleentfernen1Click();
+
+  // Through the tree: a name shown like another cannot be told apart and is not taken.
+  SelectFolder(shown);
+  EXPECT_EQ(Find<QLabel>("Label3")->text(), QString());
+  form->STVDblClick();
+  EXPECT_EQ(boxes.boxes.back().text, ApplyLineBreakRule("Es ist kein Verzeichnis ausgewählt."));
+  EXPECT_EQ(Grid()->cell(1, 1), "");
+  fs::remove(temp / "top/caf\xEF\xBF\xBD");
+  SelectFolder(temp / "top");
+  SelectFolder(shown);
+  form->STVDblClick();
+  EXPECT_EQ(Grid()->cell(2, 1), "2");
+  boxes.answers = {true};
+  Button("BitBtn2")->click();
+  EXPECT_EQ(Grid()->cell(0, 1), ">");
+  EXPECT_EQ(Grid()->cell(2, 1), "0");
+  EXPECT_TRUE(fs::is_empty(latin1));
+  Button("BitBtn3")->click();
+  EXPECT_EQ(SavedLines().at(1), latin1);
 }
 
 TEST_F(TForm1Test, HandlersThatStopTheCountdown) {
