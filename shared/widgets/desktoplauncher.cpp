@@ -8,6 +8,7 @@
 #include <QtDebug>
 
 #include "shared/platform/errorcodes.h"
+#include "shared/platform/fileservices.h"
 
 namespace {
 
@@ -125,6 +126,14 @@ LaunchPlan PlanStart(const std::string& file, const std::string& parameters,
   return PlanDefaultApplication(FromUtf8(file), workingDirectory, findProgram);
 }
 
+LaunchPlan PlanExplore(const std::string& folder, const ProgramFinder& findProgram) {
+  if (!folder.starts_with('/') || !FolderExists(folder)) return Refusal(kErrorPathNotFound);
+  const QString opener = findProgram(QStringLiteral("xdg-open"));
+  if (opener.isEmpty()) return Refusal(kNoApplication);
+  const QByteArray url = "file://" + QByteArray::fromStdString(folder).toPercentEncoding("/");
+  return {LaunchPlan::Detach, 0, opener, {QString::fromLatin1(url)}, {}};
+}
+
 int XdgOpenResult(QProcess::ExitStatus status, int exitCode) {
   if (status != QProcess::NormalExit) return kNoApplication;
   switch (exitCode) {
@@ -152,8 +161,9 @@ int DesktopLauncher::startFile(const std::string& file, const std::string& param
 }
 
 void DesktopLauncher::exploreFolder(const std::string& folder) {
-  const QString opener = FindInstalledProgram(QStringLiteral("xdg-open"));
-  if (opener.isEmpty() || !QProcess::startDetached(opener, {FromUtf8(folder)})) {
-    qWarning() << "could not show the folder" << FromUtf8(folder);
-  }
+  const LaunchPlan plan = PlanExplore(folder, FindInstalledProgram);
+  if (plan.kind == LaunchPlan::Detach)
+    RunDetached(plan);
+  else
+    qWarning() << "not shown (no folder, or no xdg-open):" << FromUtf8(folder);
 }

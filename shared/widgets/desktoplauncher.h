@@ -31,6 +31,11 @@ using ProgramFinder = std::function<QString(const QString& name)>;
 LaunchPlan PlanStart(const std::string& file, const std::string& parameters,
                      const std::string& directory, const ProgramFinder& findProgram);
 
+// Showing a folder: xdg-open with the folder as a file URL (its bytes percent-encoded),
+// so that only a folder can be opened, never a program, a document or an address.
+// Refused (3) unless the text is the absolute path of an existing folder.
+LaunchPlan PlanExplore(const std::string& folder, const ProgramFinder& findProgram);
+
 // The launcher's result for an ended run of xdg-open: success (greater than 32),
 // 2 when the file was not found, 31 when nothing could open it.
 int XdgOpenResult(QProcess::ExitStatus status, int exitCode);

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <QUrl>
+#include <filesystem>
 #include <vector>
 
 #include "tests/support/tempdir.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -124,6 +128,40 @@ TEST(DesktopLauncherPlan, WithoutXdgOpenTheResultIs31) {
   const LaunchPlan plan = PlanStart(dir / "a.pdf", "", "", Installed({"gedit"}));
   EXPECT_EQ(plan.kind, LaunchPlan::Refuse);
   EXPECT_EQ(plan.refusal, 31);
+}
+
+TEST(DesktopLauncherPlan, ShowingAFolderOpensOnlyAnExistingFolderAsAFileUrl) {
+  TempDir dir;
+  dir.makeDir("Mein Ordner");
+  dir.makeDir("caf\xE9");
+  dir.writeFile("start.desktop", "[Desktop Entry]");
+  fs::create_directory_symlink(dir / "Mein Ordner", dir / "verweis");
+  const std::string url = "file://" + QUrl::toPercentEncoding(Q(dir.path()), "/").toStdString();
+  struct Case {
+    std::string folder;
+    std::string argument;  // "" when refused
+  } cases[] = {
+      {dir / "Mein Ordner", url + "/Mein%20Ordner"},
+      {dir / "caf\xE9", url + "/caf%E9"},  // the bytes of a name that is not UTF-8
+      {dir / "verweis", url + "/verweis"},
+      {dir / "start.desktop", ""},
+      {dir / "fehlt", ""},
+      {"https://example.com", ""},
+      {"Mein Ordner", ""},  // relative
+      {"", ""},
+      {"-h", ""},
+  };
+  for (const Case& c : cases) {
+    const LaunchPlan plan = PlanExplore(c.folder, Installed({"xdg-open"}));
+    if (c.argument.empty()) {
+      EXPECT_EQ(plan.kind, LaunchPlan::Refuse) << c.folder;
+      continue;
+    }
+    EXPECT_EQ(plan.kind, LaunchPlan::Detach) << c.folder;
+    EXPECT_EQ(plan.program, QStringLiteral("/usr/bin/xdg-open"));
+    EXPECT_EQ(plan.arguments, QStringList{Q(c.argument)});
+  }
+  EXPECT_EQ(PlanExplore(dir.path(), Installed({"gedit"})).kind, LaunchPlan::Refuse);
 }
 
 TEST(DesktopLauncherPlan, XdgOpenExitCodesBecomeLauncherResults) {
