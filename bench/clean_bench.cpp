@@ -126,9 +126,10 @@ int Compare(int files, int pairs) {
   fs::remove_all(work);
   const double cleanerMedian = Median(cleaner);
   const double rmMedian = Median(rm);
-  std::printf("median  cleaner %.4f s  rm -rf %.4f s  ratio of medians %.2f, median ratio of "
-              "the pairs %.2f (goal at most 1.00)\n",
-              cleanerMedian, rmMedian, cleanerMedian / rmMedian, Median(ratios));
+  std::printf(
+      "median  cleaner %.4f s  rm -rf %.4f s  ratio of medians %.2f, median ratio of "
+      "the pairs %.2f (goal at most 1.00)\n",
+      cleanerMedian, rmMedian, cleanerMedian / rmMedian, Median(ratios));
   std::cout << "load after: " << LoadAverage() << "\n";
   return 0;
 }

@@ -105,14 +105,17 @@ TEST(CurrentDataLocationFacts, TakesTheProgramAndTheEnvironment) {
   EXPECT_EQ(facts.xdgConfigHome, "");
 }
 
-TEST(CurrentDataLocationFacts, HomeComesFromTheAccountWhenHomeIsUnsetOrEmpty) {
+TEST(CurrentDataLocationFacts, HomeComesFromTheAccountWhenHomeIsUnsetEmptyOrRelative) {
   const std::string accountHome = AccountHome();
   ASSERT_FALSE(accountHome.empty());
   ScopedEnvironment environment;
-  environment.set("HOME", nullptr);
-  EXPECT_EQ(CurrentDataLocationFacts().home, accountHome);
-  environment.set("HOME", "");
-  EXPECT_EQ(CurrentDataLocationFacts().home, accountHome);
+  for (const char* home : {static_cast<const char*>(nullptr), "", "relativ/anna"}) {
+    environment.set("HOME", home);
+    EXPECT_EQ(CurrentDataLocationFacts().home, accountHome) << (home ? home : "unset");
+    EXPECT_EQ(HomeFolder(), accountHome) << (home ? home : "unset");
+  }
+  environment.set("HOME", "/srv/anna");
+  EXPECT_EQ(HomeFolder(), "/srv/anna");
 }
 
 // A user who may not write into the program's folder (the build folder belongs to root)
