@@ -5,6 +5,7 @@
 #include "shared/platform/datalocation.h"
 #include "shared/platform/errorcodes.h"
 #include "shared/platform/executable.h"
+#include "shared/platform/filecopy.h"
 #include "shared/platform/fileservices.h"
 #include "shared/platform/process.h"
 #include "shared/platform/treewalk.h"
@@ -84,31 +85,22 @@ bool CountFiles(const std::string& directory, const std::string& mask, int32_t& 
 }
 
 int32_t CopyOneFile(const std::string& source, const std::string& target, bool overwrite,
-                    bool clearReadOnly) {
+                    bool clearReadOnly, const std::string& targetRoot) {
   std::string fullTarget = target;
   if (NamePart(fullTarget).empty()) fullTarget += NamePart(source);
   const std::string previousErrorFileName = ErrorFileName;
   ErrorFileName = fullTarget + " ";
 
-  // The copy replaces the target by renaming over it, which a read-only target does
-  // not prevent: the attribute only matters when it may not be cleared.
-  if (!clearReadOnly && FileHasAttribute(fullTarget, faReadOnly)) return kErrorWriteProtect;
-
-  // The target directory is made only when the copy finds it missing, so a run does not
-  // test the same directory again for every file. The root (or no directory) is never
-  // created.
-  int32_t result = CopyFileContents(source, fullTarget, overwrite);
-  if (result == kErrorPathNotFound) {
-    const std::string directory = RemoveBackslash(PathPart(target));
-    if (!directory.empty() && directory != "/" && !DirectoryExists(directory)) {
-      if (CreateDirectories(directory) != 0) {
-        ErrorFileName = previousErrorFileName;
-        return kErrorDirectory;
-      }
-      result = CopyFileContents(source, fullTarget, overwrite);
-    }
-  }
-  if (result == 0) ErrorFileName.clear();
+  // The root "/" and the working directory (no root) take every path below them.
+  const std::string prefix = AddBackslash(targetRoot);
+  int32_t result = kErrorDirectory;
+  if (fullTarget.starts_with(prefix) && !(prefix.empty() && fullTarget.starts_with('/')))
+    result = CopyFileBelowRoot(source, targetRoot, fullTarget.substr(prefix.size()), overwrite,
+                               !clearReadOnly);
+  if (result == kErrorDirectory)
+    ErrorFileName = previousErrorFileName;
+  else if (result == 0)
+    ErrorFileName.clear();
   return result;
 }
 

@@ -19,6 +19,12 @@ std::string LastLevel(const std::string& path);
 std::string UpperExtension(const std::string& path);
 
 bool CountFiles(const std::string& directory, const std::string& mask, int32_t& count);
+// Copies the file into the target (a target ending in "/" keeps the source's name).
+// targetRoot is the target the user entered: the target lies below it, and only the
+// path up to and including it may pass links; it and every missing level below it are
+// made (filecopy.h). A target outside its root gives 267. Sets ErrorFileName as the
+// error texts expect: the full target and a blank, emptied on success, left as it was
+// after 267.
 int32_t CopyOneFile(const std::string& source, const std::string& target, bool overwrite,
-                    bool clearReadOnly);
+                    bool clearReadOnly, const std::string& targetRoot);
 void OpenTextFile(const std::string& path);

@@ -11,6 +11,8 @@
 #include "shared/errorbox.h"
 #include "shared/grundprc.h"
 #include "shared/platform/errorcodes.h"
+#include "shared/platform/filecopy.h"
+#include "shared/platform/targetdirectory.h"
 #include "shared/textutil.h"
 #include "shared/timeproc.h"
 
@@ -113,20 +115,26 @@ void BackupRun::CopyFileEntry(const std::string& sourceDirectory,
   currentFileText_.assign("Kopiere ").append(source);
   display_.setCurrentFileText(currentFileText_);
   try {
-    RunStatus = CopyOneFile(source, targetDirectory, true, true);
+    const std::string& root = walkRule_->TargetRoot();
+    RunStatus = CopyOneFile(source, targetDirectory, true, true, root);
     if (RunStatus != 0) {
       ReportCopyError(RunStatus, source, targetDirectory);
       RowMark = "?? ";
       return;
     }
+    if (writtenRoots_.empty() || writtenRoots_.back() != root) writtenRoots_.push_back(root);
     ++TotalCopied;
     ++RowCopied;
     if (TotalCopied < kCountStep || TotalCopied % kCountStep == 0) {
       ShowCount();
       display_.setResultCell(CurrentRow, "<<< " + IntText(RowCopied));
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
     RunStatus = kRunUnexpectedFailure;
+    // A later success must not store the new time over a file that may be missing.
+    RunMessages.push_back("Beim Kopieren von " + source +
+                          " ist ein unerwarteter Fehler aufgetreten: " + failure.what());
+    RowMark = "?? ";
   }
 }
 
@@ -150,8 +158,8 @@ void BackupRun::CopyTree(const std::string& sourceRoot, const std::string& targe
     FileEntry entry;
     while (!IsStopCode(RunStatus) && finder.next(entry)) {
       display_.pump();
-      if (IsStopCode(RunStatus)) continue;
-      if (entry.attributes & faDirectory) {
+      if (IsStopCode(RunStatus) || !walkRule_->TakesPart(entry)) continue;
+      if (entry.kind == EntryKind::Directory) {
         // Each directory decides by its own time stamp; the flag is not inherited.
         const bool flag = display_.checkDirDate() && IsChanged(entry);
         CopyTree(source, target, relative + entry.name, flag);
@@ -172,8 +180,10 @@ void BackupRun::CopyRows() {
     CurrentRow = row;
     RowMark = "OK ";
     const std::string source = display_.sourceDirectory(row);
+    const std::string target = display_.targetDirectory(row);
+    walkRule_.emplace(target);
     if (DirectoryExists(source)) {
-      CopyTree(source, display_.targetDirectory(row), std::string(), false);
+      CopyTree(source, target, std::string(), false);
       if (RunStatus == kRunCancelled) return;
     } else {
       RunMessages.push_back(std::string());
@@ -192,10 +202,12 @@ void BackupRun::EndSteps() {
   } release{RunMessages};
 
   if (RunStatus == kRunCancelled) AddCancelNote();
+  // "Done" means on disk: the copies are flushed before the new time may be stored.
+  if (RunStatus == 0 && RunMessages.empty()) FlushTargets();
   // A run that missed a file (a failed copy, a missing source directory, rows left by a
-  // failure) keeps the old last-backup time, so the next supplementary run still picks
-  // up what was missed.
-  const bool complete = RunMessages.empty();
+  // failure, a failed flush) keeps the old last-backup time, so the next supplementary
+  // run still picks up what was missed. A run without rows examined nothing.
+  const bool complete = RunMessages.empty() && display_.rowCount() > 0;
   display_.switchToFinished();
   if (WriteRunReport()) display_.switchOffQuitOption();
   switch (RunStatus) {
@@ -216,15 +228,23 @@ void BackupRun::EndSteps() {
   }
 }
 
+void BackupRun::FlushTargets() {
+  std::string failed;
+  if (const int32_t code = FlushFileSystems(writtenRoots_, failed)) {
+    RunMessages.push_back("Die kopierten Dateien konnten nicht vollständig auf den Datenträger " +
+                          failed + " geschrieben werden (Fehlercode " + IntText(code) + ").");
+  }
+}
+
 // The target question; the run itself, whose end steps follow however the row loop
 // ended; the quit option after a normal end.
 void BackupRun::RunSteps() {
   if (display_.rowCount() > 0) {
-    const std::string firstTarget = display_.targetDirectory(1);
-    std::string root = CutLastLevel(firstTarget);
-    if (root.empty() && !firstTarget.empty() && firstTarget.front() == '/') root = "/";
-    if (!DirectoryExists(root) && !AskYesNo("Das Zielverzeichnis " + root + " existiert nicht.\r" +
-                                            "Soll es neu angelegt werden?")) {
+    // The target the user entered may be a link to a directory.
+    const std::string root = TargetRootOf(display_.targetDirectory(1));
+    if (!FolderExists(root) &&
+        !AskYesNo("Das Zielverzeichnis " + root + " existiert nicht.\r" +
+                  "Soll es neu angelegt werden?")) {
       ShowInfo("Es wurde keine Datei kopiert!", true);
       return;
     }
@@ -233,6 +253,8 @@ void BackupRun::RunSteps() {
   TotalCopied = 0;
   RunStatus = 0;
   RunMessages.clear();
+  writtenRoots_.clear();
+  const CopySession session;  // target directories stay open between the run's copies
 
   std::exception_ptr failure;
   try {

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "arkivo/engine/rundisplay.h"
+#include "arkivo/engine/walkrule.h"
 #include "shared/platform/fileservices.h"
 
 // RunStatus values besides the codes of CopyOneFile.
@@ -77,8 +79,13 @@ class BackupRun {
   void CopyFileEntry(const std::string& sourceDirectory, const std::string& targetDirectory,
                      const std::string& name);
   void ShowCount();
+  void FlushTargets();
 
   RunDisplay& display_;
+  // The row's walk rule; it also knows the row's target root.
+  std::optional<WalkRule> walkRule_;
+  // Target roots that received a copy, flushed to disk before the new time is stored.
+  std::vector<std::string> writtenRoots_;
   std::string sourcePath_;
   std::string currentFileText_;
 };

@@ -16,11 +16,29 @@ constexpr uint16_t faDirectory = 16;
 constexpr uint16_t faArchive = 32;
 constexpr uint16_t faAnyFile = 63;
 
+// Device and inode: the same directory reached by two paths has one identity.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the entry at the path, or of what it leads to with followLinks;
+// false when there is nothing.
+bool IdentityOf(const std::string& path, bool followLinks, FileIdentity& identity);
+
+// What an entry is, by lstat: a link is never a directory, whatever it points to.
+// FIFOs, sockets and device nodes are special. An entry that is listed but cannot be
+// examined is what the listing says, a file when it says nothing.
+enum class EntryKind : uint8_t { File, Directory, Link, Special };
+
 struct FileEntry {
   std::string name;         // bytes as the file system holds them
   uint16_t attributes = 0;  // faDirectory only for a real directory, never for a link
   uint64_t size = 0;
   int32_t packedTime = 0;  // last-write time, local, packed (see filetime.h)
+  EntryKind kind = EntryKind::File;
+  FileIdentity identity;  // zero when the entry could not be examined
 };
 
 // The mask "*.*" matches every name; other masks are shell patterns.
@@ -66,12 +84,3 @@ int CreateDirectories(const std::string& path);
 int DeleteFileAt(const std::string& path);
 // Removes an empty directory; 0 or an error code.
 int RemoveEmptyDirectory(const std::string& path);
-
-// Copies one file: content, permission bits (read, write and execute; set-user-ID,
-// set-group-ID and sticky are not carried over) and last-write time. Written to a
-// temporary name beside the target and renamed over it only when complete, so a
-// failed copy leaves any previous target untouched. A link is copied as a link;
-// FIFOs, sockets and device files are recreated as nodes, never opened.
-// A link at the target is replaced, never written through; a directory there gives 5.
-// With overwrite false an existing target gives 80. Returns 0 or an error code.
-int CopyFileContents(const std::string& source, const std::string& target, bool overwrite);

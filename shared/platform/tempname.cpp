@@ -1,5 +1,6 @@
 #include "shared/platform/tempname.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <random>
@@ -25,7 +26,7 @@ std::string TempSiblingName(const std::string& target) {
 }
 
 TempEntryGuard::~TempEntryGuard() {
-  if (!released_) unlink(path_.c_str());
+  if (!released_) unlinkat(dirFd_, path_.c_str(), 0);
 }
 
 int WriteAll(int fd, const char* data, size_t size) {

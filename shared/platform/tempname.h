@@ -2,11 +2,14 @@
 // into place when complete.
 #pragma once
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstddef>
 #include <string>
 
-// "<directory>/.<name>.XXXXXX" with six random letters, in the directory of target.
+// "<directory>/.<name>.XXXXXX" with six random letters, in the directory of target
+// (".<name>.XXXXXX" for a bare name).
 std::string TempSiblingName(const std::string& target);
 
 // Calls create(tempPath) with fresh names until it does not report EEXIST. create
@@ -21,10 +24,12 @@ int CreateAtTempName(const std::string& target, std::string& tempPath, Create cr
   return EEXIST;
 }
 
-// Removes the temporary entry on destruction unless it was moved into place.
+// Removes the temporary entry (a path, or a name in the directory dirFd) on destruction
+// unless it was moved into place.
 class TempEntryGuard {
  public:
-  explicit TempEntryGuard(const std::string& path) : path_(path) {}
+  explicit TempEntryGuard(const std::string& path, int dirFd = AT_FDCWD)
+      : path_(path), dirFd_(dirFd) {}
   ~TempEntryGuard();
   TempEntryGuard(const TempEntryGuard&) = delete;
   TempEntryGuard& operator=(const TempEntryGuard&) = delete;
@@ -32,6 +37,7 @@ class TempEntryGuard {
 
  private:
   std::string path_;
+  int dirFd_;
   bool released_ = false;
 };
 

@@ -260,7 +260,7 @@ TEST_F(CopyOneFileTest, CopiesContentModeAndModificationTime) {
   fs::permissions(Source(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::last_write_time(Source(), mtime);
 
-  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, true), 0);
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, true, dir.path()), 0);
   EXPECT_EQ(dir.readFile("ziel/brief.txt"), "neu");
   EXPECT_EQ(fs::status(dir / "ziel/brief.txt").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -269,20 +269,20 @@ TEST_F(CopyOneFileTest, CopiesContentModeAndModificationTime) {
 }
 
 TEST_F(CopyOneFileTest, CreatesEveryMissingLevelOfTheTargetDirectory) {
-  EXPECT_EQ(CopyOneFile(Source(), dir / "a/b/c/brief.txt", true, true), 0);
+  EXPECT_EQ(CopyOneFile(Source(), dir / "a/b/c/brief.txt", true, true, dir.path()), 0);
   EXPECT_EQ(dir.readFile("a/b/c/brief.txt"), "neu");
 }
 
 TEST_F(CopyOneFileTest, ATargetEndingInASlashKeepsTheSourceName) {
   dir.makeDir("ziel");
-  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/", true, true), 0);
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/", true, true, dir.path()), 0);
   EXPECT_EQ(dir.readFile("ziel/brief.txt"), "neu");
 }
 
 TEST_F(CopyOneFileTest, ATargetWithoutDirectoryIsCopiedBesideTheWorkingDirectory) {
   const fs::path previous = fs::current_path();
   fs::current_path(dir.path());
-  const int32_t result = CopyOneFile(Source(), "kopie.txt", true, true);
+  const int32_t result = CopyOneFile(Source(), "kopie.txt", true, true, "");
   fs::current_path(previous);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(dir.readFile("kopie.txt"), "neu");
@@ -290,14 +290,15 @@ TEST_F(CopyOneFileTest, ATargetWithoutDirectoryIsCopiedBesideTheWorkingDirectory
 
 TEST_F(CopyOneFileTest, AFileWhereTheTargetDirectoryShouldBeGives267) {
   dir.writeFile("ziel", "im Weg");
-  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/unter/brief.txt", true, true), 267);
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/unter/brief.txt", true, true, dir / "ziel"), 267);
   EXPECT_EQ(dir.readFile("ziel"), "im Weg");
   EXPECT_EQ(ErrorFileName, "");  // set only after the directory exists
 }
 
 TEST_F(CopyOneFileTest, AMissingSourceGives2AndKeepsTheTargetNamedAndIntact) {
   dir.writeFile("ziel/brief.txt", "alt");
-  EXPECT_EQ(CopyOneFile(dir / "quelle/fehlt.txt", dir / "ziel/brief.txt", true, true), 2);
+  EXPECT_EQ(CopyOneFile(dir / "quelle/fehlt.txt", dir / "ziel/brief.txt", true, true, dir.path()),
+            2);
   EXPECT_EQ(ErrorFileName, dir / "ziel/brief.txt" + " ");
   EXPECT_EQ(dir.readFile("ziel/brief.txt"), "alt");
 }
@@ -306,7 +307,7 @@ TEST_F(CopyOneFileTest, AnUnreadableSourceLeavesTheOldTargetIntact) {
   if (RunningAsRoot()) GTEST_SKIP() << "root reads every file";
   dir.writeFile("ziel/brief.txt", "alt");
   fs::permissions(Source(), fs::perms::none);
-  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, true), 5);
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, true, dir.path()), 5);
   EXPECT_EQ(dir.readFile("ziel/brief.txt"), "alt");
   EXPECT_EQ(ErrorFileName, dir / "ziel/brief.txt" + " ");
 }
@@ -315,18 +316,18 @@ TEST_F(CopyOneFileTest, AReadOnlyTargetIsReplacedOnlyWhenItMayBeCleared) {
   dir.writeFile("ziel/brief.txt", "alt");
   MakeReadOnly(dir / "ziel/brief.txt");
 
-  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, false), 19);
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, false, dir.path()), 19);
   EXPECT_EQ(dir.readFile("ziel/brief.txt"), "alt");
   EXPECT_EQ(ErrorFileName, dir / "ziel/brief.txt" + " ");
 
-  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, true), 0);
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, true, dir.path()), 0);
   EXPECT_EQ(dir.readFile("ziel/brief.txt"), "neu");
   EXPECT_EQ(ErrorFileName, "");
 }
 
 TEST_F(CopyOneFileTest, WithoutOverwriteAnExistingTargetGives80) {
   dir.writeFile("ziel/brief.txt", "alt");
-  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", false, true), 80);
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", false, true, dir.path()), 80);
   EXPECT_EQ(dir.readFile("ziel/brief.txt"), "alt");
   EXPECT_EQ(ErrorFileName, dir / "ziel/brief.txt" + " ");
 }

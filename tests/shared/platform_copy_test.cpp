@@ -3,15 +3,24 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "shared/platform/errorcodes.h"
+#include "shared/platform/filecopy.h"
 #include "shared/platform/fileservices.h"
+#include "shared/platform/targetdirectory.h"
 #include "shared/platform/textfile.h"
 #include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
@@ -38,7 +47,7 @@ class HangGuard {
   ~HangGuard() { alarm(0); }
 };
 
-TEST(CopyFileContents, CopiesContentPermissionBitsAndWriteTime) {
+TEST(CopyFileBelowRoot, CopiesContentPermissionBitsAndWriteTime) {
   TempDir dir;
   const struct {
     const char* name;
@@ -56,7 +65,7 @@ TEST(CopyFileContents, CopiesContentPermissionBitsAndWriteTime) {
     ASSERT_EQ(chmod(source.c_str(), c.mode), 0);
     SetTimes(source, LocalTime(2019, 2, 28, 7, 6, 5), 123456789);
 
-    ASSERT_EQ(CopyFileContents(source, dir / c.name, true), 0);
+    ASSERT_EQ(CopyFileBelowRoot(source, dir.path(), c.name, true, false), 0);
     EXPECT_EQ(dir.readFile(c.name), content);
     ExpectSameMetadata(StatOf(dir / c.name), StatOf(source));
   }
@@ -64,80 +73,83 @@ TEST(CopyFileContents, CopiesContentPermissionBitsAndWriteTime) {
             (std::vector<std::string>{"empty", "large", "readonly", "small", "src"}));
 }
 
-TEST(CopyFileContents, SetIdAndStickyBitsAreNotCarriedOver) {
+TEST(CopyFileBelowRoot, SetIdAndStickyBitsAreNotCarriedOver) {
   TempDir dir;
   dir.writeFile("tool", "#!/bin/sh");
   ASSERT_EQ(chmod((dir / "tool").c_str(), 07755), 0);
-  ASSERT_EQ(CopyFileContents(dir / "tool", dir / "copy", true), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "tool", dir.path(), "copy", true, false), 0);
   EXPECT_EQ(StatOf(dir / "copy").st_mode & 07777, 0755u);
 }
 
-TEST(CopyFileContents, ReplacesAnExistingTargetWhole) {
+TEST(CopyFileBelowRoot, ReplacesAnExistingTargetWhole) {
   TempDir dir;
   dir.writeFile("source", "new");
   dir.writeFile("target", PatternContent(100000));
   ASSERT_EQ(chmod((dir / "target").c_str(), 0444), 0);
 
-  ASSERT_EQ(CopyFileContents(dir / "source", dir / "target", true), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "source", dir.path(), "target", true, false), 0);
   EXPECT_EQ(dir.readFile("target"), "new");
   EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"source", "target"}));
 }
 
-TEST(CopyFileContents, ReplacesALinkAtTheTargetNotWhatItPointsTo) {
+TEST(CopyFileBelowRoot, ReplacesALinkAtTheTargetNotWhatItPointsTo) {
   TempDir dir;
   dir.writeFile("source", "new");
   dir.writeFile("elsewhere", "untouched");
   ASSERT_EQ(symlink("elsewhere", (dir / "target").c_str()), 0);
 
-  ASSERT_EQ(CopyFileContents(dir / "source", dir / "target", true), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "source", dir.path(), "target", true, false), 0);
   EXPECT_TRUE(S_ISREG(StatOf(dir / "target").st_mode));
   EXPECT_EQ(dir.readFile("target"), "new");
   EXPECT_EQ(dir.readFile("elsewhere"), "untouched");
 }
 
-TEST(CopyFileContents, CopyOntoItselfKeepsTheContent) {
+TEST(CopyFileBelowRoot, CopyOntoItselfKeepsTheContent) {
   TempDir dir;
   dir.writeFile("file", "precious");
-  EXPECT_EQ(CopyFileContents(dir / "file", dir / "file", true), 0);
+  EXPECT_EQ(CopyFileBelowRoot(dir / "file", dir.path(), "file", true, false), 0);
   EXPECT_EQ(dir.readFile("file"), "precious");
 }
 
-TEST(CopyFileContents, KeepsALongestPossibleName) {
+TEST(CopyFileBelowRoot, KeepsALongestPossibleName) {
   TempDir dir;
   const std::string name(255, 'n');
   dir.writeFile("source", "x");
-  ASSERT_EQ(CopyFileContents(dir / "source", dir / name, true), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "source", dir.path(), name, true, false), 0);
   EXPECT_EQ(dir.readFile(name), "x");
-  EXPECT_EQ(CopyFileContents(dir / "source", dir / (name + "n"), true), kErrorFilenameTooLong);
+  EXPECT_EQ(CopyFileBelowRoot(dir / "source", dir.path(), (name + "n"), true, false),
+            kErrorFilenameTooLong);
   EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{name, "source"}));
 }
 
-TEST(CopyFileContents, FileWithoutReportedSizeIsCopiedByReading) {
+TEST(CopyFileBelowRoot, FileWithoutReportedSizeIsCopiedByReading) {
   std::string expected;
   ASSERT_TRUE(ReadFileBytes("/proc/version", expected));
   ASSERT_FALSE(expected.empty());
   ASSERT_EQ(StatOf("/proc/version").st_size, 0) << "fixture needs a file that reports size 0";
   TempDir dir;
-  ASSERT_EQ(CopyFileContents("/proc/version", dir / "version", true), 0);
+  ASSERT_EQ(CopyFileBelowRoot("/proc/version", dir.path(), "version", true, false), 0);
   EXPECT_EQ(dir.readFile("version"), expected);
 }
 
-TEST(CopyFileContents, WithoutOverwriteAnExistingTargetGives80) {
+TEST(CopyFileBelowRoot, WithoutOverwriteAnExistingTargetGives80) {
   TempDir dir;
   dir.writeFile("source", "new");
   dir.writeFile("target", "old");
   ASSERT_EQ(symlink("missing", (dir / "dangling").c_str()), 0);
 
-  EXPECT_EQ(CopyFileContents(dir / "source", dir / "target", false), kErrorFileExists);
-  EXPECT_EQ(CopyFileContents(dir / "source", dir / "dangling", false), kErrorFileExists);
+  EXPECT_EQ(CopyFileBelowRoot(dir / "source", dir.path(), "target", false, false),
+            kErrorFileExists);
+  EXPECT_EQ(CopyFileBelowRoot(dir / "source", dir.path(), "dangling", false, false),
+            kErrorFileExists);
   EXPECT_EQ(dir.readFile("target"), "old");
-  EXPECT_EQ(CopyFileContents(dir / "source", dir / "fresh", false), 0);
+  EXPECT_EQ(CopyFileBelowRoot(dir / "source", dir.path(), "fresh", false, false), 0);
   EXPECT_EQ(dir.readFile("fresh"), "new");
   EXPECT_EQ(ListNames(dir.path()),
             (std::vector<std::string>{"dangling", "fresh", "source", "target"}));
 }
 
-TEST(CopyFileContents, ReportsMissingSourceAndMissingTargetDirectory) {
+TEST(CopyFileBelowRoot, ReportsMissingSourceAndAnythingButADirectoryOnTheWay) {
   TempDir dir;
   dir.writeFile("source", "x");
   dir.writeFile("plain", "x");
@@ -148,25 +160,38 @@ TEST(CopyFileContents, ReportsMissingSourceAndMissingTargetDirectory) {
   };
   for (const Case& c :
        {Case{"missing", "t", kErrorFileNotFound}, Case{"nodir/missing", "t", kErrorPathNotFound},
-        Case{"source", "nodir/t", kErrorPathNotFound},
-        Case{"source", "plain/t", kErrorPathNotFound}}) {
-    EXPECT_EQ(CopyFileContents(dir / c.source, dir / c.target, true), c.code)
+        Case{"source", "plain/t", kErrorAccessDenied}, Case{"source", "../t", kErrorAccessDenied},
+        Case{"source", "a/../../t", kErrorAccessDenied}}) {
+    EXPECT_EQ(CopyFileBelowRoot(dir / c.source, dir.path(), c.target, true, false), c.code)
         << c.source << " -> " << c.target;
   }
   EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"plain", "source"}));
+  EXPECT_EQ(dir.readFile("plain"), "x");
 }
 
-TEST(CopyFileContents, ExistingDirectoryAtTheTargetIsRefused) {
+TEST(CopyFileBelowRoot, MakesTheRootAndEveryMissingLevel) {
+  TempDir dir;
+  dir.writeFile("source", "x");
+  ASSERT_EQ(CopyFileBelowRoot(dir / "source", dir / "neu/wurzel", "a/./b//c/kopie", true, false),
+            0);
+  EXPECT_EQ(dir.readFile("neu/wurzel/a/b/c/kopie"), "x");
+  // A file where the root should be: the root cannot be made.
+  EXPECT_EQ(CopyFileBelowRoot(dir / "source", dir / "source/wurzel", "kopie", true, false),
+            kErrorDirectory);
+}
+
+TEST(CopyFileBelowRoot, ExistingDirectoryAtTheTargetIsRefused) {
   TempDir dir;
   dir.writeFile("source", "x");
   dir.writeFile("target/inside", "kept");
-  EXPECT_EQ(CopyFileContents(dir / "source", dir / "target", true), kErrorAccessDenied);
+  EXPECT_EQ(CopyFileBelowRoot(dir / "source", dir.path(), "target", true, false),
+            kErrorAccessDenied);
   EXPECT_EQ(dir.readFile("target/inside"), "kept");
   EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"source", "target"}));
-  EXPECT_EQ(CopyFileContents(dir / "target", dir / "copy", true), kErrorAccessDenied);
+  EXPECT_EQ(CopyFileBelowRoot(dir / "target", dir.path(), "copy", true, false), kErrorAccessDenied);
 }
 
-TEST(CopyFileContents, LinkIsCopiedAsLink) {
+TEST(CopyFileBelowRoot, LinkIsCopiedAsLink) {
   TempDir dir;
   dir.writeFile("big", PatternContent(10000));
   ASSERT_EQ(symlink("big", (dir / "link").c_str()), 0);
@@ -177,7 +202,8 @@ TEST(CopyFileContents, LinkIsCopiedAsLink) {
   for (const char* name : {"link", "dangling"}) {
     SCOPED_TRACE(name);
     const std::string copy = dir / (std::string("out/") + name);
-    ASSERT_EQ(CopyFileContents(dir / name, copy, true), 0);
+    ASSERT_EQ(CopyFileBelowRoot(dir / name, dir.path(), std::string("out/") + name, true, false),
+              0);
     ASSERT_TRUE(S_ISLNK(StatOf(copy).st_mode));
     char content[64] = {};
     ASSERT_GT(readlink(copy.c_str(), content, sizeof content - 1), 0);
@@ -188,12 +214,12 @@ TEST(CopyFileContents, LinkIsCopiedAsLink) {
   ExpectSameMetadata(StatOf(dir / "out/link"), StatOf(dir / "link"));
 }
 
-TEST(CopyFileContents, FifoAndSocketAreRecreatedWithoutOpeningThem) {
+// FIFOs, sockets and devices are never opened (a FIFO would hang the copy) and never
+// made in a target.
+TEST(CopyFileBelowRoot, FifoSocketAndDeviceAreRefusedWithoutOpeningThem) {
   TempDir dir;
   const std::string fifo = dir / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  ASSERT_EQ(chmod(fifo.c_str(), 0640), 0);
-  SetTimes(fifo, LocalTime(2015, 5, 5, 5, 5, 4), 0);
 
   const std::string socketPath = dir / "socket";
   const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -206,28 +232,14 @@ TEST(CopyFileContents, FifoAndSocketAreRecreatedWithoutOpeningThem) {
   close(sock);
 
   HangGuard guard;
-  ASSERT_EQ(CopyFileContents(fifo, dir / "fifo.copy", true), 0);
-  ASSERT_EQ(CopyFileContents(socketPath, dir / "socket.copy", true), 0);
-  EXPECT_TRUE(S_ISFIFO(StatOf(dir / "fifo.copy").st_mode));
-  ExpectSameMetadata(StatOf(dir / "fifo.copy"), StatOf(fifo));
-  EXPECT_TRUE(S_ISSOCK(StatOf(dir / "socket.copy").st_mode));
-}
-
-TEST(CopyFileContents, DeviceIsRecreatedOrRefusedCleanly) {
-  TempDir dir;
-  const int code = CopyFileContents("/dev/null", dir / "null", true);
-  if (code == 0) {
-    const struct stat copy = StatOf(dir / "null");
-    EXPECT_TRUE(S_ISCHR(copy.st_mode));
-    EXPECT_EQ(copy.st_rdev, StatOf("/dev/null").st_rdev);
-  } else {
-    EXPECT_EQ(code, kErrorAccessDenied) << "creating a device needs the privilege";
-    EXPECT_TRUE(ListNames(dir.path()).empty());
-  }
+  for (const std::string& special : {fifo, socketPath, std::string("/dev/null")})
+    EXPECT_EQ(CopyFileBelowRoot(special, dir / "out", "copy", true, false), kErrorAccessDenied)
+        << special;
+  EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"fifo", "socket"}));
 }
 
 // A real failure in the middle of the content: the file size limit of the process.
-TEST(CopyFileContents, FailedCopyLeavesTheOldTargetAndNoTemporaryFile) {
+TEST(CopyFileBelowRoot, FailedCopyLeavesTheOldTargetAndNoTemporaryFile) {
   TempDir dir;
   dir.writeFile("source", PatternContent(1 << 20));
   dir.writeFile("target", "old good copy");
@@ -238,7 +250,7 @@ TEST(CopyFileContents, FailedCopyLeavesTheOldTargetAndNoTemporaryFile) {
   limited.rlim_cur = 64 * 1024;
   const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  const int code = CopyFileContents(dir / "source", dir / "target", true);
+  const int code = CopyFileBelowRoot(dir / "source", dir.path(), "target", true, false);
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, oldHandler);
 
@@ -247,19 +259,20 @@ TEST(CopyFileContents, FailedCopyLeavesTheOldTargetAndNoTemporaryFile) {
   EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"source", "target"}));
 }
 
-TEST(CopyFileContents, FullDiskGives112AndKeepsTheOldTarget) {
+TEST(CopyFileBelowRoot, FullDiskGives112AndKeepsTheOldTarget) {
   TempDir dir;
   TmpfsMount small(dir / "small", "64k");
   if (!small.mounted()) GTEST_SKIP() << small.failure();
   dir.writeFile("source", PatternContent(256 * 1024));
   dir.writeFile("small/target", "old good copy");
 
-  EXPECT_EQ(CopyFileContents(dir / "source", dir / "small/target", true), kErrorDiskFull);
+  EXPECT_EQ(CopyFileBelowRoot(dir / "source", dir.path(), "small/target", true, false),
+            kErrorDiskFull);
   EXPECT_EQ(dir.readFile("small/target"), "old good copy");
   EXPECT_EQ(ListNames(dir / "small"), (std::vector<std::string>{"target"}));
 }
 
-TEST(CopyFileContents, CopiesAcrossFileSystems) {
+TEST(CopyFileBelowRoot, CopiesAcrossFileSystems) {
   TempDir dir;
   TmpfsMount other(dir / "other", "16m");
   if (!other.mounted()) GTEST_SKIP() << other.failure();
@@ -267,11 +280,226 @@ TEST(CopyFileContents, CopiesAcrossFileSystems) {
   dir.writeFile("other/source", content);
   SetTimes(dir / "other/source", LocalTime(2022, 12, 24, 18, 0, 0), 42);
 
-  ASSERT_EQ(CopyFileContents(dir / "other/source", dir / "copy", true), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "other/source", dir.path(), "copy", true, false), 0);
   EXPECT_EQ(dir.readFile("copy"), content);
   ExpectSameMetadata(StatOf(dir / "copy"), StatOf(dir / "other/source"));
-  ASSERT_EQ(CopyFileContents(dir / "copy", dir / "other/back", true), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "copy", dir.path(), "other/back", true, false), 0);
   EXPECT_EQ(dir.readFile("other/back"), content);
+}
+
+// A link where a level below the root is expected is never written through, wherever
+// it stands and wherever it points; the root itself may be reached through links.
+TEST(CopyFileBelowRoot, NothingIsWrittenThroughALinkBelowTheRoot) {
+  TempDir dir;
+  dir.writeFile("source", "new");
+  dir.writeFile("outside/current/datei", "outside, must stay");
+  dir.makeDir("root/daten/tief");
+  ASSERT_EQ(symlink((dir / "outside/current").c_str(), (dir / "root/current").c_str()), 0);
+  ASSERT_EQ(symlink("../../outside", (dir / "root/daten/hoch").c_str()), 0);
+  ASSERT_EQ(symlink("tief", (dir / "root/daten/nah").c_str()), 0);  // even inside the root
+  const std::vector<std::string> outside = TreeListing(dir / "outside");
+
+  for (const char* relative : {"current/datei", "current/neu", "daten/hoch/current/datei",
+                               "daten/hoch/x/neu", "daten/nah/datei"}) {
+    EXPECT_EQ(CopyFileBelowRoot(dir / "source", dir / "root", relative, true, false),
+              kErrorAccessDenied)
+        << relative;
+  }
+  EXPECT_EQ(TreeListing(dir / "outside"), outside);
+  EXPECT_TRUE(ListNames(dir / "root/daten/tief").empty());
+
+  ASSERT_EQ(symlink("root", (dir / "link-to-root").c_str()), 0);
+  ASSERT_EQ(symlink(".", (dir / "on-the-way").c_str()), 0);
+  EXPECT_EQ(CopyFileBelowRoot(dir / "source", dir / "on-the-way/link-to-root", "daten/tief/kopie",
+                              true, false),
+            0);
+  EXPECT_EQ(dir.readFile("root/daten/tief/kopie"), "new");
+}
+
+// A kept target directory that is removed between two copies is made afresh.
+TEST(CopyFileBelowRoot, DirectoryRemovedWithinASessionIsMadeAgain) {
+  TempDir dir;
+  dir.writeFile("source", "x");
+  const CopySession session;
+  ASSERT_EQ(CopyFileBelowRoot(dir / "source", dir / "root", "a/eins", true, false), 0);
+  std::filesystem::remove_all(dir / "root/a");
+  ASSERT_EQ(CopyFileBelowRoot(dir / "source", dir / "root", "a/zwei", true, false), 0);
+  EXPECT_EQ(ListNames(dir / "root/a"), std::vector<std::string>{"zwei"});
+}
+
+// A source that changes while it is copied (the copy step's hook changes it after its
+// first piece) gives 32: the previous copy stays and nothing else is left.
+TEST(CopyFileBelowRoot, SourceChangedDuringItsCopyGives32AndKeepsTheOldCopy) {
+  const std::string content = PatternContent(3 << 20);
+  struct Case {
+    const char* change;
+    std::function<void(const std::string&)> apply;
+  };
+  const std::vector<Case> cases = {
+      {"grows", [](const std::string& path) { std::ofstream(path, std::ios::app) << "appended"; }},
+      {"is truncated", [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 100), 0); }},
+      {"gets a new time",
+       [](const std::string& path) { SetTimes(path, LocalTime(2030, 1, 1, 0, 0, 0), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    TempDir dir;
+    dir.writeFile("source", content);
+    SetTimes(dir / "source", LocalTime(2020, 1, 1, 0, 0, 0), 0);
+    dir.writeFile("target/copy", "previous good copy");
+    int steps = 0;
+    SetCopyStepHookForTesting([&] {
+      if (steps++ == 0) c.apply(dir / "source");
+    });
+    EXPECT_EQ(CopyFileBelowRoot(dir / "source", dir / "target", "copy", true, false),
+              kErrorSharingViolation);
+    SetCopyStepHookForTesting({});
+    EXPECT_GE(steps, 1);
+    EXPECT_EQ(dir.readFile("target/copy"), "previous good copy");
+    EXPECT_EQ(ListNames(dir / "target"), std::vector<std::string>{"copy"});
+  }
+}
+
+// A sparse file keeps its holes: the copy allocates no more than the source.
+TEST(CopyFileBelowRoot, SparseFileStaysSparse) {
+  TempDir dir;
+  const std::string source = dir / "sparse";
+  {
+    std::ofstream out(source, std::ios::binary);
+    out.seekp(16 << 20);
+    out << "data in the middle";
+  }
+  ASSERT_EQ(truncate(source.c_str(), 32 << 20), 0);
+  const struct stat original = StatOf(source);
+  if (original.st_blocks * 512 >= original.st_size)
+    GTEST_SKIP() << "the file system of " << dir.path() << " keeps no holes";
+
+  ASSERT_EQ(CopyFileBelowRoot(source, dir / "out", "copy", true, false), 0);
+  const struct stat copy = StatOf(dir / "out/copy");
+  EXPECT_EQ(copy.st_size, original.st_size);
+  EXPECT_LE(copy.st_blocks, original.st_blocks);
+  EXPECT_EQ(dir.readFile("out/copy"), dir.readFile("sparse"));
+}
+
+// ------------------------------------------------------ extended attributes and ACLs
+
+// A POSIX ACL as the kernel stores it: version 2, then (tag, permissions, id) entries
+// sorted by tag and id.
+std::string AclValue(std::initializer_list<std::tuple<uint16_t, uint16_t, uint32_t>> entries) {
+  std::string value = {2, 0, 0, 0};
+  for (const auto& [tag, permissions, id] : entries) {
+    for (uint16_t part : {tag, permissions}) value.append({char(part & 0xFF), char(part >> 8)});
+    for (int shift = 0; shift < 32; shift += 8) value.push_back(char((id >> shift) & 0xFF));
+  }
+  return value;
+}
+
+constexpr uint16_t kUserObj = 1, kUser = 2, kGroupObj = 4, kMask = 0x10, kOther = 0x20;
+constexpr uint32_t kNoId = 0xFFFFFFFF;
+// user::rw-, user:65534:r--, group::---, mask::r--, other::---: the group may not read,
+// although the mode's group bits (the mask) say r--.
+const std::string kAcl = AclValue({{kUserObj, 6, kNoId},
+                                   {kUser, 4, 65534},
+                                   {kGroupObj, 0, kNoId},
+                                   {kMask, 4, kNoId},
+                                   {kOther, 0, kNoId}});
+
+std::string Attribute(const std::string& path, const char* name) {
+  std::string value(4096, '\0');
+  const ssize_t size = lgetxattr(path.c_str(), name, value.data(), value.size());
+  return size < 0 ? "<none>" : value.substr(0, static_cast<size_t>(size));
+}
+
+// Sets an attribute; false (the reason in `why`) when the file system has none of that kind.
+bool SetAttribute(const std::string& path, const char* name, const std::string& value,
+                  std::string& why) {
+  if (setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0) return true;
+  why = std::string(name) + " on " + path + ": " + std::strerror(errno);
+  return false;
+}
+
+TEST(CopyFileBelowRoot, KeepsUserAttributesAndAclsOfFilesAndMadeDirectories) {
+  TempDir dir;
+  dir.writeFile("src/Daten/brief.txt", "geheim");
+  const std::string file = dir / "src/Daten/brief.txt";
+  std::string why;
+  if (!SetAttribute(file, "user.herkunft", "scanner", why) ||
+      !SetAttribute(file, "system.posix_acl_access", kAcl, why) ||
+      !SetAttribute(dir / "src/Daten", "system.posix_acl_default", kAcl, why) ||
+      !SetAttribute(dir / "src/Daten", "user.ordner", "ja", why))
+    GTEST_SKIP() << "the file system of the test directory has no such attributes: " << why;
+  // A namespace of the system the file lies on (root may set it) is not carried over.
+  const bool trusted = setxattr(file.c_str(), "trusted.intern", "x", 1, 0) == 0;
+
+  ASSERT_EQ(CopyFileBelowRoot(file, dir / "ziel", "Daten/brief.txt", true, false), 0);
+  const std::string copy = dir / "ziel/Daten/brief.txt";
+  EXPECT_EQ(Attribute(copy, "user.herkunft"), "scanner");
+  EXPECT_EQ(Attribute(copy, "system.posix_acl_access"), kAcl);
+  if (trusted) {
+    EXPECT_EQ(Attribute(copy, "trusted.intern"), "<none>");
+  }
+  EXPECT_EQ(StatOf(copy).st_mode & 0777, StatOf(file).st_mode & 0777);
+  // The level made for the source directory takes its attributes.
+  EXPECT_EQ(Attribute(dir / "ziel/Daten", "system.posix_acl_default"), kAcl);
+  EXPECT_EQ(Attribute(dir / "ziel/Daten", "user.ordner"), "ja");
+}
+
+// A copy made in a target directory with a default ACL would inherit an ACL that its
+// source does not have: it gets none, like its source.
+TEST(CopyFileBelowRoot, ACopyDoesNotInheritAnAclItsSourceHasNot) {
+  TempDir dir;
+  dir.writeFile("source", "x");
+  ASSERT_EQ(chmod((dir / "source").c_str(), 0600), 0);
+  dir.makeDir("ziel");
+  std::string why;
+  if (!SetAttribute(dir / "ziel", "system.posix_acl_default", kAcl, why))
+    GTEST_SKIP() << "the file system of the test directory has no ACLs: " << why;
+
+  ASSERT_EQ(CopyFileBelowRoot(dir / "source", dir / "ziel", "kopie", true, false), 0);
+  EXPECT_EQ(Attribute(dir / "ziel/kopie", "system.posix_acl_access"), "<none>");
+  EXPECT_EQ(StatOf(dir / "ziel/kopie").st_mode & 0777, 0600u);
+}
+
+// Where the target keeps no extended attributes, the copy goes on without them.
+TEST(CopyFileBelowRoot, TargetWithoutExtendedAttributesGetsTheCopyWithoutThem) {
+  TempDir dir;
+  dir.writeFile("source", "inhalt");
+  std::string why;
+  if (!SetAttribute(dir / "source", "user.herkunft", "scanner", why) ||
+      !SetAttribute(dir / "source", "system.posix_acl_access", kAcl, why))
+    GTEST_SKIP() << "the test directory has no such attributes: " << why;
+  TmpfsMount plain(dir / "plain", "1m", "ramfs");
+  if (!plain.mounted()) GTEST_SKIP() << plain.failure();
+
+  ASSERT_EQ(CopyFileBelowRoot(dir / "source", dir / "plain", "a/kopie", true, false), 0);
+  EXPECT_EQ(dir.readFile("plain/a/kopie"), "inhalt");
+  EXPECT_EQ(StatOf(dir / "plain/a/kopie").st_mode & 0777, StatOf(dir / "source").st_mode & 0777);
+}
+
+TEST(FlushFileSystems, FlushesEachFileSystemOnceAndReportsTheFirstFailure) {
+  TempDir dir;
+  dir.makeDir("a");
+  dir.makeDir("b");
+  std::string failed = "none";
+  // The real flush, once.
+  EXPECT_EQ(FlushFileSystems({dir / "a"}, failed), 0);
+  EXPECT_EQ(failed, "none");
+
+  std::vector<dev_t> devices;
+  SetFileSystemFlushForTesting([&](int fd) {
+    struct stat st {};
+    fstat(fd, &st);
+    devices.push_back(st.st_dev);
+    return devices.size() == 2 ? EIO : 0;
+  });
+  EXPECT_EQ(FlushFileSystems({dir / "a", dir / "b", dir / "a"}, failed), 0);
+  EXPECT_EQ(devices.size(), 1u);
+  devices.clear();
+  EXPECT_EQ(FlushFileSystems({dir / "b", "/proc", dir / "a"}, failed), kErrorNotReady);
+  EXPECT_EQ(failed, "/proc");
+  EXPECT_EQ(FlushFileSystems({dir / "fehlt"}, failed), kErrorPathNotFound);
+  EXPECT_EQ(failed, dir / "fehlt");
+  SetFileSystemFlushForTesting({});
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 std::vector<std::string> ListNames(const std::string& directory) {
   std::vector<std::string> names;
@@ -15,6 +17,26 @@ std::vector<std::string> ListNames(const std::string& directory) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::vector<std::string> TreeListing(const std::string& root) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> listing;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string relative = entry.path().lexically_relative(root).string();
+    if (entry.is_symlink()) {
+      listing.push_back(relative + " -> " + fs::read_symlink(entry.path()).string());
+    } else if (entry.is_directory()) {
+      listing.push_back(relative);
+    } else {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream content;
+      content << in.rdbuf();
+      listing.push_back(relative + " = " + content.str());
+    }
+  }
+  std::sort(listing.begin(), listing.end());
+  return listing;
 }
 
 struct stat StatOf(const std::string& path) {
@@ -56,13 +78,14 @@ std::time_t LocalTime(int year, int month, int day, int hour, int minute, int se
   return std::mktime(&fields);
 }
 
-TmpfsMount::TmpfsMount(const std::string& path, const std::string& size) : path_(path) {
+TmpfsMount::TmpfsMount(const std::string& path, const std::string& size, const std::string& type)
+    : path_(path) {
   std::filesystem::create_directories(path);
   const std::string options = "size=" + size;
-  if (mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0)
+  if (mount(type.c_str(), path.c_str(), type.c_str(), 0, options.c_str()) == 0)
     mounted_ = true;
   else
-    failure_ = std::string("cannot mount a tmpfs (needs root): ") + std::strerror(errno);
+    failure_ = "cannot mount a " + type + " (needs root): " + std::strerror(errno);
 }
 
 TmpfsMount::~TmpfsMount() {

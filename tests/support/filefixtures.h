@@ -10,6 +10,10 @@
 // Names in a directory, sorted (hidden ones included).
 std::vector<std::string> ListNames(const std::string& directory);
 
+// Every entry below a directory as "relative path" for directories, "relative path =
+// content" for files and "relative path -> link text" for links, sorted.
+std::vector<std::string> TreeListing(const std::string& root);
+
 // lstat of a path; fails the calling test when there is none.
 struct stat StatOf(const std::string& path);
 
@@ -23,10 +27,11 @@ std::vector<std::string> CrLfLines(const std::string& bytes);
 // Seconds since the epoch of a local calendar time.
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second);
 
-// A small tmpfs mounted on a fresh directory while the object lives (root only).
+// A small tmpfs mounted on a fresh directory while the object lives (root only). The
+// type "ramfs" gives a memory file system without extended attributes.
 class TmpfsMount {
  public:
-  TmpfsMount(const std::string& path, const std::string& size);
+  TmpfsMount(const std::string& path, const std::string& size, const std::string& type = "tmpfs");
   ~TmpfsMount();
   TmpfsMount(const TmpfsMount&) = delete;
   TmpfsMount& operator=(const TmpfsMount&) = delete;

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <stdexcept>
 
 #include "arkivo/store/backups.h"
@@ -90,13 +92,11 @@ TEST_F(BackupRunTest, LinksAreCopiedAsLinksAndNeverFollowed) {
             (Lines{"datei.txt = outside file", "geheim", "geheim/a.txt = outside"}));
 }
 
-// Names are bytes: one that is no UTF-8 is copied like any other; a FIFO is never
-// opened, so it cannot hang the run.
-TEST_F(BackupRunTest, OddEntriesAreCopiedWithoutHangingTheRun) {
+// Names are bytes: one that is no UTF-8 is copied like any other.
+TEST_F(BackupRunTest, NamesThatAreNoUtf8AreCopied) {
   const std::string odd = "name-\xFF\xFE.bin";
   dir.writeFile("src/Daten/" + odd, "bytes");
   dir.writeFile("src/Daten/normal.txt", "normal");
-  ASSERT_EQ(mkfifo((dir / "src/Daten/fifo").c_str(), 0600), 0);
   AddRow(dir / "src/Daten");
 
   run.RunBackup();
@@ -104,7 +104,29 @@ TEST_F(BackupRunTest, OddEntriesAreCopiedWithoutHangingTheRun) {
   EXPECT_EQ(run.RunStatus, 0);
   EXPECT_EQ(dir.readFile("target/Daten/" + odd), "bytes");
   EXPECT_EQ(dir.readFile("target/Daten/normal.txt"), "normal");
-  EXPECT_EQ(display.currentFileTexts.size(), 3u);
+  EXPECT_EQ(display.resultCell(1), "OK 2");
+}
+
+// FIFOs, sockets and device nodes take no part: never opened (a FIFO would hang the
+// run), never made in the backup, no error, so the new time is stored. A device node
+// can only be made as root.
+TEST_F(BackupRunTest, SpecialFilesArePassedOverAndTheRunCountsAsComplete) {
+  dir.writeFile("src/Daten/normal.txt", "normal");
+  ASSERT_EQ(mkfifo((dir / "src/Daten/fifo").c_str(), 0600), 0);
+  bool device = false;
+  if (RunningAsRoot())
+    device = mknod((dir / "src/Daten/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  AddRow(dir / "src/Daten");
+
+  run.RunBackup();
+
+  EXPECT_EQ(TreeListing(dir / "target"), (Lines{"Daten", "Daten/normal.txt = normal"}));
+  EXPECT_EQ(display.resultCell(1), "OK 1");
+  EXPECT_EQ(display.currentFileTexts.size(), 1u);
+  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kNoErrors,
+                               "1 Dateien wurden kopiert."}));
+  EXPECT_EQ(StoredDate(), "17.05.2024");
+  if (!device) std::cout << "[ note ] no device node in the fixture: needs root\n";
 }
 
 // A directory the run cannot read is reported, not passed over in silence. The run
@@ -491,16 +513,31 @@ TEST_F(BackupRunTest, MissingTargetAnsweredYesIsMadeByTheFirstCopy) {
   EXPECT_EQ(display.resultCell(1), "OK 1");
 }
 
-TEST_F(BackupRunTest, UnexpectedFailureOfACopyStepSetsOneAndTheNextCopyOverwritesIt) {
+// An unexpected failure in a copy step sets 1, which the next copy overwrites; the
+// failure is reported and marks the row, so a later success does not store the new
+// time over a file that may be missing.
+TEST_F(BackupRunTest, UnexpectedFailureOfACopyStepIsReportedAndKeepsTheOldTime) {
+  const RecordedBox question{RecordedBox::Question,
+                             "Es sind Fehler aufgetreten. Wollen Sie die entsprechenden Meldungen "
+                             "ansehen?",
+                             false};
   struct Case {
     int files;
     int32_t status;
-    bool box;
+    std::vector<RecordedBox> boxes;
   };
-  for (const Case& c : {Case{1, 1, true}, Case{2, 0, false}}) {
+  const std::vector<Case> cases = {
+      {1,
+       1,
+       {question,
+        {RecordedBox::Information,
+         "\rDer Kopiervorgang wurde abgebrochen. Vermutlich ist der Datenträger voll.", true}}},
+      {2, 0, {question}}};
+  for (const Case& c : cases) {
     TempDir source;
     for (int i = 0; i < c.files; ++i) source.writeFile("D/f" + std::to_string(i), "x");
     display.rows = {{source / "D", Target() + "/D"}};
+    display.currentFileTexts.clear();
     display.onResultCell = [](int, const std::string& text) {
       if (text == "<<< 1") throw std::runtime_error("display failed");
     };
@@ -510,16 +547,26 @@ TEST_F(BackupRunTest, UnexpectedFailureOfACopyStepSetsOneAndTheNextCopyOverwrite
 
     EXPECT_EQ(run.RunStatus, c.status) << c.files;
     EXPECT_EQ(run.TotalCopied, c.files) << c.files;
-    if (c.box) {
-      EXPECT_EQ(boxes.boxes,
-                (Boxes{RecordedBox{RecordedBox::Information,
-                                   "\rDer Kopiervorgang wurde abgebrochen. Vermutlich ist "
-                                   "der Datenträger voll.",
-                                   true}}));
-    } else {
-      EXPECT_TRUE(boxes.boxes.empty());
-    }
+    EXPECT_EQ(display.resultCell(1), "?? " + std::to_string(c.files));
+    const std::string failed =
+        display.currentFileTexts.at(0).substr(std::string("Kopiere ").size());
+    EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
+                                 "Beim Kopieren von " + failed +
+                                     " ist ein unerwarteter Fehler aufgetreten: display failed",
+                                 std::to_string(c.files) + " Dateien wurden kopiert."}));
+    EXPECT_EQ(boxes.boxes, c.boxes) << c.files;
+    EXPECT_EQ(StoredDate(), "30.12.1899");
   }
+}
+
+// A run without rows examines nothing, so it cannot stand for a backup.
+TEST_F(BackupRunTest, RunWithoutRowsKeepsTheOldTime) {
+  run.RunBackup();
+
+  EXPECT_EQ(run.RunStatus, 0);
+  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kNoErrors,
+                               "0 Dateien wurden kopiert."}));
+  EXPECT_EQ(StoredDate(), "30.12.1899");
 }
 
 TEST_F(BackupRunTest, FailureElsewhereInTheRowLoopStillRunsTheEndStepsButNotTheQuit) {

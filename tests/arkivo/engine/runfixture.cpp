@@ -16,6 +16,7 @@
 #include "shared/datevalue.h"
 #include "shared/grundprc.h"
 #include "shared/platform/encoding.h"
+#include "shared/platform/filecopy.h"
 #include "shared/platform/textfile.h"
 #include "shared/timeproc.h"
 #include "tests/support/filefixtures.h"
@@ -25,25 +26,6 @@ namespace fs = std::filesystem;
 void SetModified(const std::string& path, int year, int month, int day, int hour, int minute,
                  int second) {
   SetTimes(path, LocalTime(year, month, day, hour, minute, second), 0);
-}
-
-std::vector<std::string> TreeListing(const std::string& root) {
-  std::vector<std::string> listing;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string relative = entry.path().lexically_relative(root).string();
-    if (entry.is_symlink()) {
-      listing.push_back(relative + " -> " + fs::read_symlink(entry.path()).string());
-    } else if (entry.is_directory()) {
-      listing.push_back(relative);
-    } else {
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::ostringstream content;
-      content << in.rdbuf();
-      listing.push_back(relative + " = " + content.str());
-    }
-  }
-  std::sort(listing.begin(), listing.end());
-  return listing;
 }
 
 void PrintTo(const RecordedBox& box, std::ostream* out) {
@@ -63,12 +45,15 @@ double RunFixture::FixedNow() { return EncodeDate(2024, 5, 17) + EncodeTime(9, 5
 void RunFixture::SetUp() {
   SetClockForTesting(&FixedNow);
   SetDataDirForTesting(data.path() + "/");
+  // The machine's disks are not flushed for every test run; the flush has tests of its own.
+  SetFileSystemFlushForTesting([](int) { return 0; });
   Backups = std::make_unique<tBackups>();
   CurrentBackup = Backups->AddBackup("Test", Target(), 0.0, 0.0);
   dir.makeDir("target");
 }
 
 void RunFixture::TearDown() {
+  SetFileSystemFlushForTesting({});
   Backups.reset();
   SetDataDirForTesting(std::string());
   SetClockForTesting(nullptr);

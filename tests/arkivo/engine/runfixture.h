@@ -11,16 +11,12 @@
 #include "arkivo/engine/backuprun.h"
 #include "tests/arkivo/engine/fakerundisplay.h"
 #include "tests/support/doubles.h"
+#include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
 
 // Sets an entry's last-write time (local time, links not followed).
 void SetModified(const std::string& path, int year, int month, int day, int hour, int minute,
                  int second);
-
-// Every entry below a directory as "relative path" for directories, "relative path =
-// content" for files and "relative path -> link text" for links, sorted.
-std::vector<std::string> TreeListing(const std::string& root);
-
 
 // Readable failure messages for recorded boxes and starts.
 void PrintTo(const RecordedBox& box, std::ostream* out);

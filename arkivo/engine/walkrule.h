@@ -1,0 +1,53 @@
+// What takes part in the walk of a row's source tree: the one rule of the run, the
+// check and the completion, so that what the run copies is exactly what the check
+// counts and the completion fills in.
+//
+// - Files and links take part (a link is copied and counted as the link itself), and
+//   directories are descended into. The enumerator never reports a link as a
+//   directory, so no walk follows a link.
+// - FIFOs, sockets and device nodes never take part: they are never copied, never
+//   counted and never missing.
+// - A target that lies inside the walked source is passed over with everything below
+//   it: the directory that is the row's target root (the target the user entered; a
+//   link to it counts as it) or the row's own target directory (only as a real
+//   directory), recognised by device and inode wherever the walk meets it. Without
+//   this a backup inside its source would copy its own copies level after level.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "shared/platform/fileservices.h"
+
+// The target root of a row: its target directory without the last level, "/" for a
+// target directory directly below "/". (The main window forms a row's target
+// directory as the definition's target, "/" and the source's last level.)
+std::string TargetRootOf(const std::string& rowTargetDirectory);
+
+class WalkRule {
+ public:
+  explicit WalkRule(const std::string& rowTargetDirectory);
+
+  const std::string& TargetRoot() const { return targetRoot_; }
+
+  // True when the walk takes the entry: a file or link to copy or count, a directory
+  // to descend into. A target that does not exist yet is looked for again at each
+  // directory entry until it does (the run makes it with its first copy).
+  bool TakesPart(const FileEntry& entry);
+
+ private:
+  // A directory known by its path until its identity is found.
+  struct Known {
+    Known(std::string path, bool followLinks) : path(std::move(path)), followLinks(followLinks) {}
+    bool Is(const FileIdentity& other);
+
+    std::string path;
+    bool followLinks;
+    bool found = false;
+    FileIdentity identity;
+  };
+
+  std::string targetRoot_;
+  Known root_;
+  Known rowTarget_;
+};

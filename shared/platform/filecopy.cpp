@@ -1,0 +1,372 @@
+#include "shared/platform/filecopy.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "shared/platform/errorcodes.h"
+#include "shared/platform/fdguard.h"
+#include "shared/platform/fileservices.h"
+#include "shared/platform/targetdirectory.h"
+#include "shared/platform/tempname.h"
+#include "shared/platform/xattrs.h"
+
+namespace {
+
+std::function<void()> copyStepHook;
+std::function<int(int)> flushForTesting;
+
+void CopyStepDone() {
+  if (copyStepHook) copyStepHook();
+}
+
+bool ReportsUnsupported(int err) {
+  return err == EXDEV || err == ENOSYS || err == EOPNOTSUPP || err == EINVAL || err == ENOTTY;
+}
+
+// The code for a source that could not be examined: "path not found" when its
+// directory is missing too.
+int SourceErrorCode(const std::string& source, int err) {
+  if (err != ENOENT) return ErrorCodeFromErrno(err, err == ENOTDIR);
+  const size_t slash = source.rfind('/');
+  const std::string directory =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : source.substr(0, slash));
+  return ErrorCodeFromErrno(ENOENT, !FolderExists(directory));
+}
+
+int CodeOfTargetError(int err) { return err == 0 ? 0 : ErrorCodeFromErrno(err, err == ENOENT); }
+
+// ------------------------------------------------------------------------- content
+
+// Copies [offset, end) with read and write, or to the end of the file when it
+// reports no size (end < 0). 0 or an errno value.
+int CopyRangeByReadWrite(int source, int target, off_t offset, off_t end) {
+  constexpr size_t kBufferSize = size_t{1} << 20;
+  static std::vector<char> buffer(kBufferSize);
+  while (end < 0 || offset < end) {
+    const size_t wanted =
+        end < 0 ? buffer.size() : std::min(buffer.size(), static_cast<size_t>(end - offset));
+    const ssize_t got = pread(source, buffer.data(), wanted, offset);
+    if (got == 0) return 0;  // the file shrank: the check after the copy sees it
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    for (size_t written = 0; written < static_cast<size_t>(got);) {
+      const ssize_t done = pwrite(target, buffer.data() + written,
+                                  static_cast<size_t>(got) - written, offset + written);
+      if (done < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      written += static_cast<size_t>(done);
+    }
+    offset += got;
+    CopyStepDone();
+  }
+  return 0;
+}
+
+// Copies [offset, end) with the kernel's in-place copy, else read and write.
+int CopyRange(int source, int target, off_t offset, off_t end) {
+  while (offset < end) {
+    loff_t in = offset, out = offset;
+    const ssize_t done =
+        copy_file_range(source, &in, target, &out, static_cast<size_t>(end - offset), 0);
+    if (done > 0) {
+      offset += done;
+      CopyStepDone();
+    } else if (done == 0) {
+      // The file shrank; or a file system that copies nothing this way.
+      return offset == 0 ? CopyRangeByReadWrite(source, target, offset, end) : 0;
+    } else if (errno == EINTR) {
+      continue;
+    } else if (ReportsUnsupported(errno)) {
+      return CopyRangeByReadWrite(source, target, offset, end);
+    } else {
+      return errno;
+    }
+  }
+  return 0;
+}
+
+// Copies only the data of a file with holes, so the holes stay holes.
+int CopySparse(int source, int target, off_t size) {
+  for (off_t position = 0; position < size;) {
+    const off_t data = lseek(source, position, SEEK_DATA);
+    if (data < 0) {
+      if (errno == ENXIO) break;                         // only a hole is left
+      return CopyRange(source, target, position, size);  // no hole finding here
+    }
+    if (data >= size) break;
+    off_t hole = lseek(source, data, SEEK_HOLE);
+    if (hole < 0) return errno;
+    hole = std::min(hole, size);
+    if (const int err = CopyRange(source, target, data, hole)) return err;
+    position = hole;
+  }
+  return ftruncate(target, size) == 0 ? 0 : errno;
+}
+
+// Pairs of file systems (source, target) that cannot share data: asking once is enough.
+struct DevicePair {
+  dev_t source = 0, target = 0;
+  bool operator==(const DevicePair&) const = default;
+};
+DevicePair noClone{static_cast<dev_t>(-1), static_cast<dev_t>(-1)};
+
+// A clone where the file systems can share the data, else the data copied. 0 or an
+// errno value.
+int CopyContent(int source, int target, const struct stat& st, dev_t targetDevice) {
+  // Pseudo files report size 0 and still have content: only reading finds it.
+  if (st.st_size == 0) return CopyRangeByReadWrite(source, target, 0, -1);
+  const DevicePair devices{st.st_dev, targetDevice};
+  if (devices != noClone) {
+    if (ioctl(target, FICLONE, source) == 0) {
+      CopyStepDone();
+      return 0;
+    }
+    if (ReportsUnsupported(errno)) noClone = devices;
+  }
+  // Fewer allocated blocks than the size: the file has holes.
+  if (st.st_blocks * 512 < st.st_size) return CopySparse(source, target, st.st_size);
+  return CopyRange(source, target, 0, st.st_size);
+}
+
+bool SameSizeAndTime(const struct stat& before, const struct stat& after) {
+  return before.st_size == after.st_size && before.st_mtim.tv_sec == after.st_mtim.tv_sec &&
+         before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
+}
+
+// ------------------------------------------------------------------- the new entry
+
+// Puts the finished entry `temp` of the directory in place as `name`; 0 or an errno
+// value.
+int RenameIntoPlace(int dirFd, const std::string& temp, const char* name, bool overwrite,
+                    TempEntryGuard& guard) {
+  if (overwrite) {
+    if (renameat(dirFd, temp.c_str(), dirFd, name) != 0) return errno;
+    guard.release();
+    return 0;
+  }
+  if (renameat2(dirFd, temp.c_str(), dirFd, name, RENAME_NOREPLACE) == 0) {
+    guard.release();
+    return 0;
+  }
+  if (!ReportsUnsupported(errno)) return errno;
+  // Without an exclusive rename a hard link refuses an existing name as well; the
+  // guard then removes the temporary name.
+  return linkat(dirFd, temp.c_str(), dirFd, name, 0) == 0 ? 0 : errno;
+}
+
+// Gives the unnamed file `fd` the name in the directory; 0 or an errno value (EEXIST
+// when the name is taken).
+int LinkUnnamed(int fd, int dirFd, const char* name) {
+  char procPath[32];
+  std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+  if (linkat(AT_FDCWD, procPath, dirFd, name, AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno != ENOENT) return errno;
+  // No /proc: linking a descriptor directly needs a privilege the caller may have.
+  return linkat(fd, "", dirFd, name, AT_EMPTY_PATH) == 0 ? 0 : errno;
+}
+
+// The copy's file while it is written: unnamed (O_TMPFILE) until it is put in place, or
+// under a hidden temporary name where the file system has no unnamed files. Gone on
+// destruction unless put in place.
+class NewFile {
+ public:
+  NewFile(int dirFd, const std::string& name) : dirFd_(dirFd), name_(name) {
+    fd_ = openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd_ >= 0) return;
+    // EISDIR: a kernel that knows no O_TMPFILE takes it for O_DIRECTORY.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      error_ = errno;
+      return;
+    }
+    error_ = CreateAtTempName(name, temp_, [&](const std::string& temp) {
+      fd_ = openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      return fd_ < 0 ? errno : 0;
+    });
+    if (error_ == 0) tempGuard_.emplace(temp_, dirFd);
+  }
+  ~NewFile() {
+    if (fd_ >= 0) close(fd_);
+  }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  int error() const { return error_; }
+  int fd() const { return fd_; }
+
+  // Closes the file (a network file system may report a failed write only here) and
+  // puts it in place; 0 or an errno value.
+  int PutInPlace(bool overwrite) {
+    if (temp_.empty()) return LinkInPlace(overwrite);
+    const int closed = close(std::exchange(fd_, -1));
+    if (closed != 0 && errno != EINTR) return errno;
+    return RenameIntoPlace(dirFd_, temp_, name_.c_str(), overwrite, *tempGuard_);
+  }
+
+ private:
+  int LinkInPlace(bool overwrite) {
+    int err = LinkUnnamed(fd_, dirFd_, name_.c_str());
+    if (err == EEXIST && overwrite) {
+      // Replacing needs a name to rename over the old one.
+      std::string temp;
+      err = CreateAtTempName(name_, temp, [&](const std::string& name) {
+        return LinkUnnamed(fd_, dirFd_, name.c_str());
+      });
+      if (err == 0) {
+        TempEntryGuard guard(temp, dirFd_);
+        err = RenameIntoPlace(dirFd_, temp, name_.c_str(), true, guard);
+      }
+    }
+    const int closed = close(std::exchange(fd_, -1));
+    if (err == 0 && closed != 0 && errno != EINTR) err = errno;
+    return err;
+  }
+
+  int dirFd_;
+  std::string name_;
+  int fd_ = -1;
+  int error_ = 0;
+  std::string temp_;
+  std::optional<TempEntryGuard> tempGuard_;
+};
+
+// ------------------------------------------------------------------ kinds of source
+
+int CopyRegularFile(const std::string& source, const TargetDirectory& directory,
+                    const std::string& name, bool overwrite) {
+  // Non-blocking: should a FIFO have taken the file's place since it was examined, the
+  // open does not hang.
+  FdGuard in(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (in.get() < 0) return SourceErrorCode(source, errno);
+  struct stat before;
+  if (fstat(in.get(), &before) != 0) return ErrorCodeFromErrno(errno);
+  if (!S_ISREG(before.st_mode)) return kErrorSharingViolation;  // replaced meanwhile
+
+  NewFile out(directory.fd, name);
+  if (out.error() != 0) return CodeOfTargetError(out.error());
+
+  int err = CopyContent(in.get(), out.fd(), before, static_cast<dev_t>(directory.device));
+  bool accessAcl = false;
+  if (err == 0) err = CopyExtendedAttributes(in.get(), out.fd(), accessAcl);
+  if (err == 0 && !accessAcl && directory.inheritsAcl) err = RemoveAccessAcl(out.fd());
+  if (err == 0 && fchmod(out.fd(), before.st_mode & 0777) != 0) err = errno;
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  if (err == 0 && futimens(out.fd(), times) != 0) err = errno;
+  if (err != 0) return CodeOfTargetError(err);
+
+  struct stat after;
+  if (fstat(in.get(), &after) != 0) return ErrorCodeFromErrno(errno);
+  if (!SameSizeAndTime(before, after)) return kErrorSharingViolation;
+  return CodeOfTargetError(out.PutInPlace(overwrite));
+}
+
+int CopySymbolicLink(const std::string& source, const TargetDirectory& directory,
+                     const std::string& name, bool overwrite, const struct stat& st) {
+  std::string content(static_cast<size_t>(st.st_size) + 1, '\0');
+  for (;;) {
+    const ssize_t length = readlink(source.c_str(), content.data(), content.size());
+    if (length < 0) return SourceErrorCode(source, errno);
+    if (static_cast<size_t>(length) < content.size()) {
+      content.resize(static_cast<size_t>(length));
+      break;
+    }
+    content.resize(content.size() * 2);  // the link changed or reports no size
+  }
+
+  std::string temp;
+  int err = CreateAtTempName(name, temp, [&](const std::string& tempName) {
+    return symlinkat(content.c_str(), directory.fd, tempName.c_str()) == 0 ? 0 : errno;
+  });
+  if (err != 0) return CodeOfTargetError(err);
+  TempEntryGuard guard(temp, directory.fd);
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  if (utimensat(directory.fd, temp.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) err = errno;
+  if (err == 0) err = RenameIntoPlace(directory.fd, temp, name.c_str(), overwrite, guard);
+  return CodeOfTargetError(err);
+}
+
+// The file's directory below the root and its name.
+std::pair<std::string_view, std::string> SplitRelative(std::string_view relative) {
+  const size_t slash = relative.rfind('/');
+  if (slash == std::string_view::npos) return {std::string_view(), std::string(relative)};
+  return {relative.substr(0, slash), std::string(relative.substr(slash + 1))};
+}
+
+int CopyIntoDirectory(const std::string& source, const struct stat& st,
+                      const TargetDirectory& directory, const std::string& name, bool overwrite,
+                      bool refuseReadOnly) {
+  // Without these checks the rename or link that puts the copy in place decides.
+  struct stat existing;
+  if ((!overwrite || refuseReadOnly) &&
+      fstatat(directory.fd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (refuseReadOnly && !S_ISLNK(existing.st_mode) && (existing.st_mode & S_IWUSR) == 0)
+      return kErrorWriteProtect;
+    if (!overwrite) return kErrorFileExists;
+  }
+  if (S_ISREG(st.st_mode)) return CopyRegularFile(source, directory, name, overwrite);
+  return CopySymbolicLink(source, directory, name, overwrite, st);
+}
+
+}  // namespace
+
+int CopyFileBelowRoot(const std::string& source, const std::string& root,
+                      const std::string& relative, bool overwrite, bool refuseReadOnly) {
+  struct stat st;
+  if (lstat(source.c_str(), &st) != 0) return SourceErrorCode(source, errno);
+  // Directories, FIFOs, sockets and devices are no files to copy.
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return kErrorAccessDenied;
+  const auto [directoryPath, name] = SplitRelative(relative);
+  if (name.empty() || name == "." || name == "..") return kErrorAccessDenied;
+
+  int code = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    TargetDirectory directory;
+    code = OpenTargetDirectory(root, directoryPath, source, directory);
+    if (code == 0)
+      code = CopyIntoDirectory(source, st, directory, name, overwrite, refuseReadOnly);
+    // A directory kept open from an earlier copy that has been removed since: once more
+    // from the root.
+    if (code == 0 || !TargetDirectoryRemoved(directory)) break;
+    ForgetTargetDirectory();
+  }
+  EndTargetDirectoryUse();
+  return code;
+}
+
+int FlushFileSystems(const std::vector<std::string>& directories, std::string& failedDirectory) {
+  std::vector<dev_t> flushed;
+  for (const std::string& directory : directories) {
+    FdGuard fd(
+        open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    int err = fd.get() < 0 || fstat(fd.get(), &st) != 0 ? errno : 0;
+    if (err == 0 && std::find(flushed.begin(), flushed.end(), st.st_dev) != flushed.end()) continue;
+    if (err == 0)
+      err = flushForTesting ? flushForTesting(fd.get()) : (syncfs(fd.get()) == 0 ? 0 : errno);
+    if (err != 0) {
+      failedDirectory = directory;
+      return ErrorCodeFromErrno(err, err == ENOENT);
+    }
+    flushed.push_back(st.st_dev);
+  }
+  return 0;
+}
+
+void SetCopyStepHookForTesting(std::function<void()> hook) { copyStepHook = std::move(hook); }
+
+void SetFileSystemFlushForTesting(std::function<int(int fd)> flush) {
+  flushForTesting = std::move(flush);
+}
