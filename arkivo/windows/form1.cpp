@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr char kInstanceLockName[] = "arkivo";
 // StartFile's show mode for the text viewer, and its result when no program is there.
 constexpr int kShowNormal = 5;
 constexpr int kNoAssociation = 31;
@@ -78,13 +77,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Form
   // The details frame covers the hint Label11 that lies under it.
   SetBackground(ui_->GroupBox1, kPaleYellow);
   SetBackground(ui_->Panel1, kNavy);
-  for (QWidget* button : {ui_->BitBtn9, ui_->BitBtn12, ui_->Button1})
-    SetFontSize(button, 13, true);
+  for (QWidget* button : {ui_->BitBtn9, ui_->BitBtn12, ui_->Button1}) SetFontSize(button, 13, true);
   SetFontSize(ui_->BitBtn1, 16, true);
   ui_->Label1->setFont(ArialBlackFont(13));
   SetTextColour(ui_->Label1, kNavy);
-  for (QWidget* control : std::initializer_list<QWidget*>{ui_->CB1, ui_->RadioButton1,
-                                                          ui_->RadioButton2}) {
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{ui_->CB1, ui_->RadioButton1, ui_->RadioButton2}) {
     SetFontSize(control, 11, true);
     SetTextColour(control, kNavy);
   }
@@ -127,9 +125,17 @@ void TForm1::UseDialogs(TFNeu* neu, TFKopie* kopie) {
 }
 
 bool TForm1::FormCreate() {
-  instanceLock_ = std::make_unique<SingleInstanceLock>(kInstanceLockName);
+  // One copy per data directory: two would overwrite each other's arkivo.dat.
+  const std::string dataDir = DataDir();
+  instanceLock_ = std::make_unique<SingleInstanceLock>(dataDir);
   if (instanceLock_->alreadyExisted()) {
     ShowInfo("Arkivo wurde bereits gestartet!", true);
+    return false;
+  }
+  if (!instanceLock_->held()) {
+    ShowInfo("Das Datenverzeichnis\r" + dataDir +
+                 "\rkann nicht geöffnet werden. Arkivo wird beendet, ohne etwas zu speichern.",
+             true);
     return false;
   }
 
@@ -241,13 +247,22 @@ void TForm1::UpdateLogButton() {
 bool TForm1::ShowBackup() {
   tBackup backup;
   if (Backups->GetBackup(CurrentBackup, backup)) {
-    ui_->Edit1->setText(Q(backup.Target));
     std::vector<std::string> directories;
-    if (!ReadListFile(DataDir() + backup.LstFile, directories)) return false;
+    shownWhole_ = ReadListFile(DataDir() + backup.LstFile, directories);
+    ui_->Edit1->setText(Q(backup.Target));
     ui_->LB1->clear();
     for (const std::string& directory : directories) ui_->LB1->addItem(Q(directory));
     SetNames();
     ui_->CB1->setCurrentIndex(CurrentBackup);
+    if (!shownWhole_) {
+      // Nothing of the definition shown before stays, and without its rows this one
+      // cannot be started.
+      ui_->Edit2->clear();
+      ui_->Edit3->clear();
+      ui_->BitBtn1->setEnabled(false);
+      UpdateLogButton();
+      return false;
+    }
     // A definition never backed up gets the earliest cut-off (see BackupCutOff).
     FKopie->CutOff = BackupCutOff(backup.LastDate, backup.LastTime);
     if (backup.LastDate == 0.0) {
@@ -324,6 +339,8 @@ void TForm1::Button2Click() {
     ShowInfo("Es ist keine Sicherung ausgewählt.", true);
     return;
   }
+  // Its directory list could not be read: read it again rather than save an empty one.
+  if (!shownWhole_ && !ShowBackup()) return;
   FNeu->setWindowTitle(QStringLiteral("Datensicherung bearbeiten"));
   FNeu->SetDeleteButtonVisible(true);
 

@@ -39,8 +39,9 @@ class TForm1 : public QWidget {
   void UseDialogs(TFNeu* neu, TFKopie* kopie);
 
   // Shows the definition CurrentBackup in the backup panel and prepares the run
-  // dialog's cut-off. False when its directory list file cannot be read (the user
-  // has been told; the caller stops there).
+  // dialog's cut-off. False when its directory list file cannot be read: the user has
+  // been told, the panel shows the definition's name and target without rows or
+  // dates, "&Start" is disabled and "&Bearbeiten" reads the list again first.
   bool ShowBackup();
   // The grid row of one source directory: the directory, "\r", the target with "/"
   // followed by the directory's last level.
@@ -80,6 +81,7 @@ class TForm1 : public QWidget {
   std::unique_ptr<SingleInstanceLock> instanceLock_;
   bool storesOpen_ = false;  // from a successful FormCreate to FormClose
   bool shownBefore_ = false;
+  bool shownWhole_ = true;    // the shown definition's directory list could be read
   int rememberedIndex_ = -1;  // the entry of CB1 last picked
   TFNeu* FNeu = nullptr;
   TFKopie* FKopie = nullptr;

@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
-std::string ProgramFilePath() {
+namespace {
+
+std::string ReadProgramFilePath() {
   std::string path(256, '\0');
   for (;;) {
     const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
@@ -21,29 +21,16 @@ std::string ProgramFilePath() {
   }
 }
 
-namespace {
-
-std::string LockFilePath(const std::string& name) {
-  const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-  if (runtimeDir != nullptr && runtimeDir[0] == '/')
-    return std::string(runtimeDir) + "/" + name + ".lock";
-  return "/tmp/" + name + "-" + std::to_string(getuid()) + ".lock";
-}
+// Read before main runs: once the file is replaced, the link names it "... (deleted)".
+const std::string programFilePath = ReadProgramFilePath();
 
 }  // namespace
 
-// When the lock file cannot be opened, or belongs to someone else (a file planted in
-// /tmp), no lock is held and the program runs: nobody else can keep it from starting.
-SingleInstanceLock::SingleInstanceLock(const std::string& name) {
-  const std::string path = LockFilePath(name);
-  fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+std::string ProgramFilePath() { return programFilePath; }
+
+SingleInstanceLock::SingleInstanceLock(const std::string& directory) {
+  fd_ = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) return;
-  struct stat st;
-  if (fstat(fd_, &st) != 0 || st.st_uid != geteuid() || !S_ISREG(st.st_mode)) {
-    close(fd_);
-    fd_ = -1;
-    return;
-  }
   while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     alreadyExisted_ = errno == EWOULDBLOCK;

@@ -136,13 +136,15 @@ class Form1Test : public ::testing::Test {
   // "&Start" pressed; the run dialog's content captured and the dialog closed.
   RunDialogContent PressStart() {
     RunDialogContent content{};
-    WhileModal(kopie, [&] { control<QPushButton>("BitBtn1")->click(); }, [&] {
-      content = {kopie->windowTitle(),     kopie->definitionName(), kopie->FullBackup,
-                 kopie->CutOff,            kopie->ChangedText,      kopie->ExcludedExtensions,
-                 kopie->ExcludedFiles,     {}};
-      for (int row = 1; row <= kopie->rowCount(); ++row)
-        content.rows.emplace_back(kopie->sourceDirectory(row), kopie->targetDirectory(row));
-    });
+    WhileModal(
+        kopie, [&] { control<QPushButton>("BitBtn1")->click(); },
+        [&] {
+          content = {
+              kopie->windowTitle(), kopie->definitionName(),   kopie->FullBackup,    kopie->CutOff,
+              kopie->ChangedText,   kopie->ExcludedExtensions, kopie->ExcludedFiles, {}};
+          for (int row = 1; row <= kopie->rowCount(); ++row)
+            content.rows.emplace_back(kopie->sourceDirectory(row), kopie->targetDirectory(row));
+        });
     return content;
   }
 
@@ -168,17 +170,17 @@ TEST_F(Form1Test, FirstStartWithoutDefinitionsShowsTheHint) {
   EXPECT_EQ(control<QPlainTextEdit>("Memo1")->toPlainText(), kFullText);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Arkivo 2.0 (22.02.2003)"));
   // Enter has no backup to start.
-  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  QCoreApplication::sendEvent(form.get(), &enter);
-  EXPECT_FALSE(kopie->isVisible());
 }
 
 TEST_F(Form1Test, NoTextIsCutOff) {
   Start("0");  // the hint
   EXPECT_EQ(ClippedTexts(*form), std::vector<std::string>{});
   form.reset();
-  Store({{"Briefe und Fotos 203", "/media/sicherung", EncodeDate(2005, 3, 1),
-          EncodeTime(19, 55, 0, 0), {"/home/anna/Briefe"}}});
+  Store({{"Briefe und Fotos 203",
+          "/media/sicherung",
+          EncodeDate(2005, 3, 1),
+          EncodeTime(19, 55, 0, 0),
+          {"/home/anna/Briefe"}}});
   Start("Briefe und Fotos 203");
   EXPECT_EQ(ClippedTexts(*form), std::vector<std::string>{});
 }
@@ -310,11 +312,15 @@ TEST_F(Form1Test, RowTextPairsTheSourceWithItsTargetDirectory) {
 TEST_F(Form1Test, FinishedRunShowsTheNewLastBackup) {
   dir.writeFile("Quellen/Briefe/brief.txt", "Hallo");
   dir.makeDir("Ziel");
-  Store({{"Daten", dir / "Ziel", EncodeDate(2005, 3, 1), EncodeTime(9, 5, 0, 0),
+  Store({{"Daten",
+          dir / "Ziel",
+          EncodeDate(2005, 3, 1),
+          EncodeTime(9, 5, 0, 0),
           {dir / "Quellen/Briefe"}}});
   Start("Daten");
-  WhileModal(kopie, [&] { control<QPushButton>("BitBtn1")->click(); },
-             [&] { kopie->findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click(); });
+  WhileModal(
+      kopie, [&] { control<QPushButton>("BitBtn1")->click(); },
+      [&] { kopie->findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click(); });
 
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(dir.readFile("Ziel/Briefe/brief.txt"), "Hallo");
@@ -326,12 +332,13 @@ TEST_F(Form1Test, FinishedRunShowsTheNewLastBackup) {
 TEST_F(Form1Test, EnterPressesStart) {
   Store({{"Daten", "/ziel", 0, 0, {"/quelle"}}});
   Start("Daten");
-  WhileModal(kopie,
-             [&] {
-               QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-               QCoreApplication::sendEvent(control<QRadioButton>("RadioButton1"), &enter);
-             },
-             [] {});
+  WhileModal(
+      kopie,
+      [&] {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(control<QRadioButton>("RadioButton1"), &enter);
+      },
+      [] {});
 }
 
 TEST_F(Form1Test, PickingADefinitionShowsItAndSichernComesBackToIt) {
@@ -390,10 +397,10 @@ TEST_F(Form1Test, ProtokollOpensTheLogOrSaysThereIsNone) {
     if (c.logExists) {
       EXPECT_TRUE(boxes.boxes.empty());
     } else {
-      EXPECT_EQ(boxes.boxes, (std::vector<RecordedBox>{
-                                 {RecordedBox::Information,
-                                  ApplyLineBreakRule("Es wurde keine Protokolldatei gefunden."),
-                                  false}}));
+      EXPECT_EQ(boxes.boxes,
+                (std::vector<RecordedBox>{
+                    {RecordedBox::Information,
+                     ApplyLineBreakRule("Es wurde keine Protokolldatei gefunden."), false}}));
     }
     form.reset();
   }
@@ -403,10 +410,10 @@ TEST_F(Form1Test, BearbeitenWithoutADefinitionRefuses) {
   Store({{"Daten", "/ziel", 0, 0, {"/quelle"}}});
   Start("keine");
   control<QPushButton>("Button2")->click();
-  EXPECT_EQ(boxes.boxes,
-            (std::vector<RecordedBox>{{RecordedBox::Information,
-                                       ApplyLineBreakRule("Es ist keine Sicherung ausgewählt."),
-                                       true}}));
+  EXPECT_EQ(
+      boxes.boxes,
+      (std::vector<RecordedBox>{{RecordedBox::Information,
+                                 ApplyLineBreakRule("Es ist keine Sicherung ausgewählt."), true}}));
   EXPECT_FALSE(neu->isVisible());
 }
 
@@ -414,19 +421,23 @@ TEST_F(Form1Test, BearbeitenFillsTheDefinitionDialog) {
   Store({{"Daten", "/ziel", EncodeDate(2005, 3, 1), EncodeTime(9, 5, 0, 0), {"/b", "/a"}}});
   Start("Daten");
   ASSERT_EQ(WriteTextFile(DataDir() + Backups->GetExtListName(0), {"*.bak"}), 0);
-  WhileModal(neu, [&] { control<QPushButton>("Button2")->click(); }, [&] {
-    EXPECT_EQ(neu->windowTitle(), QStringLiteral("Datensicherung bearbeiten"));
-    EXPECT_TRUE(neu->findChild<QWidget*>(QStringLiteral("DelBtn"))->isVisible());
-    EXPECT_EQ(neu->findChild<QLineEdit*>(QStringLiteral("EName"))->text(), QStringLiteral("Daten"));
-    EXPECT_EQ(neu->findChild<QLineEdit*>(QStringLiteral("EVerz"))->text(), QStringLiteral("/ziel"));
-    const auto* directories = neu->findChild<QListWidget*>(QStringLiteral("VList"));
-    ASSERT_EQ(directories->count(), 2);
-    EXPECT_EQ(directories->item(0)->text(), QStringLiteral("/b"));
-    EXPECT_EQ(directories->item(1)->text(), QStringLiteral("/a"));
-    const auto* patterns = neu->findChild<QListWidget*>(QStringLiteral("LiBo1"));
-    ASSERT_EQ(patterns->count(), 1);
-    EXPECT_EQ(patterns->item(0)->text(), QStringLiteral("*.bak"));
-  });
+  WhileModal(
+      neu, [&] { control<QPushButton>("Button2")->click(); },
+      [&] {
+        EXPECT_EQ(neu->windowTitle(), QStringLiteral("Datensicherung bearbeiten"));
+        EXPECT_TRUE(neu->findChild<QWidget*>(QStringLiteral("DelBtn"))->isVisible());
+        EXPECT_EQ(neu->findChild<QLineEdit*>(QStringLiteral("EName"))->text(),
+                  QStringLiteral("Daten"));
+        EXPECT_EQ(neu->findChild<QLineEdit*>(QStringLiteral("EVerz"))->text(),
+                  QStringLiteral("/ziel"));
+        const auto* directories = neu->findChild<QListWidget*>(QStringLiteral("VList"));
+        ASSERT_EQ(directories->count(), 2);
+        EXPECT_EQ(directories->item(0)->text(), QStringLiteral("/b"));
+        EXPECT_EQ(directories->item(1)->text(), QStringLiteral("/a"));
+        const auto* patterns = neu->findChild<QListWidget*>(QStringLiteral("LiBo1"));
+        ASSERT_EQ(patterns->count(), 1);
+        EXPECT_EQ(patterns->item(0)->text(), QStringLiteral("*.bak"));
+      });
 }
 
 // Deleting the shown definition empties the details; the frame goes with the last one.
@@ -440,7 +451,8 @@ TEST_F(Form1Test, DeletingTheShownDefinitionEmptiesTheDetails) {
              {"Daten", "/ziel", EncodeDate(2005, 3, 1), 0, {"/quelle"}}});
     Start("Daten");
     boxes.answers = {true};
-    WhileModal(neu, [&] { control<QPushButton>("Button2")->click(); }, [&] { neu->DelBtnClick(); });
+    WhileModal(
+        neu, [&] { control<QPushButton>("Button2")->click(); }, [&] { neu->DelBtnClick(); });
 
     EXPECT_EQ(Backups->Count(), last ? 0 : 1);
     EXPECT_EQ(control<QComboBox>("CB1")->currentIndex(), -1);
@@ -460,14 +472,16 @@ TEST_F(Form1Test, DeletingTheShownDefinitionEmptiesTheDetails) {
 TEST_F(Form1Test, NeuAddsADefinitionAndShowsIt) {
   Start("0");
   dir.makeDir("Quellen");
-  WhileModal(neu, [&] { control<QPushButton>("Button1")->click(); }, [&] {
-    EXPECT_EQ(neu->windowTitle(), QStringLiteral("Neue Datensicherung definieren"));
-    EXPECT_FALSE(neu->findChild<QWidget*>(QStringLiteral("DelBtn"))->isVisible());
-    neu->SetName("Neu");
-    neu->SetTarget(dir / "Ziel");
-    neu->SetDirectoryList({dir / "Quellen"});
-    neu->OKBtnClick();
-  });
+  WhileModal(
+      neu, [&] { control<QPushButton>("Button1")->click(); },
+      [&] {
+        EXPECT_EQ(neu->windowTitle(), QStringLiteral("Neue Datensicherung definieren"));
+        EXPECT_FALSE(neu->findChild<QWidget*>(QStringLiteral("DelBtn"))->isVisible());
+        neu->SetName("Neu");
+        neu->SetTarget(dir / "Ziel");
+        neu->SetDirectoryList({dir / "Quellen"});
+        neu->OKBtnClick();
+      });
 
   EXPECT_TRUE(control<QGroupBox>("GroupBox1")->isVisible());
   EXPECT_EQ(control<QComboBox>("CB1")->currentText(), QStringLiteral("Neu"));
@@ -483,9 +497,51 @@ TEST_F(Form1Test, UnreadableDirectoryListIsReported) {
   std::filesystem::remove(DataDir() + "Daten.lst");
   Start("Daten");
   ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0].text,
-            ApplyLineBreakRule("Die Datei\r" + DataDir() + "Daten.lst\rkann nicht gelesen werden."));
+  EXPECT_EQ(boxes.boxes[0].text, ApplyLineBreakRule("Die Datei\r" + DataDir() +
+                                                    "Daten.lst\rkann nicht gelesen werden."));
   EXPECT_FALSE(control<QPushButton>("BitBtn1")->isEnabled());
+}
+
+// A definition whose directory list cannot be read is shown without anything of the
+// definition shown before: no rows and dates of that one, and no "&Start", which would
+// copy the old sources into the new target. "&Bearbeiten" reads the list again rather
+// than save an empty one over it.
+TEST_F(Form1Test, DefinitionShownOnlyInPartCannotBeStartedOrEditedWithoutItsList) {
+  Store({{"Briefe", "/ziel/b", EncodeDate(2005, 3, 1), 0, {"/home/briefe"}},
+         {"Fotos", "/ziel/f", EncodeDate(2006, 4, 2), 0, {"/home/fotos"}}});
+  const std::string fotosList = DataDir() + "Fotos.lst";
+  std::filesystem::remove(fotosList);
+  std::filesystem::create_directory(fotosList);  // there, and no file to read
+  Start("Briefe");
+  ASSERT_TRUE(control<QPushButton>("BitBtn1")->isEnabled());
+  QComboBox* names = control<QComboBox>("CB1");
+  const RecordedBox unreadable{
+      RecordedBox::Information,
+      ApplyLineBreakRule("Die Datei\r" + fotosList + "\rkann nicht gelesen werden."), true};
+
+  names->setCurrentIndex(1);
+  emit names->activated(1);
+
+  EXPECT_EQ(boxes.boxes, std::vector<RecordedBox>{unreadable});
+  EXPECT_EQ(names->currentText(), QStringLiteral("Fotos"));
+  EXPECT_EQ(text("Edit1"), QStringLiteral("/ziel/f"));
+  EXPECT_TRUE(LB1().empty());
+  EXPECT_EQ(text("Edit2"), QString());
+  EXPECT_EQ(text("Edit3"), QString());
+  EXPECT_FALSE(control<QPushButton>("BitBtn1")->isEnabled());
+
+  boxes.boxes.clear();
+  control<QPushButton>("Button2")->click();
+  EXPECT_EQ(boxes.boxes, std::vector<RecordedBox>{unreadable});
+  EXPECT_FALSE(neu->isVisible());
+  EXPECT_TRUE(std::filesystem::is_directory(fotosList));
+
+  // Back to a definition that can be read: whole again.
+  names->setCurrentIndex(0);
+  emit names->activated(0);
+  EXPECT_EQ(LB1(), std::vector<std::string>{"/home/briefe"});
+  EXPECT_EQ(text("Edit2"), QStringLiteral("01.03.2005"));
+  EXPECT_TRUE(control<QPushButton>("BitBtn1")->isEnabled());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "arkivo/store/backups.h"
 #include "arkivo/store/optio.h"
 #include "arkivo/windows/form1.h"
+#include "shared/errorbox.h"
 #include "shared/platform/process.h"
 #include "tests/arkivo/store/handrecord.h"
 #include "tests/arkivo/windows/arkivoprocess.h"
@@ -133,6 +134,46 @@ TEST_F(StartupTest, SecondCopyShowsTheMessageAndEndsWhileTheFirstRunsOn) {
   EXPECT_EQ(CrLfLines(temp.readFile("prog/arkivo.ini")).size(), 12u);
 }
 
+// The lock is the data directory's own: another runtime directory does not let a
+// second copy in, and copies with data directories of their own run side by side.
+TEST_F(StartupTest, OneCopyPerDataDirectoryWhateverTheRuntimeDirectory) {
+  InstallProgramCopy(temp / "prog2");
+  const std::string otherRuntimeDir = temp / "run2";
+  fs::create_directory(otherRuntimeDir);
+  ArkivoProcess first = Start("first");
+  ASSERT_TRUE(first.WaitForLog("shown\t"));
+
+  ArkivoProcess second(temp / "prog/arkivo", otherRuntimeDir, temp / "agent", "second");
+  EXPECT_EQ(second.WaitForExit(), EXIT_FAILURE);
+  EXPECT_EQ(second.Log(),
+            std::vector<std::string>{"box\tInformation\t\\n\\nArkivo wurde bereits gestartet!"});
+
+  ArkivoProcess beside = Start("beside", "prog2");
+  ASSERT_TRUE(beside.WaitForLog("shown\t"));
+  EXPECT_TRUE(first.Running());
+  for (ArkivoProcess* copy : {&first, &beside}) {
+    copy->RequestClose();
+    EXPECT_EQ(copy->WaitForExit(), 0);
+  }
+  EXPECT_TRUE(temp.exists("prog/arkivo.ini"));
+  EXPECT_TRUE(temp.exists("prog2/arkivo.ini"));
+}
+
+// A program file replaced while the program runs (a rebuild, an upgrade) leaves the
+// settings where they were: beside the program's path, not "arkivo (deleted).ini".
+TEST_F(StartupTest, SettingsGoBesideTheProgramAfterItsFileWasReplaced) {
+  ArkivoProcess arkivo = Start("first");
+  ASSERT_TRUE(arkivo.WaitForLog("shown\t"));
+  fs::remove(temp / "prog/arkivo");
+  InstallProgramCopy(temp / "prog");
+  arkivo.RequestClose();
+  ASSERT_EQ(arkivo.WaitForExit(), 0);
+
+  EXPECT_EQ(CrLfLines(temp.readFile("prog/arkivo.ini")).size(), 12u);
+  EXPECT_EQ(ListNames(temp / "prog"),
+            (std::vector<std::string>{"AKDaten", "arkivo", "arkivo.ini"}));
+}
+
 TEST_F(StartupTest, FileThatCannotBeReadEndsTheStartWithoutSavingAnything) {
   for (const std::string file : {"arkivo.ini", "AKDaten/arkivo.dat"}) {
     SCOPED_TRACE(file);
@@ -175,13 +216,11 @@ TEST_F(StartupTest, FailedSettingsWriteIsReportedAfterTheDefinitionsWereSaved) {
 // In this process the beep before the box can be seen.
 TEST(StartupInProcess, SecondCopyBeepsShowsTheMessageAndCreatesNothing) {
   TempDir temp;
-  const char* previousRuntimeDir = std::getenv("XDG_RUNTIME_DIR");
-  const std::string restore = previousRuntimeDir ? previousRuntimeDir : "";
-  setenv("XDG_RUNTIME_DIR", temp.path().c_str(), 1);
+  temp.makeDir("AKDaten");
   SetDataDirForTesting(temp / "AKDaten/");
   {
-    SingleInstanceLock running("arkivo");
-    ASSERT_FALSE(running.alreadyExisted());
+    SingleInstanceLock running(temp / "AKDaten");
+    ASSERT_TRUE(running.held());
     RecordingBoxPresenter boxes;
     TForm1 form;
 
@@ -191,13 +230,32 @@ TEST(StartupInProcess, SecondCopyBeepsShowsTheMessageAndCreatesNothing) {
                   {RecordedBox::Information, "\r\rArkivo wurde bereits gestartet!", true}}));
     EXPECT_EQ(Backups, nullptr);
     EXPECT_EQ(Optionen, nullptr);
-    EXPECT_FALSE(temp.exists("AKDaten"));
+    EXPECT_TRUE(ListNames(temp / "AKDaten").empty());
   }
   SetDataDirForTesting(std::string());
-  if (previousRuntimeDir)
-    setenv("XDG_RUNTIME_DIR", restore.c_str(), 1);
-  else
-    unsetenv("XDG_RUNTIME_DIR");
+}
+
+// A data directory that cannot be made (a file stands in its place) cannot be locked:
+// the start ends, and nothing is written anywhere.
+TEST(StartupInProcess, DataDirectoryThatCannotBeOpenedEndsTheStart) {
+  TempDir temp;
+  temp.writeFile("AKDaten", "a file");
+  SetDataDirForTesting(temp / "AKDaten/");
+  RecordingBoxPresenter boxes;
+  {
+    TForm1 form;
+    EXPECT_FALSE(form.FormCreate());
+  }
+  SetDataDirForTesting(std::string());
+  EXPECT_EQ(boxes.boxes,
+            (std::vector<RecordedBox>{
+                {RecordedBox::Information,
+                 ApplyLineBreakRule("Das Datenverzeichnis\r" + temp / "AKDaten/" +
+                                    "\rkann nicht geöffnet werden. Arkivo wird beendet, ohne "
+                                    "etwas zu speichern."),
+                 true}}));
+  EXPECT_EQ(Backups, nullptr);
+  EXPECT_EQ(ListNames(temp.path()), std::vector<std::string>{"AKDaten"});
 }
 
 }  // namespace
