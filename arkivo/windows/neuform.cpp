@@ -4,6 +4,7 @@
 #include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QStyle>
+#include <algorithm>
 #include <utility>
 
 #include "arkivo/store/backups.h"
@@ -305,7 +306,9 @@ std::string TFNeu::TreeFolderPath() const {
 void TFNeu::IncludeBtnClick() {
   std::string folder = TreeFolderPath();
   if (RefusedForLineBreak({folder})) return;
-  if (!ui_->VList->holds(folder))
+  // Paths compare exactly: /data/foto and /data/Foto are two directories.
+  const std::vector<std::string> listed = ui_->VList->lines();
+  if (std::find(listed.begin(), listed.end(), folder) == listed.end())
     ui_->VList->addLine(folder);
   else
     CurrentBoxPresenter().beep();

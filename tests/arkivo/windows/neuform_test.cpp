@@ -278,11 +278,20 @@ TEST_F(NeuformTest, IncludeAddsTheTreeFolderOnceAndBeepsForARepeat) {
   EXPECT_EQ(boxes.beeps, 1);
   EXPECT_TRUE(exclude->isEnabled());
   EXPECT_TRUE(excludeAll->isEnabled());
+}
 
-  dialog->SetDirectoryList({AnsiUpperCase(data.path())});
-  dialog->IncludeBtnClick();
-  EXPECT_EQ(List("VList")->count(), 1) << "other letter case counts as the same folder";
-  EXPECT_EQ(boxes.beeps, 2);
+// On Linux /data/Foto and /data/foto are two directories: both may be listed.
+TEST_F(NeuformTest, DirectoriesDifferingInCaseAreNoRepeat) {
+  data.makeDir("Foto");
+  data.makeDir("foto");
+  dialog->SetDirectoryList({});
+  for (const char* folder : {"Foto", "foto", "Foto"}) {
+    SelectFolderInTree(data / folder);
+    ASSERT_EQ(dialog->TreeFolderPath(), data / folder);
+    dialog->IncludeBtnClick();
+  }
+  EXPECT_EQ(List("VList")->lines(), (Lines{data / "Foto", data / "foto"}));
+  EXPECT_EQ(boxes.beeps, 1);  // only the true repeat
 }
 
 TEST_F(NeuformTest, AFolderWithALineBreakInItsNameIsNotIncluded) {
