@@ -98,7 +98,37 @@ int WriteTextFile(const std::string& path, const std::vector<std::string>& lines
   return WriteFileAtomic(path, std::string(kUtf8Bom) + text);
 }
 
-int WriteFileAtomic(const std::string& path, const std::string& bytes) {
+namespace {
+
+// The path of what a chain of links at `path` finally names (the path itself when it
+// is no link); the last link's target need not exist. 0 or an errno value.
+int ResolveLinks(const std::string& path, std::string& resolved) {
+  resolved = path;
+  for (int level = 0; level < 40; ++level) {  // the kernel's own limit for a chain
+    struct stat st;
+    if (lstat(resolved.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    std::string target(static_cast<size_t>(st.st_size) + 1, '\0');
+    const ssize_t length = readlink(resolved.c_str(), target.data(), target.size());
+    if (length < 0) return errno;
+    if (static_cast<size_t>(length) >= target.size()) continue;  // changed meanwhile: again
+    target.resize(static_cast<size_t>(length));
+    if (target.starts_with('/')) {
+      resolved = target;
+    } else {
+      const size_t slash = resolved.rfind('/');
+      resolved =
+          (slash == std::string::npos ? std::string() : resolved.substr(0, slash + 1)) + target;
+    }
+  }
+  return ELOOP;
+}
+
+}  // namespace
+
+int WriteFileAtomic(const std::string& linkedPath, const std::string& bytes) {
+  // A data file that is a link stays one: the file it names is replaced.
+  std::string path;
+  if (const int err = ResolveLinks(linkedPath, path)) return ErrorCodeFromErrno(err);
   struct stat existing;
   const bool replacing = stat(path.c_str(), &existing) == 0;
   int fd = -1;

@@ -35,5 +35,7 @@ std::string LineBreaksAsBlanks(std::string text);
 // Whole file as bytes; false when it cannot be read.
 bool ReadFileBytes(const std::string& path, std::string& bytes);
 // Writes to a temporary file in the same directory, syncs it and renames it over the
-// path, so a crash or a full disk never leaves a half-written file. 0 or an error code.
+// path, so a crash or a full disk never leaves a half-written file. When the path is a
+// link (or a chain of them), the file it names is replaced beside itself and the link
+// stays. 0 or an error code.
 int WriteFileAtomic(const std::string& path, const std::string& bytes);

@@ -187,4 +187,35 @@ TEST(WriteFileAtomic, FullDiskKeepsTheOldFile) {
   EXPECT_EQ(ListNames(dir / "small"), (std::vector<std::string>{"arkivo.dat"}));
 }
 
+// A data file that is a link stays one; the file it finally names is replaced, beside
+// itself, keeping its permission bits. A dangling link gets its file made.
+TEST(WriteFileAtomic, WritesBesideTheTargetOfALink) {
+  TempDir dir;
+  dir.writeFile("real/data", "old");
+  ASSERT_EQ(chmod((dir / "real/data").c_str(), 0640), 0);
+  dir.makeDir("links");
+  ASSERT_EQ(symlink("../real/data", (dir / "links/relative").c_str()), 0);
+  ASSERT_EQ(symlink((dir / "links/relative").c_str(), (dir / "absolute").c_str()), 0);
+  ASSERT_EQ(symlink("neu", (dir / "real/dangling").c_str()), 0);
+
+  for (const char* link : {"links/relative", "absolute"}) {
+    ASSERT_EQ(WriteFileAtomic(dir / link, std::string("via ") + link), 0) << link;
+    EXPECT_TRUE(S_ISLNK(StatOf(dir / link).st_mode)) << link;
+    EXPECT_EQ(dir.readFile("real/data"), std::string("via ") + link);
+  }
+  EXPECT_EQ(StatOf(dir / "real/data").st_mode & 07777, 0640u);
+  ASSERT_EQ(WriteFileAtomic(dir / "real/dangling", "new file"), 0);
+  EXPECT_EQ(dir.readFile("real/neu"), "new file");
+  EXPECT_EQ(ListNames(dir / "real"), (std::vector<std::string>{"dangling", "data", "neu"}));
+  EXPECT_EQ(ListNames(dir / "links"), (std::vector<std::string>{"relative"}));
+}
+
+TEST(WriteFileAtomic, LinkLoopIsReportedAndNothingWritten) {
+  TempDir dir;
+  ASSERT_EQ(symlink("b", (dir / "a").c_str()), 0);
+  ASSERT_EQ(symlink("a", (dir / "b").c_str()), 0);
+  EXPECT_EQ(WriteFileAtomic(dir / "a", "x"), 1921);  // the name cannot be resolved
+  EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"a", "b"}));
+}
+
 }  // namespace

@@ -101,4 +101,19 @@ TEST_F(DefinitionsFileTest, SaveReplacesTheWholeFile) {
   EXPECT_EQ(ReadDataFile("arkivo.dat"), kGruesse.Bytes('\0'));
 }
 
+// An arkivo.dat kept elsewhere through a link (a synchronised folder, say) stays a link:
+// the file it names gets the records.
+TEST_F(DefinitionsFileTest, LinkedFileStaysALinkAndItsTargetGetsTheRecords) {
+  temp.writeFile("sync/arkivo.dat", kBriefe.Bytes('\0'));
+  DataDir();
+  std::filesystem::create_symlink(temp / "sync/arkivo.dat", dataDir + "arkivo.dat");
+  ASSERT_TRUE(backups.LoadBackups());
+  backups.SetBackupTime(backups.AddBackup("Grüße & Fotos", "/home/jörg/Sicherung", 0.0, 0.0),
+                        38000.5, 0.3125);
+
+  ASSERT_EQ(backups.SaveBackups(), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dataDir + "arkivo.dat"));
+  EXPECT_EQ(temp.readFile("sync/arkivo.dat"), kBriefe.Bytes('\0') + kGruesse.Bytes('\0'));
+}
+
 }  // namespace
