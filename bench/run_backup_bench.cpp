@@ -5,9 +5,11 @@
 //   run_backup_bench generate-small <dir> <files>
 //   run_backup_bench generate-large <dir> <files> <MiB each>
 //   run_backup_bench run <full|supplementary> <source dir> <target root>
-//                        [--paint-per-file | --no-window]
+//                        [--paint-per-file | --no-window] [--no-flush]
 //
 // "run" prints "engine_seconds=<s> copied=<n> status=<RunStatus> pumps=<n>".
+// --no-flush leaves out the run's flush of the target to disk (its figure is compared
+// with cp -a without sync).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -33,6 +35,7 @@
 #include "shared/boxpresenter.h"
 #include "shared/grundprc.h"
 #include "shared/launcher.h"
+#include "shared/platform/filecopy.h"
 #include "shared/platform/filetime.h"
 
 namespace fs = std::filesystem;
@@ -208,7 +211,8 @@ class NoLauncher : public Launcher {
 };
 
 int Run(const std::string& mode, const std::string& source, const std::string& targetRoot,
-        Paint paint) {
+        Paint paint, bool flush) {
+  if (!flush) SetFileSystemFlushForTesting([](int) { return 0; });
   BenchBoxes boxes;
   NoLauncher launcher;
   SetBoxPresenter(&boxes);
@@ -238,7 +242,7 @@ int Usage() {
   std::cerr << "usage: run_backup_bench generate-small <dir> <files>\n"
                "       run_backup_bench generate-large <dir> <files> <MiB each>\n"
                "       run_backup_bench run <full|supplementary> <source> <target root>"
-               " [--paint-per-file | --no-window]\n";
+               " [--paint-per-file | --no-window] [--no-flush]\n";
   return 2;
 }
 
@@ -254,20 +258,22 @@ int main(int argc, char** argv) {
     GenerateLarge(args[1], std::stoi(args[2]), std::stoi(args[3]));
     return 0;
   }
-  if ((args.size() == 4 || args.size() == 5) && args[0] == "run" &&
-      (args[1] == "full" || args[1] == "supplementary")) {
+  if (args.size() >= 4 && args[0] == "run" && (args[1] == "full" || args[1] == "supplementary")) {
     Paint paint = Paint::Coalesced;
-    if (args.size() == 5) {
-      if (args[4] == "--paint-per-file")
+    bool flush = true;
+    for (size_t i = 4; i < args.size(); ++i) {
+      if (args[i] == "--paint-per-file")
         paint = Paint::PerFile;
-      else if (args[4] == "--no-window")
+      else if (args[i] == "--no-window")
         paint = Paint::None;
+      else if (args[i] == "--no-flush")
+        flush = false;
       else
         return Usage();
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return Run(args[1], args[2], args[3], paint);
+    return Run(args[1], args[2], args[3], paint, flush);
   }
   return Usage();
 }

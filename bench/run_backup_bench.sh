@@ -4,12 +4,20 @@
 #   bench/run_backup_bench.sh [build dir]     (a Release build gives the fair figures)
 #
 # Environment: FILES (small files, default 20000), BIG_FILES (default 3), BIG_MIB
-# (default 200), REPEAT (timed runs per figure after one warm-up run, default 3),
-# BENCH_DIR (where the trees go, default /tmp). Caches are not dropped; every tool is
-# warmed once on its tree, and `sync` runs before every timed run so that no tool
-# pays for the previous one's writes. Each figure is the median of the timed runs.
-# The engine's figure is the time of the run itself (RunBackup), measured inside the
-# program; the tools' figures are their whole process times.
+# (default 200), REPEAT (timed pairs per figure after one warm-up pair, default 5),
+# BENCH_DIR (where the trees go, default /tmp).
+#
+# Every figure is a whole process (the engine's includes starting the program) into a
+# fresh target, and every comparison is made of pairs: the engine and the tool run one
+# right after the other, in alternating order, each pair's ratio is taken, and the
+# median of the pairs' ratios is printed beside the median times. `sync` runs before
+# every timed run so that no run pays for the previous one's writes.
+#
+# The engine's full backup flushes its target (syncfs) before it ends, so it is
+# compared with `cp -a` followed by `sync -f` on the target (the same promise); the
+# engine with --no-flush is compared with `cp -a` alone. The supplementary run with
+# nothing changed is compared with `rsync -a` with nothing to do. The machine's load
+# (uptime) is printed with the figures.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,72 +28,73 @@ bin=$build/bench/run_backup_bench
 files=${FILES:-20000}
 big_files=${BIG_FILES:-3}
 big_mib=${BIG_MIB:-200}
-repeat=${REPEAT:-3}
+repeat=${REPEAT:-5}
 work=$(mktemp -d "${BENCH_DIR:-/tmp}/arkivo-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
-# Seconds of a command's whole run.
+# Seconds of a command's whole run; the command fails the benchmark when it fails.
 timed() {
   local start end
   start=$(date +%s%N)
-  "$@" >/dev/null
+  "$@" >/dev/null 2>"$work/err" || { echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }
   end=$(date +%s%N)
   awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
-}
-
-# Seconds of one engine run, as the program measured it.
-engine() {
-  local line
-  line=$("$bin" run "$@" 2>"$work/engine.err")
-  [[ $line =~ engine_seconds=([0-9.]+) ]] ||
-    { echo "engine run failed: $line" >&2; cat "$work/engine.err" >&2; exit 1; }
-  echo "${BASH_REMATCH[1]}"
 }
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-# Runs "$@" once to warm up and REPEAT times timed; before each run `prepare` runs.
-measure() {
-  local prepare=$1; shift
-  local times=() i
+# The commands compared; each gets its target directory as the last argument.
+cp_sync() { cp -a "$source" "$1/" && sync -f "$1"; }
+cp_only() { cp -a "$source" "$1/"; }
+engine_full() { "$bin" run full "$source" "$1"; }
+engine_full_no_flush() { "$bin" run full "$source" "$1" --no-flush; }
+rsync_noop() { rsync -a "$source" "$work/rsync/"; }
+engine_noop() { "$bin" run supplementary "$source" "$work/supplementary"; }
+
+# One timed run of a command into a fresh target (or the kept one when fresh is "no").
+one_run() {
+  local command=$1 fresh=$2 target=$work/target
+  if [[ $fresh == yes ]]; then rm -rf "$target"; mkdir "$target"; fi
+  sync
+  timed "$command" "$target"
+}
+
+# pair LABEL ENGINE TOOL FRESH: one warm-up pair, then REPEAT pairs in alternating order.
+pair() {
+  local label=$1 engine=$2 tool=$3 fresh=$4
+  local engine_times=() tool_times=() ratios=() i e t
   for ((i = 0; i <= repeat; i++)); do
-    $prepare
-    sync
-    local t
-    t=$("$@")
-    ((i > 0)) && times+=("$t")
+    if ((i % 2 == 0)); then
+      e=$(one_run "$engine" "$fresh"); t=$(one_run "$tool" "$fresh")
+    else
+      t=$(one_run "$tool" "$fresh"); e=$(one_run "$engine" "$fresh")
+    fi
+    ((i > 0)) || continue
+    engine_times+=("$e"); tool_times+=("$t"); ratios+=("$(ratio "$e" "$t")")
   done
-  median "${times[@]}"
+  printf '  %-34s engine %8s s  tool %8s s  ratio %s  (pairs: %s)\n' "$label" \
+    "$(median "${engine_times[@]}")" "$(median "${tool_times[@]}")" \
+    "$(median "${ratios[@]}")" "${ratios[*]}"
 }
 
 bench_case() {
-  local label=$1 source=$2
-  local name
-  name=$(basename "$source")
-  fresh_cp() { rm -rf "$work/cp"; mkdir "$work/cp"; }
-  fresh_engine() { rm -rf "$work/engine"; mkdir "$work/engine"; }
-  nothing() { :; }
-
-  local cp_full engine_full rsync_noop engine_noop
-  cp_full=$(measure fresh_cp timed cp -a "$source" "$work/cp/")
-  engine_full=$(measure fresh_engine engine full "$source" "$work/engine")
-  diff -r "$source" "$work/engine/$name" >/dev/null || { echo "engine copy differs" >&2; exit 1; }
-
-  rm -rf "$work/rsync"; mkdir "$work/rsync"
+  local label=$1
+  source=$2
+  echo "== $label    load: $(uptime | sed 's/.*load average: //')"
+  pair "full / cp -a + sync -f" engine_full cp_sync yes
+  pair "full --no-flush / cp -a" engine_full_no_flush cp_only yes
+  "$bin" run full "$source" "$work/engine-check" >/dev/null 2>&1
+  diff -r "$source" "$work/engine-check/$(basename "$source")" >/dev/null ||
+    { echo "engine copy differs" >&2; exit 1; }
+  rm -rf "$work/engine-check" "$work/rsync" "$work/supplementary"
+  mkdir "$work/rsync" "$work/supplementary"
   rsync -a "$source" "$work/rsync/"
-  rsync_noop=$(measure nothing timed rsync -a "$source" "$work/rsync/")
-  engine_noop=$(measure nothing engine supplementary "$source" "$work/engine")
-
-  echo "== $label"
-  printf '  %-44s %8s s\n' "cp -a" "$cp_full" \
-    "engine full backup" "$engine_full" \
-    "rsync -a, nothing to do" "$rsync_noop" \
-    "engine supplementary, nothing changed" "$engine_noop"
-  printf '  %-44s %8s\n' "full backup / cp -a" "$(ratio "$engine_full" "$cp_full")" \
-    "supplementary / rsync -a nothing to do" "$(ratio "$engine_noop" "$rsync_noop")"
-  rm -rf "$work/cp" "$work/engine" "$work/rsync"
+  "$bin" run full "$source" "$work/supplementary" >/dev/null 2>&1
+  pair "supplementary / rsync -a, no change" engine_noop rsync_noop no
+  echo "   load after: $(uptime | sed 's/.*load average: //')"
+  rm -rf "$work/target" "$work/rsync" "$work/supplementary"
 }
 
 "$bin" generate-small "$work/small/Daten" "$files"
