@@ -33,6 +33,11 @@ bool ReportsUnsupported(int err) {
   return err == EXDEV || err == ENOSYS || err == EOPNOTSUPP || err == EINVAL || err == ENOTTY;
 }
 
+// The two file systems cannot share data at all (EINVAL may concern one file only).
+bool CloneImpossible(int err) {
+  return err == EXDEV || err == ENOSYS || err == EOPNOTSUPP || err == ENOTTY;
+}
+
 // The code for a source that could not be examined: "path not found" when its
 // directory is missing too.
 int SourceErrorCode(const std::string& source, int err) {
@@ -135,7 +140,7 @@ int CopyContent(int source, int target, const struct stat& st, dev_t targetDevic
       CopyStepDone();
       return 0;
     }
-    if (ReportsUnsupported(errno)) noClone = devices;
+    if (CloneImpossible(errno)) noClone = devices;
   }
   // Fewer allocated blocks than the size: the file has holes.
   if (st.st_blocks * 512 < st.st_size) return CopySparse(source, target, st.st_size);
@@ -179,18 +184,22 @@ int LinkUnnamed(int fd, int dirFd, const char* name) {
   return linkat(fd, "", dirFd, name, AT_EMPTY_PATH) == 0 ? 0 : errno;
 }
 
-// The copy's file while it is written: unnamed (O_TMPFILE) until it is put in place, or
-// under a hidden temporary name where the file system has no unnamed files. Gone on
-// destruction unless put in place.
+// The copy's file while it is written, gone on destruction unless put in place. A new
+// name gets an unnamed file (O_TMPFILE), linked in when complete: even a crash leaves
+// nothing behind. A name to replace, or a file system without unnamed files, gets a
+// hidden temporary name that is renamed over it (replacing needs a rename anyway, and
+// an unnamed file would need two links more).
 class NewFile {
  public:
-  NewFile(int dirFd, const std::string& name) : dirFd_(dirFd), name_(name) {
-    fd_ = openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd_ >= 0) return;
-    // EISDIR: a kernel that knows no O_TMPFILE takes it for O_DIRECTORY.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-      error_ = errno;
-      return;
+  NewFile(int dirFd, const std::string& name, bool replacing) : dirFd_(dirFd), name_(name) {
+    if (!replacing) {
+      fd_ = openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+      if (fd_ >= 0) return;
+      // EISDIR: a kernel that knows no O_TMPFILE takes it for O_DIRECTORY.
+      if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        error_ = errno;
+        return;
+      }
     }
     error_ = CreateAtTempName(name, temp_, [&](const std::string& temp) {
       fd_ = openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -220,7 +229,7 @@ class NewFile {
   int LinkInPlace(bool overwrite) {
     int err = LinkUnnamed(fd_, dirFd_, name_.c_str());
     if (err == EEXIST && overwrite) {
-      // Replacing needs a name to rename over the old one.
+      // Made meanwhile: replacing needs a name to rename over it.
       std::string temp;
       err = CreateAtTempName(name_, temp, [&](const std::string& name) {
         return LinkUnnamed(fd_, dirFd_, name.c_str());
@@ -246,7 +255,7 @@ class NewFile {
 // ------------------------------------------------------------------ kinds of source
 
 int CopyRegularFile(const std::string& source, const TargetDirectory& directory,
-                    const std::string& name, bool overwrite) {
+                    const std::string& name, bool overwrite, bool replacing) {
   // Non-blocking: should a FIFO have taken the file's place since it was examined, the
   // open does not hang.
   FdGuard in(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -255,7 +264,7 @@ int CopyRegularFile(const std::string& source, const TargetDirectory& directory,
   if (fstat(in.get(), &before) != 0) return ErrorCodeFromErrno(errno);
   if (!S_ISREG(before.st_mode)) return kErrorSharingViolation;  // replaced meanwhile
 
-  NewFile out(directory.fd, name);
+  NewFile out(directory.fd, name, replacing);
   if (out.error() != 0) return CodeOfTargetError(out.error());
 
   int err = CopyContent(in.get(), out.fd(), before, static_cast<dev_t>(directory.device));
@@ -308,15 +317,14 @@ std::pair<std::string_view, std::string> SplitRelative(std::string_view relative
 int CopyIntoDirectory(const std::string& source, const struct stat& st,
                       const TargetDirectory& directory, const std::string& name, bool overwrite,
                       bool refuseReadOnly) {
-  // Without these checks the rename or link that puts the copy in place decides.
   struct stat existing;
-  if ((!overwrite || refuseReadOnly) &&
-      fstatat(directory.fd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+  const bool exists = fstatat(directory.fd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+  if (exists) {
     if (refuseReadOnly && !S_ISLNK(existing.st_mode) && (existing.st_mode & S_IWUSR) == 0)
       return kErrorWriteProtect;
     if (!overwrite) return kErrorFileExists;
   }
-  if (S_ISREG(st.st_mode)) return CopyRegularFile(source, directory, name, overwrite);
+  if (S_ISREG(st.st_mode)) return CopyRegularFile(source, directory, name, overwrite, exists);
   return CopySymbolicLink(source, directory, name, overwrite, st);
 }
 
@@ -335,8 +343,7 @@ int CopyFileBelowRoot(const std::string& source, const std::string& root,
   for (int attempt = 0; attempt < 2; ++attempt) {
     TargetDirectory directory;
     code = OpenTargetDirectory(root, directoryPath, source, directory);
-    if (code == 0)
-      code = CopyIntoDirectory(source, st, directory, name, overwrite, refuseReadOnly);
+    if (code == 0) code = CopyIntoDirectory(source, st, directory, name, overwrite, refuseReadOnly);
     // A directory kept open from an earlier copy that has been removed since: once more
     // from the root.
     if (code == 0 || !TargetDirectoryRemoved(directory)) break;

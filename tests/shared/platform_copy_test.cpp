@@ -239,6 +239,7 @@ TEST(CopyFileBelowRoot, FifoSocketAndDeviceAreRefusedWithoutOpeningThem) {
 }
 
 // A real failure in the middle of the content: the file size limit of the process.
+// A copy replacing a target and one under a new name (made differently) alike.
 TEST(CopyFileBelowRoot, FailedCopyLeavesTheOldTargetAndNoTemporaryFile) {
   TempDir dir;
   dir.writeFile("source", PatternContent(1 << 20));
@@ -251,10 +252,12 @@ TEST(CopyFileBelowRoot, FailedCopyLeavesTheOldTargetAndNoTemporaryFile) {
   const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
   const int code = CopyFileBelowRoot(dir / "source", dir.path(), "target", true, false);
+  const int fresh = CopyFileBelowRoot(dir / "source", dir.path(), "fresh", true, false);
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, oldHandler);
 
   EXPECT_EQ(code, 223);  // file too large
+  EXPECT_EQ(fresh, 223);
   EXPECT_EQ(dir.readFile("target"), "old good copy");
   EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"source", "target"}));
 }
