@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "shared/platform/fileservices.h"
 #include "shared/platform/targetdirectory.h"
 #include "shared/platform/tempname.h"
+#include "shared/platform/textfile.h"
 #include "shared/platform/xattrs.h"
 
 namespace {
@@ -147,6 +149,19 @@ int CopyContent(int source, int target, const struct stat& st, dev_t targetDevic
   return CopyRange(source, target, 0, st.st_size);
 }
 
+// The process's umask, read once from /proc (asking umask() would change it for a
+// moment); -1 when unknown.
+int ProcessUmask() {
+  static const int mask = [] {
+    std::string status;
+    if (!ReadFileBytes("/proc/self/status", status)) return -1;
+    const size_t at = status.find("\nUmask:");
+    if (at == std::string::npos) return -1;
+    return static_cast<int>(std::strtol(status.c_str() + at + 7, nullptr, 8));
+  }();
+  return mask;
+}
+
 bool SameSizeAndTime(const struct stat& before, const struct stat& after) {
   return before.st_size == after.st_size && before.st_mtim.tv_sec == after.st_mtim.tv_sec &&
          before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
@@ -191,9 +206,10 @@ int LinkUnnamed(int fd, int dirFd, const char* name) {
 // an unnamed file would need two links more).
 class NewFile {
  public:
-  NewFile(int dirFd, const std::string& name, bool replacing) : dirFd_(dirFd), name_(name) {
+  NewFile(int dirFd, const std::string& name, bool replacing, mode_t mode)
+      : dirFd_(dirFd), name_(name) {
     if (!replacing) {
-      fd_ = openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+      fd_ = openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
       if (fd_ >= 0) return;
       // EISDIR: a kernel that knows no O_TMPFILE takes it for O_DIRECTORY.
       if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
@@ -202,7 +218,7 @@ class NewFile {
       }
     }
     error_ = CreateAtTempName(name, temp_, [&](const std::string& temp) {
-      fd_ = openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      fd_ = openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
       return fd_ < 0 ? errno : 0;
     });
     if (error_ == 0) tempGuard_.emplace(temp_, dirFd);
@@ -264,14 +280,19 @@ int CopyRegularFile(const std::string& source, const TargetDirectory& directory,
   if (fstat(in.get(), &before) != 0) return ErrorCodeFromErrno(errno);
   if (!S_ISREG(before.st_mode)) return kErrorSharingViolation;  // replaced meanwhile
 
-  NewFile out(directory.fd, name, replacing);
+  // Made with its final permission bits, so no chmod is needed unless the umask or
+  // an inherited ACL takes some away.
+  const mode_t mode = before.st_mode & 0777;
+  NewFile out(directory.fd, name, replacing, mode);
   if (out.error() != 0) return CodeOfTargetError(out.error());
 
   int err = CopyContent(in.get(), out.fd(), before, static_cast<dev_t>(directory.device));
   bool accessAcl = false;
   if (err == 0) err = CopyExtendedAttributes(in.get(), out.fd(), accessAcl);
   if (err == 0 && !accessAcl && directory.inheritsAcl) err = RemoveAccessAcl(out.fd());
-  if (err == 0 && fchmod(out.fd(), before.st_mode & 0777) != 0) err = errno;
+  const int mask = ProcessUmask();
+  const bool modeKept = !directory.inheritsAcl && mask >= 0 && (mode & ~mode_t(mask)) == mode;
+  if (err == 0 && !modeKept && fchmod(out.fd(), mode) != 0) err = errno;
   const struct timespec times[2] = {before.st_atim, before.st_mtim};
   if (err == 0 && futimens(out.fd(), times) != 0) err = errno;
   if (err != 0) return CodeOfTargetError(err);
@@ -317,8 +338,11 @@ std::pair<std::string_view, std::string> SplitRelative(std::string_view relative
 int CopyIntoDirectory(const std::string& source, const struct stat& st,
                       const TargetDirectory& directory, const std::string& name, bool overwrite,
                       bool refuseReadOnly) {
+  // In a directory the session made, a name is taken only by another copy of the
+  // session (two rows into one directory); putting the copy in place sees that.
   struct stat existing;
-  const bool exists = fstatat(directory.fd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+  const bool exists = (!directory.made || refuseReadOnly || !overwrite) &&
+                      fstatat(directory.fd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists) {
     if (refuseReadOnly && !S_ISLNK(existing.st_mode) && (existing.st_mode & S_IWUSR) == 0)
       return kErrorWriteProtect;

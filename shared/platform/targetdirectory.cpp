@@ -22,6 +22,7 @@ struct OpenDirectory {
   std::optional<FdGuard> fd;
   uint64_t device = 0;
   bool inheritsAcl = false;
+  bool made = false;
 };
 
 OpenDirectory opened;
@@ -81,11 +82,12 @@ int MirrorAttributes(const std::string& sourceDirectory, int fd) {
   return CopyExtendedAttributes(from.get(), fd, accessAcl);
 }
 
-int OpenLevel(int parent, const std::string& name, const std::string& mirror, int& fd) {
+int OpenLevel(int parent, const std::string& name, const std::string& mirror, int& fd, bool& made) {
+  made = false;
   fd = openat(parent, name.c_str(), kDirectoryFlags | O_NOFOLLOW);
   if (fd >= 0) return 0;
   if (errno != ENOENT) return LevelErrorCode(errno);
-  const bool made = mkdirat(parent, name.c_str(), 0777) == 0;
+  made = mkdirat(parent, name.c_str(), 0777) == 0;
   if (!made && errno != EEXIST) return kErrorDirectory;
   fd = openat(parent, name.c_str(), kDirectoryFlags | O_NOFOLLOW);
   if (fd < 0) return LevelErrorCode(errno);
@@ -114,9 +116,10 @@ int OpenTargetDirectory(const std::string& root, std::string_view relative,
     int fd = -1;
     if (const int code = OpenRoot(root, fd)) return code;
     opened.fd.emplace(fd);
+    bool made = false;
     for (size_t i = 0; i < levels.size(); ++i) {
       const int code = OpenLevel(opened.fd->get(), levels[i],
-                                 MirroredSource(source, levels.size() - i, levels[i]), fd);
+                                 MirroredSource(source, levels.size() - i, levels[i]), fd, made);
       if (code != 0) {
         ForgetTargetDirectory();
         return code;
@@ -133,10 +136,12 @@ int OpenTargetDirectory(const std::string& root, std::string_view relative,
     opened.relative = relative;
     opened.device = static_cast<uint64_t>(st.st_dev);
     opened.inheritsAcl = HasDefaultAcl(opened.fd->get());
+    opened.made = made;
   }
   directory.fd = opened.fd->get();
   directory.device = opened.device;
   directory.inheritsAcl = opened.inheritsAcl;
+  directory.made = opened.made;
   return 0;
 }
 

@@ -11,6 +11,7 @@ struct TargetDirectory {
   uint64_t device = 0;
   bool inheritsAcl = false;  // it has a default ACL, which a file made in it inherits
   bool kept = false;         // kept open from an earlier call of the session
+  bool made = false;         // made empty by the session: only its own copies can be in it
 };
 
 // Opens root + "/" + relative, where relative is a directory path below the root (""

@@ -56,7 +56,8 @@ TEST(CopyFileBelowRoot, CopiesContentPermissionBitsAndWriteTime) {
   } cases[] = {{"empty", 0, 0600},
                {"small", 5, 0640},
                {"readonly", 3000, 0444},
-               {"large", (size_t{3} << 20) + 17, 0755}};
+               {"large", (size_t{3} << 20) + 17, 0755},
+               {"shared", 7, 0666}};  // bits that the usual umask would take away
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string content = PatternContent(c.size);
@@ -70,7 +71,7 @@ TEST(CopyFileBelowRoot, CopiesContentPermissionBitsAndWriteTime) {
     ExpectSameMetadata(StatOf(dir / c.name), StatOf(source));
   }
   EXPECT_EQ(ListNames(dir.path()),
-            (std::vector<std::string>{"empty", "large", "readonly", "small", "src"}));
+            (std::vector<std::string>{"empty", "large", "readonly", "shared", "small", "src"}));
 }
 
 TEST(CopyFileBelowRoot, SetIdAndStickyBitsAreNotCarriedOver) {
