@@ -13,8 +13,8 @@ std::string InstallProgramCopy(const std::string& folder);
 
 class ArkivoProcess {
  public:
-  // program: the copy to run. runtimeDir: its XDG_RUNTIME_DIR, where the
-  // single-instance lock lies; copies meant to meet share it. agentDir: where the
+  // program: the copy to run (copies of one folder share its data directory and so
+  // its single-instance lock). runtimeDir: its XDG_RUNTIME_DIR. agentDir: where the
   // agent's log and close request go, named after `name`.
   ArkivoProcess(const std::string& program, const std::string& runtimeDir,
                 const std::string& agentDir, const std::string& name);

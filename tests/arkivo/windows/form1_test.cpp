@@ -13,9 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <cstdlib>
 #include <functional>
-#include <optional>
 
 #include "arkivo/store/backups.h"
 #include "arkivo/store/optio.h"
@@ -59,10 +57,8 @@ struct RunDialogContent {
 class Form1Test : public ::testing::Test {
  protected:
   Form1Test() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) savedRuntimeDir_ = runtime;
-    // The single-instance lock of this test's own, so that test programs may run side
-    // by side.
-    setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    // A data directory of this test's own, and so its own single-instance lock: test
+    // programs may run side by side.
     SetDataDirForTesting(dir / "AKDaten/");
     SetClockForTesting([] { return EncodeDate(2024, 5, 17) + EncodeTime(14, 30, 0, 0); });
     CurrentBackup = 0;
@@ -74,10 +70,6 @@ class Form1Test : public ::testing::Test {
     Optionen.reset();
     SetClockForTesting({});
     SetDataDirForTesting("");
-    if (savedRuntimeDir_)
-      setenv("XDG_RUNTIME_DIR", savedRuntimeDir_->c_str(), 1);
-    else
-      unsetenv("XDG_RUNTIME_DIR");
   }
 
   // arkivo.dat and the directory list files as an earlier program run left them.
@@ -154,9 +146,6 @@ class Form1Test : public ::testing::Test {
   std::unique_ptr<TForm1> form;
   TFNeu* neu = nullptr;
   TFKopie* kopie = nullptr;
-
- private:
-  std::optional<std::string> savedRuntimeDir_;
 };
 
 TEST_F(Form1Test, FirstStartWithoutDefinitionsShowsTheHint) {

@@ -74,7 +74,7 @@ class StartupTest : public ::testing::Test {
   }
 
   TempDir temp;
-  const std::string runtimeDir = temp / "run";  // the lock's directory, shared by the copies
+  const std::string runtimeDir = temp / "run";
 };
 
 TEST_F(StartupTest, FirstStartCreatesTheDataDirectoryAndCloseWritesTwelveSettingLines) {
