@@ -1,6 +1,5 @@
 #include "arkivo/windows/kopierform.h"
 
-#include <QCoreApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QShowEvent>
@@ -51,10 +50,8 @@ TFKopie::TFKopie(QWidget* parent)
   setFont(SansFont(11));
   setMinimumSize(kMinimumWidth, kMinimumHeight);
 
-  for (QWidget* panel : {ui_->Panel1, ui_->Panel2, ui_->Panel3})
-    SetBackground(panel, kPaleYellow);
-  for (QWidget* label : {ui_->Label2, ui_->Label4, ui_->Label6})
-    SetFontSize(label, 11, true);
+  for (QWidget* panel : {ui_->Panel1, ui_->Panel2, ui_->Panel3}) SetBackground(panel, kPaleYellow);
+  for (QWidget* label : {ui_->Label2, ui_->Label4, ui_->Label6}) SetFontSize(label, 11, true);
   SetFontSize(ui_->Label8, 16, true);
   SetFontSize(ui_->RB1, 13, true);
   SetFontSize(ui_->RB2, 13, true);
@@ -76,7 +73,6 @@ TFKopie::TFKopie(QWidget* parent)
   connect(ui_->BitBtn4, &QPushButton::clicked, this, &TFKopie::BitBtn4Click);
   connect(ui_->BitBtn1, &QPushButton::clicked, this, [this] { done(kResultClosed); });
   connect(ui_->BitBtn5, &QPushButton::clicked, this, [this] { done(kResultClosed); });
-  lastPaint_.start();
 }
 
 TFKopie::~TFKopie() = default;
@@ -118,9 +114,9 @@ void TFKopie::FormShow() {
   SetRowText(0, kHeaderRow);
   QHeaderView* header = ui_->SG1->horizontalHeader();
   header->resizeSection(2, kCountColumnWidth);
-  header->resizeSection(1, std::max(header->minimumSectionSize(),
-                                    ui_->SG1->clientWidth() -
-                                        header->sectionSize(0) - kCountColumnWidth));
+  header->resizeSection(
+      1, std::max(header->minimumSectionSize(),
+                  ui_->SG1->clientWidth() - header->sectionSize(0) - kCountColumnWidth));
 
   if (FullBackup)
     ui_->RB1->setChecked(true);
@@ -144,19 +140,11 @@ void TFKopie::resizeEvent(QResizeEvent* event) {
 }
 
 void TFKopie::FormResize() {
-  FillLastColumn();
+  ui_->SG1->FillLastColumn();
   Optionen->SetKopFormPos(x(), y(), width(), height());
 }
 
-void TFKopie::SG1MouseUp() { FillLastColumn(); }
-
-// The grid's lines lie inside its cells, so the columns fill the client width exactly.
-void TFKopie::FillLastColumn() {
-  QHeaderView* header = ui_->SG1->horizontalHeader();
-  const int rest = ui_->SG1->clientWidth() - header->sectionSize(0) - header->sectionSize(1);
-  if (rest != header->sectionSize(2))
-    header->resizeSection(2, std::max(header->minimumSectionSize(), rest));
-}
+void TFKopie::SG1MouseUp() { ui_->SG1->FillLastColumn(); }
 
 void TFKopie::PlaceAnchoredControls() {
   // The name and the file choice take the panel's width; a long choice wraps.
@@ -175,7 +163,7 @@ bool TFKopie::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == ui_->Panel1 || watched == ui_->Panel2) && event->type() == QEvent::Resize) {
     PlaceAnchoredControls();
   } else if (watched == ui_->SG1->viewport() && event->type() == QEvent::Resize) {
-    FillLastColumn();
+    ui_->SG1->FillLastColumn();
   } else if (event->type() == QEvent::MouseButtonRelease &&
              (watched == ui_->SG1->viewport() ||
               watched == ui_->SG1->horizontalHeader()->viewport())) {
@@ -199,8 +187,7 @@ void TFKopie::ColourModeButtons() {
 }
 
 void TFKopie::ShowFileChoice() {
-  ui_->Label4->setText(ui_->RB1->isChecked() ? QStringLiteral("Alle Dateien")
-                                             : ToQt(ChangedText));
+  ui_->Label4->setText(ui_->RB1->isChecked() ? QStringLiteral("Alle Dateien") : ToQt(ChangedText));
 }
 
 void TFKopie::BitBtn2Click() {
@@ -273,14 +260,7 @@ void TFKopie::switchToFinished() {
   ui_->BitBtn5->setFocus();
 }
 
-// Messages are let through at most once a millisecond: often enough for "Abbrechen"
-// and the animation, rarely enough not to cost the run.
-void TFKopie::pump() {
-  constexpr qint64 kPumpIntervalNs = 1000000;
-  if (lastPump_.isValid() && lastPump_.nsecsElapsed() < kPumpIntervalNs) return;
-  QCoreApplication::processEvents();
-  lastPump_.start();
-}
+void TFKopie::pump() { pacer_.pump(); }
 
 bool TFKopie::checkDirDate() const { return ui_->CheckBox2->isChecked(); }
 
@@ -293,8 +273,7 @@ void TFKopie::closeSoThatProgramEnds() { done(kResultEndProgram); }
 std::string TFKopie::definitionName() const { return ui_->Label2->text().toStdString(); }
 
 void TFKopie::paintWhenDue() {
-  constexpr qint64 kPaintIntervalMs = 16;
-  if (lastPaint_.elapsed() >= kPaintIntervalMs) paintProgress();
+  if (pacer_.paintDue()) paintProgress();
 }
 
 void TFKopie::paintProgress() {
@@ -309,5 +288,5 @@ void TFKopie::paintProgress() {
   ui_->Label7->repaint();
   ui_->Label8->repaint();
   ui_->SG1->viewport()->repaint();
-  lastPaint_.restart();
+  pacer_.painted();
 }

@@ -4,13 +4,13 @@
 #pragma once
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "arkivo/engine/backuprun.h"
 #include "arkivo/engine/rundisplay.h"
+#include "shared/widgets/progresspacer.h"
 
 namespace Ui {
 class TFKopie;
@@ -82,7 +82,6 @@ class TFKopie : public QDialog, public RunDisplay {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void FillLastColumn();
   // Labels and buttons that keep their distance to the panels' right edges.
   void PlaceAnchoredControls();
   // Progress texts are kept at every step and put on the screen at most at its frame
@@ -96,6 +95,5 @@ class TFKopie : public QDialog, public RunDisplay {
   QString currentFileText_;
   QString countText_;
   bool progressChanged_ = false;
-  QElapsedTimer lastPaint_;
-  QElapsedTimer lastPump_;
+  ProgressPacer pacer_;
 };

@@ -1,6 +1,7 @@
 #include "shared/widgets/stringgrid.h"
 
 #include <QHeaderView>
+#include <algorithm>
 
 StringGrid::StringGrid(QWidget* parent)
     : QTableWidget(parent), titleColor_(palette().button().color()) {
@@ -79,3 +80,13 @@ void StringGrid::setCellHint(int column, int row, const std::string& hint) {
 int StringGrid::selectedRow() const { return currentRow() >= 0 ? currentRow() + 1 : 1; }
 
 int StringGrid::clientWidth() const { return viewport()->width(); }
+
+void StringGrid::FillLastColumn() {
+  const int last = columnCount() - 1;
+  if (last < 0) return;
+  QHeaderView* header = horizontalHeader();
+  int rest = clientWidth();
+  for (int column = 0; column < last; ++column) rest -= header->sectionSize(column);
+  if (rest != header->sectionSize(last))
+    header->resizeSection(last, std::max(header->minimumSectionSize(), rest));
+}

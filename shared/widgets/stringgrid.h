@@ -36,6 +36,9 @@ class StringGrid : public QTableWidget {
   int selectedRow() const;
   // Width inside the frame and without a shown scroll bar.
   int clientWidth() const;
+  // The last column takes the client width that the others leave. The grid's lines lie
+  // inside its cells, so the columns fill the client width exactly.
+  void FillLastColumn();
 
  private:
   void styleTitleRow();

@@ -13,7 +13,7 @@
 
 #include "arkivo/store/backups.h"
 #include "arkivo/store/optio.h"
-#include "arkivo/windows/copyanimation.h"
+#include "arkivo/windows/fileanimation.h"
 #include "shared/clock.h"
 #include "shared/datevalue.h"
 #include "shared/errorbox.h"
@@ -181,8 +181,8 @@ TEST_F(KopieTest, NeverNarrowerThan400AndTheLastColumnFillsTheGrid) {
   dialog->resize(539, 367);
   header->resizeSection(0, 250);
   ASSERT_NE(columnWidth(0) + columnWidth(1) + columnWidth(2), gridClientWidth());
-  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(250, 5), QPointF(250, 5),
-                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(250, 5), QPointF(250, 5), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(header->viewport(), &release);
   EXPECT_EQ(columnWidth(0), 250);
   EXPECT_EQ(columnWidth(0) + columnWidth(1) + columnWidth(2), gridClientWidth());
@@ -270,8 +270,8 @@ TEST_F(KopieTest, RunShowsItsResultsAndEndsFinished) {
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_FALSE(control<QWidget>("Panel3")->isVisible());
   EXPECT_FALSE(control<QWidget>("Label7")->isVisible());
-  EXPECT_FALSE(control<CopyAnimation>("Animate1")->isVisible());
-  EXPECT_FALSE(control<CopyAnimation>("Animate1")->isPlaying());
+  EXPECT_FALSE(control<FileAnimation>("Animate1")->isVisible());
+  EXPECT_FALSE(control<FileAnimation>("Animate1")->isPlaying());
   EXPECT_TRUE(control<QPushButton>("BitBtn5")->isEnabled());
   EXPECT_FALSE(control<QPushButton>("BitBtn4")->isEnabled());
   EXPECT_TRUE(boxes.boxes.empty());
@@ -341,9 +341,9 @@ TEST_F(KopieTest, AbbrechenStopsTheRunWhichCannotBeClosedMeanwhile) {
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_FALSE(dir.exists("Ziel/A/eins.txt"));
   ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0], (RecordedBox{RecordedBox::Information,
-                                         ApplyLineBreakRule("Der Kopiervorgang wurde abgebrochen."),
-                                         false}));
+  EXPECT_EQ(boxes.boxes[0],
+            (RecordedBox{RecordedBox::Information,
+                         ApplyLineBreakRule("Der Kopiervorgang wurde abgebrochen."), false}));
   EXPECT_EQ(Backups->GetLastDateText(CurrentBackup), "30.12.1899");
 }
 
