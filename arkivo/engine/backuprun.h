@@ -33,6 +33,10 @@ bool IsStopCode(int32_t runStatus);
 bool PassesExclusions(std::string_view name, std::string_view excludedExtensions,
                       std::string_view excludedFiles);
 
+// "am DD.MM.YYYY um HH:MM Uhr." of a moment: how the heads of the run report and of
+// the check report name their time.
+std::string ReportMoment(double now);
+
 // The cut-off of a definition as packed file time: whole days of lastDate plus the
 // time of day of lastTime. A definition that was never backed up (lastDate 0.0) gets
 // the smallest value, so a supplementary run copies every file like a full run.

@@ -17,13 +17,15 @@ constexpr int kShowNormal = 5;
 
 }  // namespace
 
+std::string ReportMoment(double now) {
+  const double today = std::floor(now);
+  return "am " + DateText(4, today) + " um " + InsertTimeColon(TimeText(now - today)) + " Uhr.";
+}
+
 bool BackupRun::WriteRunReport() {
   const bool errors = !RunMessages.empty();
-  const double now = Now();
-  const double today = std::floor(now);
-  const std::string title = "Datensicherung \"" + display_.definitionName() + "\" am " +
-                            DateText(4, today) + " um " + InsertTimeColon(TimeText(now - today)) +
-                            " Uhr.";
+  const std::string title =
+      "Datensicherung \"" + display_.definitionName() + "\" " + ReportMoment(Now());
   const std::string previous =
       "(Vorhergehende Sicherung: " + Backups->GetLastDateText(CurrentBackup) + "/" +
       Backups->GetLastTimeText(CurrentBackup) + ")";

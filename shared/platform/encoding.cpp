@@ -92,3 +92,16 @@ std::optional<std::string> Utf8ToCp1252(std::string_view text) {
 }
 
 bool FitsCp1252(std::string_view text) { return Utf8ToCp1252(text).has_value(); }
+
+std::string Utf8ToCp1252Replacing(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const auto cp = NextCodePoint(text, pos);
+    if (!cp) ++pos;
+    const auto byte = cp ? ByteOf(*cp) : std::nullopt;
+    out += byte ? static_cast<char>(*byte) : '?';
+  }
+  return out;
+}

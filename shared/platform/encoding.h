@@ -10,3 +10,6 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // (or is not valid UTF-8).
 std::optional<std::string> Utf8ToCp1252(std::string_view text);
 bool FitsCp1252(std::string_view text);
+// Code page 1252 in any case: a character it cannot hold, and every byte that is not
+// part of valid UTF-8, becomes "?".
+std::string Utf8ToCp1252Replacing(std::string_view text);

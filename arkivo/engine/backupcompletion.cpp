@@ -1,0 +1,144 @@
+#include "arkivo/engine/backupcompletion.h"
+
+#include "arkivo/engine/backuprun.h"
+#include "arkivo/engine/walkrule.h"
+#include "shared/errorbox.h"
+#include "shared/grundprc.h"
+#include "shared/platform/errorcodes.h"
+#include "shared/platform/fileservices.h"
+#include "shared/platform/targetdirectory.h"
+#include "shared/timeproc.h"
+
+bool BackupCompletion::PassesExclusions(std::string_view name) const {
+  return ::PassesExclusions(name, ExcludedExtensions, ExcludedFiles);
+}
+
+void BackupCompletion::FillRows(const CheckReport& report) {
+  Rows.clear();
+  display_.clearRows();
+  Busy = false;
+  for (const MissingFiles& line : report.missing)
+    AddRow(line.count, line.source, line.relative, line.target, line.targetRoot);
+  CopyStatus = 0;
+}
+
+void BackupCompletion::AddRow(int32_t count, const std::string& source, const std::string& relative,
+                              const std::string& target, const std::string& targetRoot) {
+  Rows.push_back({false, count, IntText(count), source, relative, target, targetRoot});
+  display_.addRow(Rows.back());
+}
+
+int BackupCompletion::UpdateSelection() {
+  Selection = 0;
+  bool anyTicked = false;
+  for (const CompletionRow& row : Rows) {
+    if (!row.ticked) continue;
+    Selection += row.count;
+    anyTicked = true;
+  }
+  display_.showSelection(Selection, anyTicked);
+  return 1;
+}
+
+void BackupCompletion::SetTicked(size_t row, bool ticked) {
+  if (row >= Rows.size()) return;
+  Rows[row].ticked = ticked;
+  if (!Busy) UpdateSelection();
+}
+
+void BackupCompletion::ToggleAllTicks() {
+  bool anyTicked = false;
+  for (const CompletionRow& row : Rows) anyTicked = anyTicked || row.ticked;
+  for (size_t i = 0; i < Rows.size(); ++i) {
+    Rows[i].ticked = !anyTicked;
+    display_.setRowTicked(i, !anyTicked);
+  }
+  UpdateSelection();
+}
+
+void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
+                                        const std::string& relativeDirectory,
+                                        const std::string& targetDirectory,
+                                        const std::string& targetRoot) {
+  display_.pump();
+  // Only files are taken here (each subdirectory is a row of its own), so the rule
+  // decides by their kind alone.
+  WalkRule rule(RemoveBackslash(targetDirectory));
+  const std::string directory = AddBackslash(sourceDirectory) + AddBackslash(relativeDirectory);
+  const std::string target = AddBackslash(targetDirectory) + AddBackslash(relativeDirectory);
+  {
+    FileFinder finder(directory, "*.*", faAnyFile);
+    // A directory that has vanished since the check has nothing left to copy; one that
+    // is there but cannot be read still lacks its files.
+    if (!finder.opened() && CopyStatus == 0 && DirectoryExists(directory)) {
+      ErrorFileName = directory + " ";
+      CopyStatus = kErrorAccessDenied;
+    }
+    FileEntry entry;
+    while (CopyStatus == 0 && finder.next(entry)) {
+      display_.pump();
+      if (CopyStatus == kRunCancelled || entry.kind == EntryKind::Directory ||
+          !rule.TakesPart(entry) || !PassesExclusions(entry.name))
+        continue;
+      targetPath_.assign(target).append(entry.name);
+      if (FileExists(targetPath_)) continue;
+      sourcePath_.assign(directory).append(entry.name);
+      CopyStatus = CopyOneFile(sourcePath_, target, true, true, targetRoot);
+    }
+  }
+  display_.pump();
+}
+
+void BackupCompletion::CopyCheckedRows() {
+  const size_t rows = Rows.size();
+  for (size_t i = 0; i < rows; ++i) {
+    CompletionRow& row = Rows[i];
+    if (!row.ticked) continue;
+    row.countText = IntText(row.count) + " >>>";
+    display_.setRowCountText(i, row.countText);
+    display_.keepRowInView(i);
+    CopyMissingFiles(row.source, row.relative, row.target, row.targetRoot);
+    // A row at which the run stopped still lacks files: it keeps its tick and its count
+    // and stays, so that "Ergänzen" can run it again.
+    const bool stopped = CopyStatus != 0;
+    row.countText = stopped ? IntText(row.count) : "OK";
+    display_.setRowCountText(i, row.countText);
+    if (stopped) break;
+  }
+  for (size_t i = Rows.size(); i-- > 0;) {
+    if (Rows[i].countText != "OK") continue;
+    Rows.erase(Rows.begin() + static_cast<std::ptrdiff_t>(i));
+    display_.removeRow(i);
+  }
+}
+
+void BackupCompletion::RunSteps() {
+  Busy = true;
+  CopyStatus = 0;
+  display_.switchToRunning();
+  {
+    const CopySession session;  // a target directory stays open between its copies
+    CopyCheckedRows();
+  }
+  display_.switchToFinished();
+  if (CopyStatus != 0 && CopyStatus != kRunCancelled) ShowErrorCode(CopyStatus);
+  Busy = false;
+  // The figure and "Ergänzen" follow the rows that are left.
+  UpdateSelection();
+}
+
+void BackupCompletion::ManualRun() {
+  if (!AskYesNo(IntText(Selection) + " Dateien kopieren?")) return;
+  RunSteps();
+}
+
+void BackupCompletion::AutomaticRun() {
+  for (size_t i = 0; i < Rows.size(); ++i) {
+    Rows[i].ticked = true;
+    display_.setRowTicked(i, true);
+  }
+  UpdateSelection();
+  RunSteps();
+}
+
+void BackupCompletion::Stop() { CopyStatus = kRunCancelled; }

@@ -1,0 +1,75 @@
+// The backup completion: copies into the backup the files that a check found missing,
+// directory by directory, for the rows the user ticked (or all of them when it runs
+// by itself after a check). Files present in the target are never touched.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arkivo/engine/backupcheck.h"
+#include "arkivo/engine/completiondisplay.h"
+
+// One directory of the completion list. Its files are those of source + relative; they
+// go to target + relative.
+struct CompletionRow {
+  bool ticked = false;
+  int32_t count = 0;       // missing files found by the check
+  std::string countText;   // the count; " >>>" appended while the row is copied
+  std::string source;      // with a trailing "/"
+  std::string relative;    // each level followed by "/"; empty for the source itself
+  std::string target;      // with a trailing "/"
+  std::string targetRoot;  // the target the user entered, which the copies may not leave
+};
+
+class BackupCompletion {
+ public:
+  explicit BackupCompletion(CompletionDisplay& display) : display_(display) {}
+
+  // The check's filter texts, set with the report.
+  std::string ExcludedExtensions;
+  std::string ExcludedFiles;
+
+  std::vector<CompletionRow> Rows;
+  bool Busy = false;
+  // 0 while all goes well; the code of the first failed copy; 999 after "&Abbrechen".
+  int32_t CopyStatus = 0;
+  // The figure "Ausgewählte Dateien:" shows.
+  int32_t Selection = 0;
+
+  // The rows of the report's missing-files lines, none ticked; Busy false, CopyStatus 0.
+  void FillRows(const CheckReport& report);
+  void AddRow(int32_t count, const std::string& source, const std::string& relative,
+              const std::string& target, const std::string& targetRoot);
+
+  // The selection figure: the counts of the ticked rows summed; "Ergänzen" enabled
+  // when a row is ticked. Always 1.
+  int UpdateSelection();
+  // The user ticked or unticked a row; counted unless a run is under way.
+  void SetTicked(size_t row, bool ticked);
+  // The "X" header: every row unticked when one is ticked, otherwise every row ticked.
+  void ToggleAllTicks();
+
+  void CopyMissingFiles(const std::string& source, const std::string& relative,
+                        const std::string& target, const std::string& targetRoot);
+  void CopyCheckedRows();
+
+  // "Ergänzen": asks "<figure> Dateien kopieren?", then copies the ticked rows and
+  // shows the code of a failed copy.
+  void ManualRun();
+  // Completion mode: every row ticked, then the run without the question.
+  void AutomaticRun();
+  // "&Abbrechen": the run ends after the file being copied, without a message.
+  void Stop();
+
+  bool PassesExclusions(std::string_view name) const;
+
+ private:
+  void RunSteps();
+
+  CompletionDisplay& display_;
+  std::string sourcePath_;  // reused for every file
+  std::string targetPath_;
+};

@@ -1,0 +1,302 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+
+#include "arkivo/store/backups.h"
+#include "shared/platform/textfile.h"
+#include "tests/arkivo/engine/checkfixture.h"
+#include "tests/support/childprocess.h"
+#include "tests/support/filefixtures.h"
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+const std::string kTitle = "Anzahl der fehlenden Dateien:";
+const std::string kCancelNote =
+    "Der Zählvorgang wurde abgebrochen. Die Angaben sind unvollständig.";
+
+std::string MissingLine(int count, const std::string& source, const std::string& relative,
+                        const std::string& target) {
+  return std::to_string(count) + "*" + source + "*" + relative + "*" + target;
+}
+
+using BackupCheckTest = CheckFixture;
+
+TEST_F(BackupCheckTest, CompleteCopyGivesSumZeroAndGreenWhateverTheContentOrDate) {
+  dir.writeFile("src/A/brief.txt", "neu");
+  dir.writeFile("src/A/.versteckt", "h");
+  dir.writeFile("src/A/sub/bild.png", "p");
+  dir.writeFile("target/A/brief.txt", "alter Inhalt, andere Länge");
+  dir.writeFile("target/A/.versteckt", "h");
+  dir.writeFile("target/A/sub/bild.png", "p");
+  SetTimes(dir / "target/A/brief.txt", 1000000, 0);
+  AddRow("A");
+
+  check.RunCount();
+
+  EXPECT_EQ(check.Report.lines, (Lines{Head(), "", kTitle, "", "Summe: 0"}));
+  EXPECT_TRUE(check.Report.missing.empty());
+  EXPECT_EQ(display.result(1), "0");
+  EXPECT_EQ(display.sourceTotal, 3);
+  EXPECT_EQ(display.toCopy, 3);
+  EXPECT_EQ(display.found, 3);
+  EXPECT_EQ(display.missing, 0);
+  EXPECT_TRUE(display.complete);
+  EXPECT_EQ(display.directoryTexts.back(), "Fertig!");
+  EXPECT_EQ(display.calls, (Lines{"running", "finished"}));
+}
+
+TEST_F(BackupCheckTest, MissingTargetGivesALinePerDirectoryWithFilesSubBeforeParent) {
+  dir.writeFile("src/S/a.txt", "a");
+  dir.writeFile("src/S/sub/b.txt", "b");
+  dir.writeFile("src/S/sub/tief/c.txt", "c");
+  dir.writeFile("src/S/sub/tief/d.txt", "d");
+  dir.makeDir("src/S/leer");
+  AddRow("S");
+
+  check.RunCount();
+
+  const std::string source = Source("S") + "/";
+  const std::string target = Target() + "/S/";
+  EXPECT_EQ(check.Report.lines,
+            (Lines{Head(), "", kTitle, "", MissingLine(2, source, "sub/tief/", target),
+                   MissingLine(1, source, "sub/", target), MissingLine(1, source, "", target),
+                   "Summe: 4"}));
+  EXPECT_EQ(check.Report.missing,
+            (std::vector<MissingFiles>{{2, source, "sub/tief/", target, Target()},
+                                       {1, source, "sub/", target, Target()},
+                                       {1, source, "", target, Target()}}));
+  EXPECT_EQ(display.result(1), "4");
+  EXPECT_EQ(display.missing, 4);
+  EXPECT_FALSE(display.complete);
+}
+
+TEST_F(BackupCheckTest, ExclusionsAreTheRunsSubstringTests) {
+  for (const char* name : {"x.bak", "x.ba", "x.b", "x.bakup", "ohne", "geheim.txt", "frei.txt"})
+    dir.writeFile(std::string("src/A/") + name, "x");
+  check.ExcludedExtensions = "*.BAK\r\n";
+  check.ExcludedFiles = "/HOME/U/GEHEIM.TXT\r\n";
+  AddRow("A");
+
+  check.RunCount();
+
+  // x.bakup, ohne and frei.txt take part; the source total counts every file.
+  EXPECT_EQ(display.sourceTotal, 7);
+  EXPECT_EQ(display.toCopy, 3);
+  ASSERT_EQ(check.Report.missing.size(), 1u);
+  EXPECT_EQ(check.Report.missing[0].count, 3);
+}
+
+TEST_F(BackupCheckTest, MissingSourceDirectoryComesFirstAndTheCancelNoteReplacesItsLine) {
+  dir.writeFile("src/B/b.txt", "b");
+  for (bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel);
+    display = FakeCheckDisplay();
+    AddRow("Fehlt");
+    AddRow("B");
+    if (cancel) display.onPump = [&](int) { check.Cancel(); };
+
+    check.RunCount();
+
+    const std::string missingLine = "Das Startverzeichnis " + Source("Fehlt") +
+                                    " existiert nicht. Es konnten keine Dateien aus diesem "
+                                    "Verzeichnis kopiert werden.";
+    EXPECT_EQ(display.result(1), "Nicht gefunden");
+    if (cancel) {
+      // The compare pass stops before it takes a file; row 2 keeps "?".
+      EXPECT_EQ(check.Report.lines, (Lines{"", kCancelNote, Head(), "", kTitle, "", "Summe: 0"}));
+      EXPECT_EQ(display.result(2), "?");
+      EXPECT_EQ(display.directoryTexts.back(), "Der Zählvorgang wurde abgebrochen");
+    } else {
+      EXPECT_EQ(check.Report.lines,
+                (Lines{"", missingLine, Head(), "", kTitle, "",
+                       MissingLine(1, Source("B") + "/", "", Target() + "/B/"), "Summe: 1"}));
+      EXPECT_EQ(display.result(2), "1");
+    }
+    EXPECT_EQ(display.calls, (Lines{"running", "finished"}));
+  }
+}
+
+TEST_F(BackupCheckTest, CancelWithoutMissingSourceReplacesTheBlankAfterTheHead) {
+  dir.writeFile("src/A/a.txt", "a");
+  AddRow("A");
+  display.onPump = [&](int) { check.Cancel(); };
+
+  check.RunCount();
+
+  EXPECT_EQ(check.Report.lines, (Lines{Head(), kCancelNote, kTitle, "", "Summe: 0"}));
+}
+
+TEST_F(BackupCheckTest, HiddenDirectoriesAreComparedAndEmptySourceGivesZero) {
+  dir.writeFile("src/A/.config/x", "x");
+  dir.writeFile("src/A/.config/.y", "y");
+  dir.makeDir("src/Leer");
+  AddRow("A");
+  AddRow("Leer");
+
+  check.RunCount();
+
+  EXPECT_EQ(display.sourceTotal, 2);
+  EXPECT_EQ(
+      check.Report.missing,
+      (std::vector<MissingFiles>{{2, Source("A") + "/", ".config/", Target() + "/A/", Target()}}));
+  EXPECT_EQ(display.result(1), "2");
+  EXPECT_EQ(display.result(2), "0");
+}
+
+// Presence is tested without following links: a link copied as a link counts even
+// when it dangles; a directory of the file's name does not count as the file.
+TEST_F(BackupCheckTest, DanglingLinkCountsAsPresentAndADirectoryDoesNot) {
+  dir.makeDir("src/A");
+  dir.makeDir("target/A/ordner.txt");
+  ASSERT_EQ(symlink("nirgends", (dir / "src/A/verweis").c_str()), 0);
+  ASSERT_EQ(symlink("nirgends", (dir / "target/A/verweis").c_str()), 0);
+  dir.writeFile("src/A/ordner.txt", "x");
+  AddRow("A");
+
+  check.RunCount();
+
+  EXPECT_EQ(display.toCopy, 2);
+  EXPECT_EQ(display.found, 1);
+  EXPECT_EQ(check.Report.missing,
+            (std::vector<MissingFiles>{{1, Source("A") + "/", "", Target() + "/A/", Target()}}));
+}
+
+TEST_F(BackupCheckTest, LinkToADirectoryIsAFileAndNeverWalked) {
+  dir.writeFile("draussen/viele.txt", "x");
+  dir.makeDir("src/A");
+  ASSERT_EQ(symlink((dir / "draussen").c_str(), (dir / "src/A/verweis").c_str()), 0);
+  AddRow("A");
+
+  check.RunCount();
+
+  EXPECT_EQ(display.toCopy, 1);
+  EXPECT_EQ(check.Report.missing,
+            (std::vector<MissingFiles>{{1, Source("A") + "/", "", Target() + "/A/", Target()}}));
+}
+
+// "*" separates the fields of the text line; the completion gets the fields whole.
+TEST_F(BackupCheckTest, DirectoryNamedWithAStarKeepsItsFieldsWhole) {
+  dir.writeFile("src/A/a*b/c.txt", "c");
+  AddRow("A");
+
+  check.RunCount();
+
+  EXPECT_EQ(
+      check.Report.missing,
+      (std::vector<MissingFiles>{{1, Source("A") + "/", "a*b/", Target() + "/A/", Target()}}));
+  EXPECT_EQ(check.Report.lines[4], MissingLine(1, Source("A") + "/", "a*b/", Target() + "/A/"));
+}
+
+// A directory the check cannot read is reported in the missing-files section, and its
+// row and the figure do not show a clean 0. The check runs without root's rights.
+TEST_F(BackupCheckTest, UnreadableDirectoryIsReportedAndTheRowIsNotClean) {
+  dir.writeFile("src/A/offen.txt", "x");
+  dir.writeFile("src/A/geheim/verborgen.txt", "x");
+  dir.writeFile("target/A/offen.txt", "x");
+  chmod(dir.path().c_str(), 0755);
+  chmod((dir / "src/A/geheim").c_str(), 0);
+  AddRow("A");
+
+  const std::string result = RunInChild([&] {
+    if (!BecomeOrdinaryUser()) return std::string("no ordinary user");
+    check.RunCount();
+    std::ostringstream out;
+    out << display.result(1) << "\n" << display.missing << "\n" << display.complete << "\n";
+    for (const std::string& line : check.Report.lines) out << line << "\n";
+    out << check.Report.missing.size() << "\n";
+    return out.str();
+  });
+
+  const std::string unreadable = "Das Verzeichnis " + (dir / "src/A/geheim/") +
+                                 " konnte nicht gelesen werden. Seine Dateien wurden nicht "
+                                 "gezählt.";
+  EXPECT_EQ(result,
+            "?? 0\n0\n0\n" + Head() + "\n\n" + kTitle + "\n\n" + unreadable + "\nSumme: 0\n0\n");
+}
+
+// Every level writes the line for the files it took before the cancel.
+TEST_F(BackupCheckTest, CancelMidTreeKeepsTheLinesOfEveryLevelForWhatItTook) {
+  for (int i = 0; i < 5; ++i) dir.writeFile("src/A/sub/tief/d" + std::to_string(i), "x");
+  dir.writeFile("src/A/sub/s.txt", "x");
+  dir.writeFile("src/A/a.txt", "x");
+  AddRow("A");
+  // Cancel once two files of the deepest level have been taken.
+  int32_t takenBeforeTief = -1;
+  display.onPump = [&](int) {
+    if (display.directoryTexts.empty() || !display.directoryTexts.back().ends_with("tief/")) return;
+    if (takenBeforeTief < 0) takenBeforeTief = check.RowConsidered;
+    if (check.RowConsidered - takenBeforeTief == 2) check.Cancel();
+  };
+
+  check.RunCount();
+
+  ASSERT_FALSE(check.Report.missing.empty());
+  const MissingFiles& first = check.Report.missing.front();
+  EXPECT_EQ(first.relative, "sub/tief/");
+  EXPECT_EQ(first.count, 2);
+  int32_t sum = 0;
+  for (const MissingFiles& line : check.Report.missing) sum += line.count;
+  EXPECT_EQ(sum, check.RowConsidered);
+  EXPECT_EQ(check.Report.lines[1], kCancelNote);
+  EXPECT_EQ(check.Report.lines.back(), "Summe: " + std::to_string(sum));
+  // The cancelled row's counts are not added and its result is not set.
+  EXPECT_EQ(display.result(1), "?");
+  EXPECT_EQ(display.toCopy, -1);
+}
+
+TEST_F(BackupCheckTest, CountFileIsCodePage1252WithCrLfAndQuestionMarksOnlyThere) {
+  // "€" and "ä" are in code page 1252, "ř" is not, and 0xFF is no UTF-8 at all.
+  const std::string odd = "Dvo\xC5\x99\xC3\xA1k \xFF";
+  dir.writeFile("src/A/" + odd + "/x", "x");
+  dir.writeFile(
+      "src/A/\xE2\x82\xAC"
+      "uro/y",
+      "y");
+  display.name = "Sicherung ä";
+  AddRow("A");
+  check.RunCount();
+  ASSERT_EQ(check.Report.missing.size(), 2u);
+
+  check.SaveCountFile();
+
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(DataDir() + Backups->GetCountName(CurrentBackup), bytes));
+  const Lines lines = CrLfLines(bytes);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0], "Dateiz\xE4hlung \"Sicherung \xE4\" am 17.05.2024 um 09:05 Uhr.");
+  Lines middle(lines.begin() + 4, lines.begin() + 6);
+  std::sort(middle.begin(), middle.end());
+  EXPECT_EQ(middle, (Lines{"1*" + Source("A") + "/*Dvo?\xE1k ?/*" + Target() + "/A/",
+                           "1*" + Source("A") + "/*\x80uro/*" + Target() + "/A/"}));
+  // What the completion gets keeps the names byte for byte.
+  bool kept = false;
+  for (const MissingFiles& line : check.Report.missing) kept = kept || line.relative == odd + "/";
+  EXPECT_TRUE(kept);
+}
+
+TEST_F(BackupCheckTest, CountFileThatCannotBeWrittenIsReported) {
+  AddRow("A");
+  dir.makeDir("src/A");
+  check.RunCount();
+  // A directory in the count file's place.
+  fs::create_directories(DataDir() + Backups->GetCountName(CurrentBackup));
+
+  check.SaveCountFile();
+
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].kind, RecordedBox::Information);
+  EXPECT_NE(
+      boxes.boxes[0].text.find("Die Zähldatei " + DataDir() + Backups->GetCountName(CurrentBackup) +
+                               " konnte nicht geschrieben werden"),
+      std::string::npos)
+      << boxes.boxes[0].text;
+}
+
+}  // namespace

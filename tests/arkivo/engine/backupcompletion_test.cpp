@@ -1,0 +1,319 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "shared/errorbox.h"
+#include "tests/arkivo/engine/checkfixture.h"
+#include "tests/arkivo/engine/runfixture.h"  // PrintTo of recorded boxes
+#include "tests/support/childprocess.h"
+#include "tests/support/filefixtures.h"
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+class CompletionTest : public CheckFixture {
+ protected:
+  // A checked definition whose rows A, B and C lack 3, 4 and 2 files.
+  void ThreeRowsLacking() {
+    for (int i = 0; i < 3; ++i) dir.writeFile("src/A/a" + std::to_string(i), "a");
+    for (int i = 0; i < 4; ++i) dir.writeFile("src/B/b" + std::to_string(i), "b");
+    for (int i = 0; i < 2; ++i) dir.writeFile("src/C/c" + std::to_string(i), "c");
+    AddRow("A");
+    AddRow("B");
+    AddRow("C");
+    check.RunCount();
+    FillCompletion();
+  }
+  std::vector<std::string> CountTexts() const {
+    std::vector<std::string> texts;
+    for (const CompletionRow& row : completion.Rows) texts.push_back(row.countText);
+    return texts;
+  }
+};
+
+TEST_F(CompletionTest, ReportWithNothingMissingGivesNoRows) {
+  dir.writeFile("src/A/a", "a");
+  dir.writeFile("target/A/a", "a");
+  AddRow("A");
+  check.RunCount();
+  ASSERT_EQ(check.Report.lines.size(), 5u);
+
+  FillCompletion();
+  completion.UpdateSelection();
+
+  EXPECT_TRUE(completion.Rows.empty());
+  EXPECT_TRUE(list.rows.empty());
+  EXPECT_EQ(list.figure, 0);
+  EXPECT_FALSE(list.ergaenzenEnabled);
+}
+
+TEST_F(CompletionTest, RowsComeUntickedInReportOrderWithAnEmptyRelativeForTheSourceItself) {
+  dir.writeFile("src/A/a.txt", "a");
+  dir.writeFile("src/A/sub/b.txt", "b");
+  AddRow("A");
+  check.RunCount();
+
+  FillCompletion();
+
+  ASSERT_EQ(completion.Rows.size(), 2u);
+  EXPECT_EQ(completion.Rows[0].relative, "sub/");
+  EXPECT_EQ(completion.Rows[1].relative, "");
+  EXPECT_EQ(completion.Rows[1].source, Source("A") + "/");
+  EXPECT_EQ(completion.Rows[1].target, Target() + "/A/");
+  EXPECT_EQ(list.rows.size(), 2u);
+  EXPECT_FALSE(list.rows[0].ticked || list.rows[1].ticked);
+  EXPECT_EQ(list.rows[0].countText, "1");
+  EXPECT_EQ(completion.CopyStatus, 0);
+  EXPECT_FALSE(completion.Busy);
+}
+
+TEST_F(CompletionTest, TickedCountsAddUpAndTheQuestionNamesTheFigure) {
+  ThreeRowsLacking();
+  completion.SetTicked(0, true);
+  completion.SetTicked(1, true);
+  EXPECT_EQ(list.figure, 7);
+  EXPECT_TRUE(list.ergaenzenEnabled);
+  boxes.answers = {false};
+
+  completion.ManualRun();
+
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].kind, RecordedBox::Question);
+  EXPECT_EQ(boxes.boxes[0].text, "7 Dateien kopieren?");
+  EXPECT_FALSE(fs::exists(Target()));
+  EXPECT_EQ(completion.Rows.size(), 3u);
+}
+
+TEST_F(CompletionTest, HeaderToggleTicksAllThenUnticksAll) {
+  ThreeRowsLacking();
+  completion.SetTicked(2, true);
+
+  completion.ToggleAllTicks();
+  EXPECT_EQ(list.figure, 0);
+  EXPECT_FALSE(list.ergaenzenEnabled);
+  completion.ToggleAllTicks();
+  EXPECT_EQ(list.figure, 9);
+  EXPECT_TRUE(list.ergaenzenEnabled);
+  for (const auto& row : list.rows) EXPECT_TRUE(row.ticked);
+}
+
+TEST_F(CompletionTest, ManualRunCopiesOnlyMissingFilesAndRemovesFinishedRows) {
+  dir.writeFile("src/A/neu.txt", "neu");
+  dir.writeFile("src/A/alt.txt", "quelle");
+  dir.writeFile("src/A/sub/tief.txt", "tief");
+  dir.writeFile("src/A/x.bak", "excluded");
+  dir.writeFile("target/A/alt.txt", "im Ziel");
+  check.ExcludedExtensions = "*.BAK\r\n";
+  AddRow("A");
+  check.RunCount();
+  FillCompletion();
+  // Meanwhile a file appeared in the target: it is not copied over.
+  dir.writeFile("target/A/neu.txt", "erschienen");
+  dir.writeFile("src/A/spaeter.txt", "neu dazu");
+  completion.SetTicked(1, true);
+  boxes.answers = {true};
+
+  completion.ManualRun();
+
+  EXPECT_EQ(dir.readFile("target/A/neu.txt"), "erschienen");
+  EXPECT_EQ(dir.readFile("target/A/alt.txt"), "im Ziel");
+  EXPECT_EQ(dir.readFile("target/A/spaeter.txt"), "neu dazu");
+  EXPECT_FALSE(fs::exists(dir / "target/A/x.bak"));
+  EXPECT_FALSE(fs::exists(dir / "target/A/sub"));
+  // The row of A is done and gone; the unticked row of sub stays.
+  ASSERT_EQ(completion.Rows.size(), 1u);
+  EXPECT_EQ(completion.Rows[0].relative, "sub/");
+  EXPECT_EQ(list.rows.size(), 1u);
+  EXPECT_EQ(list.countTexts, (Lines{"1: 1 >>>", "1: OK"}));
+  EXPECT_EQ(completion.CopyStatus, 0);
+  EXPECT_FALSE(list.stopShown);
+  EXPECT_EQ(boxes.boxes.size(), 1u);  // the question only
+  // After the run the figure follows the rows left.
+  EXPECT_EQ(list.figure, 0);
+  EXPECT_FALSE(list.ergaenzenEnabled);
+}
+
+TEST_F(CompletionTest, ReadOnlySourceFileKeepsItsModeAndTime) {
+  dir.writeFile("src/A/nurlesen.txt", "r");
+  chmod((dir / "src/A/nurlesen.txt").c_str(), 0444);
+  SetTimes(dir / "src/A/nurlesen.txt", 1500000000, 0);
+  AddRow("A");
+  check.RunCount();
+  FillCompletion();
+
+  completion.AutomaticRun();
+
+  const struct stat copied = StatOf(dir / "target/A/nurlesen.txt");
+  EXPECT_EQ(copied.st_mode & 07777, 0444u);
+  EXPECT_EQ(copied.st_mtim.tv_sec, 1500000000);
+  EXPECT_TRUE(completion.Rows.empty());
+}
+
+TEST_F(CompletionTest, AutomaticRunTicksAndCopiesEveryRowWithoutAQuestion) {
+  ThreeRowsLacking();
+
+  completion.AutomaticRun();
+
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_TRUE(completion.Rows.empty());
+  EXPECT_TRUE(list.rows.empty());
+  EXPECT_EQ(ListNames(Target()), (Lines{"A", "B", "C"}));
+  EXPECT_EQ(ListNames(dir / "target/B"), (Lines{"b0", "b1", "b2", "b3"}));
+  // A check afterwards finds nothing missing.
+  check.RunCount();
+  EXPECT_EQ(check.Report.lines.back(), "Summe: 0");
+}
+
+// The row at which the user stopped still lacks files: it keeps its tick and count.
+TEST_F(CompletionTest, StopInTheSecondOfThreeRowsRemovesOnlyTheFirst) {
+  ThreeRowsLacking();
+  list.onPump = [&](int) {
+    if (list.countTexts.size() >= 3 && list.countTexts.back() == "1: 4 >>>" &&
+        fs::exists(dir / "target/B"))
+      completion.Stop();
+  };
+
+  completion.AutomaticRun();
+
+  EXPECT_EQ(completion.CopyStatus, 999);
+  EXPECT_TRUE(boxes.boxes.empty());
+  ASSERT_EQ(completion.Rows.size(), 2u);
+  EXPECT_EQ(CountTexts(), (Lines{"4", "2"}));
+  EXPECT_TRUE(completion.Rows[0].ticked && completion.Rows[1].ticked);
+  EXPECT_EQ(completion.Rows[0].source, Source("B") + "/");
+  EXPECT_EQ(list.rows.size(), 2u);
+  EXPECT_EQ(list.rows[0].countText, "4");
+  EXPECT_FALSE(fs::exists(dir / "target/C"));
+  // "Ergänzen" can run them again.
+  EXPECT_TRUE(list.ergaenzenEnabled);
+  EXPECT_EQ(list.figure, 6);
+  boxes.answers = {true};
+  completion.ManualRun();
+  EXPECT_TRUE(completion.Rows.empty());
+  EXPECT_EQ(ListNames(dir / "target/B"), (Lines{"b0", "b1", "b2", "b3"}));
+}
+
+TEST_F(CompletionTest, UntickedDuringTheRunIsPassedOver) {
+  ThreeRowsLacking();
+  list.onPump = [&](int) {
+    if (completion.Rows[2].ticked) completion.SetTicked(2, false);
+  };
+
+  completion.AutomaticRun();
+
+  EXPECT_EQ(CountTexts(), (Lines{"2"}));
+  EXPECT_FALSE(fs::exists(dir / "target/C"));
+}
+
+TEST_F(CompletionTest, TargetDirectoryThatCannotBeMadeGives267AndKeepsTheRow) {
+  ThreeRowsLacking();
+  dir.writeFile("target", "a file in the target's place");
+
+  completion.AutomaticRun();
+
+  EXPECT_EQ(completion.CopyStatus, 267);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0], (RecordedBox{RecordedBox::Plain, "\r\rVerzeichnis-Fehler", false}));
+  EXPECT_EQ(CountTexts(), (Lines{"3", "4", "2"}));
+}
+
+TEST_F(CompletionTest, VanishedSourceDirectoryEndsItsRowWithoutAMessage) {
+  ThreeRowsLacking();
+  fs::remove_all(Source("B"));
+
+  completion.AutomaticRun();
+
+  EXPECT_TRUE(completion.Rows.empty());
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_TRUE(fs::exists(dir / "target/C/c1"));
+}
+
+TEST_F(CompletionTest, DirectoryNamedWithAStarIsCompleted) {
+  dir.writeFile("src/A/a*b/c.txt", "c");
+  dir.writeFile("src/A/a*b/d*e", "d");
+  AddRow("A");
+  check.RunCount();
+  FillCompletion();
+
+  completion.AutomaticRun();
+
+  EXPECT_EQ(dir.readFile("target/A/a*b/c.txt"), "c");
+  EXPECT_EQ(dir.readFile("target/A/a*b/d*e"), "d");
+  EXPECT_TRUE(completion.Rows.empty());
+}
+
+TEST_F(CompletionTest, LinksAreCopiedAsLinks) {
+  dir.makeDir("src/A");
+  ASSERT_EQ(symlink("nirgends", (dir / "src/A/verweis").c_str()), 0);
+  AddRow("A");
+  check.RunCount();
+  FillCompletion();
+
+  completion.AutomaticRun();
+
+  EXPECT_EQ(fs::read_symlink(dir / "target/A/verweis"), "nirgends");
+}
+
+// A source directory that is there but cannot be read still lacks its files: its row
+// is not "OK". The completion runs without root's rights.
+TEST_F(CompletionTest, UnreadableSourceDirectoryIsAFailureNotOk) {
+  ThreeRowsLacking();
+  chmod(dir.path().c_str(), 0755);
+  dir.makeDir("target");
+  chmod(Target().c_str(), 0777);
+  chmod(Source("B").c_str(), 0);
+
+  const std::string result = RunInChild([&] {
+    if (!BecomeOrdinaryUser()) return std::string("no ordinary user");
+    completion.AutomaticRun();
+    std::ostringstream out;
+    out << completion.CopyStatus << "\n" << completion.Rows.size() << "\n";
+    for (const RecordedBox& box : boxes.boxes) out << box.text << "\n";
+    return out.str();
+  });
+
+  EXPECT_EQ(result, "5\n2\n\rAuf die Datei " + Source("B") + "/  ist kein Zugriff möglich.\n");
+}
+
+// A real full disk: a small tmpfs as the target (needs root and mount permission).
+class FullDiskCompletionTest : public CompletionTest {
+ protected:
+  void SetUp() override {
+    CompletionTest::SetUp();
+    if (!RunningAsRoot()) GTEST_SKIP() << "a full disk needs root to mount a small tmpfs";
+    disk = std::make_unique<TmpfsMount>(Target(), "256k");
+    if (!disk->mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk->failure();
+  }
+  void TearDown() override {
+    disk.reset();
+    CompletionTest::TearDown();
+  }
+  std::unique_ptr<TmpfsMount> disk;
+};
+
+TEST_F(FullDiskCompletionTest, DiskFullIsShownOnceAndKeepsTheFailedRow) {
+  const std::string block(100 * 1024, 'x');
+  for (int i = 0; i < 4; ++i) dir.writeFile("src/A/gross" + std::to_string(i), block);
+  dir.writeFile("src/B/klein.txt", "x");
+  AddRow("A");
+  AddRow("B");
+  check.RunCount();
+  FillCompletion();
+
+  completion.AutomaticRun();
+
+  EXPECT_EQ(completion.CopyStatus, 112);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0],
+            (RecordedBox{RecordedBox::Plain, "\r\rDer Datenträger ist voll.", false}));
+  EXPECT_EQ(CountTexts(), (Lines{"4", "1"}));
+  EXPECT_FALSE(fs::exists(dir / "target/B"));
+}
+
+}  // namespace
