@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "arkivo/windows/checkform.h"
 #include "arkivo/windows/form1.h"
 #include "arkivo/windows/kopierform.h"
 #include "arkivo/windows/neuform.h"
+#include "arkivo/windows/restform.h"
 #include "shared/widgets/desktop.h"
 
 int main(int argc, char* argv[]) {
@@ -15,7 +17,10 @@ int main(int argc, char* argv[]) {
   // The dialogs, after the main window and in this order; each lives as long as the
   // main window, which owns it.
   auto* neu = new TFNeu(&form1);
+  auto* check = new TFCheck(&form1);
   auto* kopie = new TFKopie(&form1);
+  auto* rest = new TFRest(&form1);
+  check->UseCompletionDialog(rest);
   form1.UseDialogs(neu, kopie);
 
   form1.show();

@@ -20,6 +20,8 @@ void BackupCompletion::FillRows(const CheckReport& report) {
   for (const MissingFiles& line : report.missing)
     AddRow(line.count, line.source, line.relative, line.target, line.targetRoot);
   CopyStatus = 0;
+  // The list changed: the figure and "Ergänzen" follow it.
+  UpdateSelection();
 }
 
 void BackupCompletion::AddRow(int32_t count, const std::string& source, const std::string& relative,

@@ -39,7 +39,8 @@ class BackupCompletion {
   // The figure "Ausgewählte Dateien:" shows.
   int32_t Selection = 0;
 
-  // The rows of the report's missing-files lines, none ticked; Busy false, CopyStatus 0.
+  // The rows of the report's missing-files lines, none ticked; Busy false, CopyStatus 0;
+  // the selection figure follows.
   void FillRows(const CheckReport& report);
   void AddRow(int32_t count, const std::string& source, const std::string& relative,
               const std::string& target, const std::string& targetRoot);

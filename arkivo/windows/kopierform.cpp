@@ -28,9 +28,6 @@ constexpr int kRightMargin = 16;
 constexpr int kLabelMargin = 8;
 constexpr int kLeftMargin = 16;
 
-const QColor kSelectedMode(0, 128, 0);
-const QColor kOtherMode(255, 0, 0);
-
 QString ToQt(const std::string& text) { return QString::fromStdString(text); }
 
 // "\r" separates lines in the run's texts.
@@ -183,7 +180,7 @@ void TFKopie::RB2Click() { RB1Click(); }
 
 void TFKopie::ColourModeButtons() {
   for (QRadioButton* button : {ui_->RB1, ui_->RB2})
-    SetTextColour(button, button->isChecked() ? kSelectedMode : kOtherMode);
+    SetTextColour(button, button->isChecked() ? kGreen : kRed);
 }
 
 void TFKopie::ShowFileChoice() {

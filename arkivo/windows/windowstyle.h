@@ -23,3 +23,6 @@ void SetTextColour(QWidget* widget, const QColor& colour);
 inline const QColor kNavy(0, 0, 128);
 inline const QColor kPaleYellow(255, 249, 174);
 inline const QColor kStripYellow(255, 245, 125);
+inline const QColor kGoldYellow(253, 226, 121);
+inline const QColor kGreen(0, 128, 0);
+inline const QColor kRed(255, 0, 0);

@@ -1,0 +1,93 @@
+// The completion dialog: the directories a check found lacking files, as a list with
+// check boxes; beside it the selected directory's files. Copies the missing files of
+// the ticked directories, on "Ergänzen" or, in completion mode, by itself.
+//
+// The check dialog sets AutoComplete and calls ShowReport, which returns when the
+// dialog is closed.
+#pragma once
+
+#include <QDialog>
+#include <memory>
+#include <string>
+
+#include "arkivo/engine/backupcompletion.h"
+#include "arkivo/engine/completiondisplay.h"
+#include "shared/widgets/progresspacer.h"
+
+class FilesOnly;
+class QFileSystemModel;
+
+namespace Ui {
+class TFRest;
+}
+
+class TFRest : public QDialog, public CompletionDisplay {
+  Q_OBJECT
+
+ public:
+  explicit TFRest(QWidget* parent = nullptr);
+  ~TFRest() override;
+
+  // True in completion mode: every row is ticked and copied once the dialog is active.
+  bool AutoComplete = false;
+
+  // Fills the dialog from the report (the filter texts are the check's) and shows it
+  // modally; returns when it has been closed.
+  void ShowReport(const CheckReport& report, const std::string& excludedExtensions,
+                  const std::string& excludedFiles);
+
+  // The completion this dialog shows.
+  const BackupCompletion& completion() const { return completion_; }
+
+  // Handlers.
+  void LV1Change(int row);
+  void LV1ColumnClick(int column);
+  void LV1SelectItem();
+  void FLB1DblClick();
+  void BitBtn2Click();
+  void Button1Click();
+  void BitBtn1Click();
+  // The automatic run, once per showing, when the dialog has become active.
+  void FormActivate();
+
+  // CompletionDisplay
+  void clearRows() override;
+  void addRow(const CompletionRow& row) override;
+  void removeRow(size_t row) override;
+  void setRowTicked(size_t row, bool ticked) override;
+  void setRowCountText(size_t row, const std::string& text) override;
+  void keepRowInView(size_t row) override;
+  void showSelection(int32_t figure, bool anyTicked) override;
+  void switchToRunning() override;
+  void switchToFinished() override;
+  void pump() override;
+
+  // Escape and the close box act as "S&chließen": during a run the dialog closes when
+  // the run has ended.
+  void reject() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // FLB1 and the status bar show the directory.
+  void ShowDirectory(const std::string& directory);
+  void ShowStatusPath();
+  // The run, then a close asked for during it.
+  template <typename Run>
+  void RunThenHonourClose(Run run);
+  void PlaceAnchoredControls();
+  void paintWhenDue();
+
+  std::unique_ptr<Ui::TFRest> ui_;
+  QFileSystemModel* files_;
+  FilesOnly* filesOnly_;
+  BackupCompletion completion_;
+  bool autoRunPending_ = false;
+  bool closeRequested_ = false;
+  bool fillingList_ = false;
+  // The directory of the file list; the root until the first use.
+  std::string shownDirectory_ = "/";  // the list is changed by the completion, not the user
+  ProgressPacer pacer_;
+};

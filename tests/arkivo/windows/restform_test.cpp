@@ -1,0 +1,301 @@
+#include "arkivo/windows/restform.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeView>
+#include <functional>
+#include <memory>
+
+#include "arkivo/engine/backupcheck.h"
+#include "tests/arkivo/engine/fakecheckdisplay.h"
+#include "tests/support/clipping.h"
+#include "tests/support/doubles.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class RestFormTest : public ::testing::Test {
+ protected:
+  RestFormTest() : dialog(std::make_unique<TFRest>()) {}
+
+  template <typename T>
+  T* control(const char* name) const {
+    T* found = dialog->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  QTableWidget* list() const { return control<QTableWidget>("LV1"); }
+  QString figure() const { return control<QLabel>("Label2")->text(); }
+  // The status bar's directory (its tip; the message may lose its middle).
+  QString statusText() const { return control<QStatusBar>("StatusBar1")->toolTip(); }
+
+  // A check of sources "Quellen/<name>" against "Ziel/<name>".
+  CheckReport Check(const std::vector<std::string>& sources) {
+    FakeCheckDisplay display;
+    for (const std::string& source : sources)
+      display.rows.push_back({dir / ("Quellen/" + source), dir / ("Ziel/" + source)});
+    BackupCheck check(display);
+    check.RunCount();
+    return check.Report;
+  }
+
+  // Shows the report modally; `inside` runs once the dialog is up and no run is under
+  // way, then the dialog is closed.
+  void ShowWhile(const CheckReport& report, bool automatic, std::function<void()> inside) {
+    auto* timer = new QTimer(dialog.get());
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, dialog.get(), [=, this] {
+      if (!dialog->isVisible() || dialog->completion().Busy) return;
+      timer->stop();
+      timer->deleteLater();
+      inside();
+      if (dialog->isVisible()) dialog->reject();
+    });
+    timer->start();
+    dialog->AutoComplete = automatic;
+    dialog->ShowReport(report, "*.BAK\r\n", "");
+  }
+
+  // The names the file list shows, once it has loaded.
+  QStringList FileListNames() const {
+    auto* view = control<QTreeView>("FLB1");
+    const QAbstractItemModel* model = view->model();
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      if (model->rowCount(view->rootIndex()) > 0 && !model->canFetchMore(view->rootIndex())) break;
+    }
+    QStringList names;
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+      names << model->index(row, 0, view->rootIndex()).data().toString();
+    return names;
+  }
+
+  void ClickTickHeader() {
+    QHeaderView* header = list()->horizontalHeader();
+    const QPoint at(header->sectionPosition(0) + 5, header->height() / 2);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent click(type, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                        Qt::NoModifier);
+      QCoreApplication::sendEvent(header->viewport(), &click);
+    }
+  }
+
+  TempDir dir;
+  RecordingBoxPresenter boxes;
+  RecordingLauncher launcher;
+  std::unique_ptr<TFRest> dialog;
+};
+
+TEST_F(RestFormTest, ShowReportFillsTheMemoAndTheListWithNothingTicked) {
+  dir.writeFile("Quellen/A/eins.txt", "1");
+  dir.writeFile("Quellen/A/unter/zwei.txt", "2");
+  dir.writeFile("Quellen/A/unter/drei.txt", "3");
+  const CheckReport report = Check({"A"});
+
+  ShowWhile(report, false, [&] {
+    EXPECT_EQ(control<QPlainTextEdit>("Memo1")->toPlainText(),
+              QString::fromStdString(report.lines[0]) + QStringLiteral("\n "));
+    QTableWidget* rows = list();
+    ASSERT_EQ(rows->rowCount(), 2);
+    const QStringList headers = {QStringLiteral("X"), QStringLiteral("Anzahl"),
+                                 QStringLiteral("Quelle"), QStringLiteral("Unterverzeichnis"),
+                                 QStringLiteral("Ziel")};
+    const int widths[] = {20, 45, 200, 200, 200};
+    for (int column = 0; column < 5; ++column) {
+      EXPECT_EQ(rows->horizontalHeaderItem(column)->text(), headers[column]);
+      EXPECT_EQ(rows->horizontalHeader()->sectionSize(column), widths[column]);
+    }
+    EXPECT_EQ(rows->item(0, 1)->text(), QStringLiteral("2"));
+    EXPECT_TRUE(rows->item(0, 1)->textAlignment() & Qt::AlignRight);
+    EXPECT_EQ(rows->item(0, 2)->text(), QString::fromStdString(dir / "Quellen/A/"));
+    EXPECT_EQ(rows->item(0, 3)->text(), QStringLiteral("unter/"));
+    EXPECT_EQ(rows->item(1, 3)->text(), QString());
+    EXPECT_EQ(rows->item(0, 4)->text(), QString::fromStdString(dir / "Ziel/A/"));
+    EXPECT_EQ(rows->item(0, 0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(figure(), QStringLiteral("0"));
+    EXPECT_FALSE(control<QPushButton>("BitBtn2")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>("Button1")->isVisible());
+    // The file list shows the first row's directory.
+    EXPECT_EQ(statusText(), QString::fromStdString(dir / "Quellen/A/unter/"));
+    EXPECT_EQ(FileListNames(),
+              (QStringList{QStringLiteral("drei.txt"), QStringLiteral("zwei.txt")}));
+  });
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_FALSE(dir.exists("Ziel"));
+}
+
+TEST_F(RestFormTest, TheXHeaderTicksAllThenUnticksAll) {
+  dir.writeFile("Quellen/A/a1", "1");
+  dir.writeFile("Quellen/A/a2", "1");
+  dir.writeFile("Quellen/A/a3", "1");
+  for (int i = 0; i < 4; ++i) dir.writeFile("Quellen/B/b" + std::to_string(i), "1");
+
+  ShowWhile(Check({"A", "B"}), false, [&] {
+    ClickTickHeader();
+    EXPECT_EQ(list()->item(0, 0)->checkState(), Qt::Checked);
+    EXPECT_EQ(list()->item(1, 0)->checkState(), Qt::Checked);
+    EXPECT_EQ(figure(), QStringLiteral("7"));
+    EXPECT_TRUE(control<QPushButton>("BitBtn2")->isEnabled());
+    ClickTickHeader();
+    EXPECT_EQ(list()->item(0, 0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(list()->item(1, 0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(figure(), QStringLiteral("0"));
+    EXPECT_FALSE(control<QPushButton>("BitBtn2")->isEnabled());
+    // Other headers do nothing.
+    list()->horizontalHeader()->sectionClicked(2);
+    EXPECT_EQ(figure(), QStringLiteral("0"));
+  });
+}
+
+TEST_F(RestFormTest, TickingARowAndErgaenzenAsksAndCopiesItsFiles) {
+  dir.writeFile("Quellen/A/a1", "a1");
+  dir.writeFile("Quellen/B/b1", "b1");
+  dir.writeFile("Quellen/B/b2", "b2");
+  boxes.answers = {true};
+
+  ShowWhile(Check({"A", "B"}), false, [&] {
+    list()->item(1, 0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(figure(), QStringLiteral("2"));
+    control<QPushButton>("BitBtn2")->click();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "2 Dateien kopieren?");
+    ASSERT_EQ(list()->rowCount(), 1);
+    EXPECT_EQ(list()->item(0, 2)->text(), QString::fromStdString(dir / "Quellen/A/"));
+    EXPECT_FALSE(control<QPushButton>("Button1")->isVisible());
+  });
+  EXPECT_EQ(dir.readFile("Ziel/B/b2"), "b2");
+  EXPECT_FALSE(dir.exists("Ziel/A"));
+}
+
+TEST_F(RestFormTest, SelectingARowShowsItsDirectorysFilesHiddenIncludedNoFolders) {
+  dir.writeFile("Quellen/A/b.txt", "1");
+  dir.writeFile("Quellen/A/.versteckt", "1");
+  dir.writeFile("Quellen/A/A.txt", "1");
+  dir.writeFile("Quellen/A/ordner/c.txt", "1");
+
+  ShowWhile(Check({"A"}), false, [&] {
+    ASSERT_EQ(list()->rowCount(), 2);
+    list()->selectRow(1);
+    EXPECT_EQ(statusText(), QString::fromStdString(dir / "Quellen/A/"));
+    EXPECT_EQ(FileListNames(), (QStringList{QStringLiteral(".versteckt"), QStringLiteral("A.txt"),
+                                            QStringLiteral("b.txt")}));
+    list()->selectRow(0);
+    EXPECT_EQ(statusText(), QString::fromStdString(dir / "Quellen/A/ordner/"));
+    EXPECT_EQ(FileListNames(), (QStringList{QStringLiteral("c.txt")}));
+  });
+}
+
+TEST_F(RestFormTest, EmptyReportKeepsTheDirectoryShownBefore) {
+  dir.writeFile("Quellen/A/eins.txt", "1");
+  ShowWhile(Check({"A"}), false, [] {});
+  dir.writeFile("Ziel/A/eins.txt", "1");
+
+  ShowWhile(Check({"A"}), false, [&] {
+    EXPECT_EQ(list()->rowCount(), 0);
+    EXPECT_EQ(statusText(), QString::fromStdString(dir / "Quellen/A/"));
+    EXPECT_EQ(FileListNames(), (QStringList{QStringLiteral("eins.txt")}));
+    EXPECT_FALSE(control<QPushButton>("BitBtn2")->isEnabled());
+  });
+}
+
+TEST_F(RestFormTest, DoubleClickOpensTheFirstSelectedFileAsText) {
+  dir.writeFile("Quellen/A/start.bat", "x");
+  dir.writeFile("Quellen/A/brief.txt", "x");
+
+  ShowWhile(Check({"A"}), false, [&] {
+    auto* view = control<QTreeView>("FLB1");
+    ASSERT_EQ(FileListNames().size(), 2);
+    const QModelIndex bat = view->model()->index(1, 0, view->rootIndex());
+    ASSERT_EQ(bat.data().toString(), QStringLiteral("start.bat"));
+    view->setCurrentIndex(bat);
+    dialog->FLB1DblClick();
+    ASSERT_EQ(launcher.starts.size(), 1u);
+    EXPECT_EQ(launcher.starts[0].file, "notepad.exe");
+    EXPECT_EQ(launcher.starts[0].parameters, dir / "Quellen/A/start.bat");
+    // Nothing selected: nothing happens.
+    view->clearSelection();
+    dialog->FLB1DblClick();
+    EXPECT_EQ(launcher.starts.size(), 1u);
+  });
+}
+
+TEST_F(RestFormTest, AutomaticModeCopiesEveryRowWithoutAQuestion) {
+  dir.writeFile("Quellen/A/eins.txt", "1");
+  dir.writeFile("Quellen/A/unter/zwei.txt", "2");
+  dir.writeFile("Quellen/A/alt.bak", "x");
+  int rowsLeft = -1;
+
+  ShowWhile(Check({"A"}), true, [&] { rowsLeft = list()->rowCount(); });
+
+  EXPECT_EQ(rowsLeft, 0);
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(dir.readFile("Ziel/A/unter/zwei.txt"), "2");
+  EXPECT_FALSE(dir.exists("Ziel/A/alt.bak"));
+}
+
+// "&Abbrechen" shows only during a run; a close asked for during it waits for its end.
+TEST_F(RestFormTest, CloseDuringTheRunTakesEffectWhenItHasEnded) {
+  for (int i = 0; i < 20; ++i) dir.writeFile("Quellen/A/f" + std::to_string(i), "x");
+  bool stopShown = false;
+  // At the run's first message pass: "&Abbrechen" is there; the close is asked for.
+  auto* atFirstPass = new QTimer(dialog.get());
+  atFirstPass->setInterval(0);
+  QObject::connect(atFirstPass, &QTimer::timeout, dialog.get(), [&, atFirstPass] {
+    if (!dialog->completion().Busy) return;
+    atFirstPass->stop();
+    stopShown = control<QPushButton>("Button1")->isVisible();
+    control<QPushButton>("BitBtn1")->click();
+    EXPECT_TRUE(dialog->isVisible());
+  });
+  atFirstPass->start();
+  dialog->AutoComplete = true;
+  dialog->ShowReport(Check({"A"}), "", "");
+
+  EXPECT_TRUE(stopShown);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dir.readFile("Ziel/A/f19"), "x");
+}
+
+TEST_F(RestFormTest, ColoursAndNoTextCutOffWithScreenshots) {
+  for (int i = 0; i < 12; ++i)
+    dir.writeFile("Quellen/Briefe/Jahrgang " + std::to_string(2000 + i) + "/brief.txt", "x");
+  for (const char* panel : {"Panel1", "Panel2", "Panel3"})
+    EXPECT_EQ(control<QWidget>(panel)->palette().color(QPalette::Window), QColor(255, 249, 174));
+  EXPECT_EQ(control<QPlainTextEdit>("Memo1")->palette().color(QPalette::Base),
+            QColor(255, 245, 125));
+
+  ShowWhile(Check({"Briefe"}), false, [&] {
+    list()->item(2, 0)->setCheckState(Qt::Checked);
+    list()->selectRow(2);
+    FileListNames();
+    // A long directory loses its middle in the status bar rather than its end.
+    const QStatusBar* status = control<QStatusBar>("StatusBar1");
+    EXPECT_TRUE(status->currentMessage().contains(QChar(0x2026)))
+        << status->currentMessage().toStdString();
+    EXPECT_TRUE(status->currentMessage().endsWith(QStringLiteral("/")));
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(status->currentMessage()), status->width());
+    EXPECT_EQ(ClippedTexts(*dialog), Lines{});
+    dialog->grab().save(QStringLiteral("/tmp/restform-rows.png"));
+    dialog->switchToRunning();
+    EXPECT_EQ(ClippedTexts(*dialog), Lines{});
+    dialog->grab().save(QStringLiteral("/tmp/restform-running.png"));
+    dialog->switchToFinished();
+  });
+}
+
+}  // namespace
