@@ -252,7 +252,8 @@ void TFCheck::paintProgress() {
     }
     progressChanged_ = false;
   }
-  ui_->Panel2->repaint();
+  for (QLabel* label : {ui_->Label4, ui_->Label6, ui_->Label8, ui_->Label10, ui_->Label12})
+    label->repaint();
   ui_->SG1->viewport()->repaint();
   pacer_.painted();
 }

@@ -267,7 +267,10 @@ void TFRest::addRow(const CompletionRow& row) {
   fillingList_ = false;
 }
 
-void TFRest::removeRow(size_t row) { ui_->LV1->removeRow(static_cast<int>(row)); }
+void TFRest::removeRow(size_t row) {
+  ApplyCountTexts();
+  ui_->LV1->removeRow(static_cast<int>(row));
+}
 
 void TFRest::setRowTicked(size_t row, bool ticked) {
   fillingList_ = true;
@@ -276,14 +279,13 @@ void TFRest::setRowTicked(size_t row, bool ticked) {
 }
 
 void TFRest::setRowCountText(size_t row, const std::string& text) {
-  fillingList_ = true;
-  ui_->LV1->item(static_cast<int>(row), kCount)->setText(QString::fromStdString(text));
-  fillingList_ = false;
+  countTexts_[row] = QString::fromStdString(text);
   paintWhenDue();
 }
 
 void TFRest::keepRowInView(size_t row) {
-  ui_->LV1->scrollToItem(ui_->LV1->item(static_cast<int>(row), kTick));
+  rowInView_ = row;
+  paintWhenDue();
 }
 
 void TFRest::showSelection(int32_t figure, bool anyTicked) {
@@ -298,15 +300,29 @@ void TFRest::switchToRunning() {
 }
 
 void TFRest::switchToFinished() {
+  paintProgress();
   ui_->Button1->hide();
-  ui_->LV1->viewport()->repaint();
-  pacer_.painted();
 }
 
 void TFRest::pump() { pacer_.pump(); }
 
 void TFRest::paintWhenDue() {
-  if (!pacer_.paintDue()) return;
+  if (pacer_.paintDue()) paintProgress();
+}
+
+void TFRest::ApplyCountTexts() {
+  QTableWidget* list = ui_->LV1;
+  fillingList_ = true;
+  for (const auto& [row, text] : countTexts_)
+    list->item(static_cast<int>(row), kCount)->setText(text);
+  fillingList_ = false;
+  countTexts_.clear();
+  if (rowInView_) list->scrollToItem(list->item(static_cast<int>(*rowInView_), kTick));
+  rowInView_.reset();
+}
+
+void TFRest::paintProgress() {
+  ApplyCountTexts();
   ui_->LV1->viewport()->repaint();
   pacer_.painted();
 }

@@ -7,7 +7,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "arkivo/engine/backupcompletion.h"
@@ -78,7 +81,11 @@ class TFRest : public QDialog, public CompletionDisplay {
   template <typename Run>
   void RunThenHonourClose(Run run);
   void PlaceAnchoredControls();
+  // Count texts and the row to keep in view are kept at every step and put on the
+  // screen at most at the frame rate.
   void paintWhenDue();
+  void paintProgress();
+  void ApplyCountTexts();
 
   std::unique_ptr<Ui::TFRest> ui_;
   QFileSystemModel* files_;
@@ -90,4 +97,6 @@ class TFRest : public QDialog, public CompletionDisplay {
   // The directory of the file list; the root until the first use.
   std::string shownDirectory_ = "/";  // the list is changed by the completion, not the user
   ProgressPacer pacer_;
+  std::map<size_t, QString> countTexts_;  // not yet shown, by row
+  std::optional<size_t> rowInView_;
 };

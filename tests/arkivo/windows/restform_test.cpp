@@ -271,6 +271,36 @@ TEST_F(RestFormTest, CloseDuringTheRunTakesEffectWhenItHasEnded) {
   EXPECT_EQ(dir.readFile("Ziel/A/f19"), "x");
 }
 
+// "&Abbrechen" at the run's first message pass: the row keeps its tick and its count,
+// and "Ergänzen" can run it again.
+TEST_F(RestFormTest, StoppedRowKeepsItsCountAndTickAndCanRunAgain) {
+  for (int i = 0; i < 3; ++i) dir.writeFile("Quellen/A/f" + std::to_string(i), "x");
+  dir.writeFile("Quellen/B/g", "x");
+  auto* atFirstPass = new QTimer(dialog.get());
+  atFirstPass->setInterval(0);
+  QObject::connect(atFirstPass, &QTimer::timeout, dialog.get(), [this, atFirstPass] {
+    if (!dialog->completion().Busy) return;
+    atFirstPass->stop();
+    control<QPushButton>("Button1")->click();
+  });
+  atFirstPass->start();
+  boxes.answers = {true};
+
+  ShowWhile(Check({"A", "B"}), true, [&] {
+    ASSERT_EQ(list()->rowCount(), 2);
+    EXPECT_EQ(list()->item(0, 1)->text(), QStringLiteral("3"));
+    EXPECT_EQ(list()->item(0, 0)->checkState(), Qt::Checked);
+    EXPECT_EQ(list()->item(1, 0)->checkState(), Qt::Checked);
+    EXPECT_EQ(figure(), QStringLiteral("4"));
+    EXPECT_TRUE(boxes.boxes.empty());
+    ASSERT_TRUE(control<QPushButton>("BitBtn2")->isEnabled());
+    control<QPushButton>("BitBtn2")->click();
+    EXPECT_EQ(list()->rowCount(), 0);
+  });
+  EXPECT_EQ(dir.readFile("Ziel/A/f2"), "x");
+  EXPECT_EQ(dir.readFile("Ziel/B/g"), "x");
+}
+
 TEST_F(RestFormTest, ColoursAndNoTextCutOffWithScreenshots) {
   for (int i = 0; i < 12; ++i)
     dir.writeFile("Quellen/Briefe/Jahrgang " + std::to_string(2000 + i) + "/brief.txt", "x");
