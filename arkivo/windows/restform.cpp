@@ -49,8 +49,9 @@ QString PathText(const std::string& path) {
 
 }  // namespace
 
-// The files of the shown directory without its folders. (The file list model keeps a
-// folder it has shown before as a way to the root, whatever its filter says.)
+// The files of the shown directory without its folders, sorted by name. (The file
+// list model keeps a folder it has shown before as a way to the root, whatever its
+// filter says.)
 class FilesOnly : public QSortFilterProxyModel {
  public:
   using QSortFilterProxyModel::QSortFilterProxyModel;
@@ -105,6 +106,9 @@ TFRest::TFRest(QWidget* parent)
   files_->setFilter(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   files_->setReadOnly(false);
   filesOnly_->setSourceModel(files_);
+  // Sorted by name here, so that the order holds from the first file the list shows.
+  filesOnly_->setSortCaseSensitivity(Qt::CaseInsensitive);
+  filesOnly_->sort(0, Qt::AscendingOrder);
   QTreeView* fileList = ui_->FLB1;
   fileList->setModel(filesOnly_);
   fileList->setRootIsDecorated(false);
@@ -115,7 +119,6 @@ TFRest::TFRest(QWidget* parent)
   fileList->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
   fileList->setSortingEnabled(false);
   fileList->header()->setSectionsClickable(false);
-  files_->sort(0, Qt::AscendingOrder);
   ShowStatusPath();
 
   ui_->Splitter1->setStretchFactor(0, 1);

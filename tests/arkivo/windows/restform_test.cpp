@@ -69,15 +69,14 @@ class RestFormTest : public ::testing::Test {
     dialog->ShowReport(report, "*.BAK\r\n", "");
   }
 
-  // The names the file list shows, once it has loaded.
-  QStringList FileListNames() const {
-    auto* view = control<QTreeView>("FLB1");
+  // The names the file list shows, once it shows `expected` of them (the list loads
+  // in the background).
+  QStringList FileListNames(int expected) const {
+    const auto* view = control<QTreeView>("FLB1");
     const QAbstractItemModel* model = view->model();
     const QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired()) {
+    while (model->rowCount(view->rootIndex()) < expected && !deadline.hasExpired())
       QApplication::processEvents(QEventLoop::AllEvents, 20);
-      if (model->rowCount(view->rootIndex()) > 0 && !model->canFetchMore(view->rootIndex())) break;
-    }
     QStringList names;
     for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
       names << model->index(row, 0, view->rootIndex()).data().toString();
@@ -132,7 +131,7 @@ TEST_F(RestFormTest, ShowReportFillsTheMemoAndTheListWithNothingTicked) {
     EXPECT_FALSE(control<QPushButton>("Button1")->isVisible());
     // The file list shows the first row's directory.
     EXPECT_EQ(statusText(), QString::fromStdString(dir / "Quellen/A/unter/"));
-    EXPECT_EQ(FileListNames(),
+    EXPECT_EQ(FileListNames(2),
               (QStringList{QStringLiteral("drei.txt"), QStringLiteral("zwei.txt")}));
   });
   EXPECT_FALSE(dialog->isVisible());
@@ -192,11 +191,11 @@ TEST_F(RestFormTest, SelectingARowShowsItsDirectorysFilesHiddenIncludedNoFolders
     ASSERT_EQ(list()->rowCount(), 2);
     list()->selectRow(1);
     EXPECT_EQ(statusText(), QString::fromStdString(dir / "Quellen/A/"));
-    EXPECT_EQ(FileListNames(), (QStringList{QStringLiteral(".versteckt"), QStringLiteral("A.txt"),
-                                            QStringLiteral("b.txt")}));
+    EXPECT_EQ(FileListNames(3), (QStringList{QStringLiteral(".versteckt"), QStringLiteral("A.txt"),
+                                             QStringLiteral("b.txt")}));
     list()->selectRow(0);
     EXPECT_EQ(statusText(), QString::fromStdString(dir / "Quellen/A/ordner/"));
-    EXPECT_EQ(FileListNames(), (QStringList{QStringLiteral("c.txt")}));
+    EXPECT_EQ(FileListNames(1), (QStringList{QStringLiteral("c.txt")}));
   });
 }
 
@@ -208,7 +207,7 @@ TEST_F(RestFormTest, EmptyReportKeepsTheDirectoryShownBefore) {
   ShowWhile(Check({"A"}), false, [&] {
     EXPECT_EQ(list()->rowCount(), 0);
     EXPECT_EQ(statusText(), QString::fromStdString(dir / "Quellen/A/"));
-    EXPECT_EQ(FileListNames(), (QStringList{QStringLiteral("eins.txt")}));
+    EXPECT_EQ(FileListNames(1), (QStringList{QStringLiteral("eins.txt")}));
     EXPECT_FALSE(control<QPushButton>("BitBtn2")->isEnabled());
   });
 }
@@ -219,7 +218,7 @@ TEST_F(RestFormTest, DoubleClickOpensTheFirstSelectedFileAsText) {
 
   ShowWhile(Check({"A"}), false, [&] {
     auto* view = control<QTreeView>("FLB1");
-    ASSERT_EQ(FileListNames().size(), 2);
+    ASSERT_EQ(FileListNames(2).size(), 2);
     const QModelIndex bat = view->model()->index(1, 0, view->rootIndex());
     ASSERT_EQ(bat.data().toString(), QStringLiteral("start.bat"));
     view->setCurrentIndex(bat);
@@ -312,7 +311,7 @@ TEST_F(RestFormTest, ColoursAndNoTextCutOffWithScreenshots) {
   ShowWhile(Check({"Briefe"}), false, [&] {
     list()->item(2, 0)->setCheckState(Qt::Checked);
     list()->selectRow(2);
-    FileListNames();
+    FileListNames(1);
     // A long directory loses its middle in the status bar rather than its end.
     const QStatusBar* status = control<QStatusBar>("StatusBar1");
     EXPECT_TRUE(status->currentMessage().contains(QChar(0x2026)))
