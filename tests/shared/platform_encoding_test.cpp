@@ -58,3 +58,28 @@ TEST(Cp1252, RefusesCharactersItCannotHoldAndBrokenUtf8) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cp1252, ReplacingGivesAQuestionMarkForEachCharacterOrStrayByteItCannotHold) {
+  const struct {
+    const char* text;
+    const char* bytes;
+  } cases[] = {
+      {"Grüße €",
+       "Gr\xFC\xDF"
+       "e \x80"},
+      {"Łódź",
+       "?\xF3"
+       "d?"},
+      {"日本", "??"},
+      {"a\x80"
+       "b",
+       "a?b"},
+      {"\xFF\xFE", "??"},
+      {"x\xE2\x82", "x??"},  // truncated sequence: two stray bytes
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToCp1252Replacing(c.text), c.bytes) << c.text;
+}
+
+}  // namespace

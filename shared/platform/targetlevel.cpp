@@ -1,0 +1,47 @@
+#include "shared/platform/targetlevel.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A handle that only serves as the base of lookups: no read permission is needed.
+constexpr int kLevelFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+}  // namespace
+
+TargetLevel::TargetLevel(const std::string& root, const std::string& relative) {
+  fd_ = open(root.empty() ? "." : root.c_str(), kLevelFlags);
+  size_t start = 0;
+  while (fd_ >= 0 && start < relative.size()) {
+    size_t end = relative.find('/', start);
+    if (end == std::string::npos) end = relative.size();
+    Descend(relative.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+TargetLevel::TargetLevel(const TargetLevel& parent, const std::string& name) {
+  if (!parent.present()) return;
+  fd_ = dup(parent.fd_);
+  Descend(name);
+}
+
+TargetLevel::~TargetLevel() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void TargetLevel::Descend(const std::string& name) {
+  if (name.empty() || name == ".") return;
+  // ".." would lead out of the target.
+  const int next = name == ".." ? -1 : openat(fd_, name.c_str(), kLevelFlags | O_NOFOLLOW);
+  close(fd_);
+  fd_ = next;
+}
+
+bool TargetLevel::HoldsFile(const std::string& name) const {
+  struct stat st;
+  return present() && fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         !S_ISDIR(st.st_mode);
+}

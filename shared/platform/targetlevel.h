@@ -1,0 +1,29 @@
+// One directory level of a backup target, opened to test which names are in it.
+// The root is opened as the user entered it: it and the path to it may pass links.
+// Every level below it is opened from its parent without following a link, so a link
+// inside the target never lets files elsewhere count as present. A level that is
+// missing, or is a link or a file, is absent: nothing is in it.
+#pragma once
+
+#include <string>
+
+class TargetLevel {
+ public:
+  // The level root + "/" + relative (relative: levels separated by "/", may be empty).
+  TargetLevel(const std::string& root, const std::string& relative);
+  // The level `name` below the parent.
+  TargetLevel(const TargetLevel& parent, const std::string& name);
+  ~TargetLevel();
+  TargetLevel(const TargetLevel&) = delete;
+  TargetLevel& operator=(const TargetLevel&) = delete;
+
+  bool present() const { return fd_ >= 0; }
+  // True when an entry of that name is in the level and is not a directory. A link
+  // counts as itself, also when it dangles.
+  bool HoldsFile(const std::string& name) const;
+
+ private:
+  void Descend(const std::string& name);
+
+  int fd_ = -1;
+};

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "shared/platform/targetlevel.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+TEST(TargetLevel, FindsFilesAndLinksButNotDirectories) {
+  TempDir dir;
+  dir.writeFile("ziel/A/datei", "x");
+  dir.makeDir("ziel/A/ordner");
+  ASSERT_EQ(symlink("nirgends", (dir / "ziel/A/verweis").c_str()), 0);
+
+  const TargetLevel level(dir / "ziel", "A");
+  ASSERT_TRUE(level.present());
+  EXPECT_TRUE(level.HoldsFile("datei"));
+  EXPECT_TRUE(level.HoldsFile("verweis"));
+  EXPECT_FALSE(level.HoldsFile("ordner"));
+  EXPECT_FALSE(level.HoldsFile("fehlt"));
+}
+
+// Only the root may be reached through a link; a link below it is an absent level.
+TEST(TargetLevel, NoLinkBelowTheRootIsFollowed) {
+  TempDir dir;
+  dir.writeFile("anderswo/tief/datei", "x");
+  dir.makeDir("wirklich/A");
+  ASSERT_EQ(symlink((dir / "wirklich").c_str(), (dir / "ziel").c_str()), 0);
+  ASSERT_EQ(symlink((dir / "anderswo").c_str(), (dir / "wirklich/A/aktuell").c_str()), 0);
+  dir.writeFile("wirklich/A/eine.txt", "x");
+
+  const TargetLevel row(dir / "ziel", "A");
+  ASSERT_TRUE(row.present());
+  EXPECT_TRUE(row.HoldsFile("eine.txt"));
+  const TargetLevel below(row, "aktuell");
+  EXPECT_FALSE(below.present());
+  EXPECT_FALSE(TargetLevel(below, "tief").HoldsFile("datei"));
+  EXPECT_FALSE(TargetLevel(dir / "ziel", "A/aktuell/tief").HoldsFile("datei"));
+}
+
+TEST(TargetLevel, MissingLevelsFilesInTheWayAndDotDotAreAbsent) {
+  TempDir dir;
+  dir.writeFile("ziel/datei", "x");
+  dir.writeFile("ziel/A/x", "x");
+  for (const char* relative : {"fehlt", "datei", "A/..", "../ziel"}) {
+    SCOPED_TRACE(relative);
+    EXPECT_FALSE(TargetLevel(dir / "ziel", relative).present());
+  }
+  EXPECT_FALSE(TargetLevel(dir / "fehlt", "").present());
+  EXPECT_TRUE(TargetLevel(dir / "ziel", "").HoldsFile("datei"));
+  EXPECT_TRUE(TargetLevel(TargetLevel(dir / "ziel", ""), "A").HoldsFile("x"));
+}
+
+}  // namespace
