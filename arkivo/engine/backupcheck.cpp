@@ -7,6 +7,7 @@
 #include "shared/grundprc.h"
 #include "shared/platform/encoding.h"
 #include "shared/platform/fileservices.h"
+#include "shared/platform/targetlevel.h"
 #include "shared/platform/textfile.h"
 #include "shared/timeproc.h"
 
@@ -109,6 +110,8 @@ int32_t BackupCheck::CompareDirectory(const std::string& sourceDirectory,
   const std::string directory = source + relative;
   display_.setDirectoryText(ShortenText(directory, kShownDirectoryLength));
   {
+    // Presence is tested without following a link below the target root.
+    const TargetLevel targetLevel(walkRule_->TargetRoot(), target + relative);
     FileFinder finder(directory, "*.*", faAnyFile);
     const bool unreadable = !finder.opened() && cancel != kRunCancelled;
     FileEntry entry;
@@ -120,8 +123,7 @@ int32_t BackupCheck::CompareDirectory(const std::string& sourceDirectory,
       } else if (PassesExclusions(entry.name)) {
         ++RowConsidered;
         ++considered;
-        path_.assign(target).append(relative).append(entry.name);
-        if (FileExists(path_)) {
+        if (targetLevel.HoldsFile(entry.name)) {
           ++RowFound;
           ++found;
         }

@@ -79,5 +79,4 @@ class BackupCheck {
   // Whether a directory of the current row, or of any row, could not be read.
   bool rowUnreadable_ = false;
   bool anyUnreadable_ = false;
-  std::string path_;  // reused for every file's target path
 };

@@ -7,6 +7,7 @@
 #include "shared/platform/errorcodes.h"
 #include "shared/platform/fileservices.h"
 #include "shared/platform/targetdirectory.h"
+#include "shared/platform/targetlevel.h"
 #include "shared/timeproc.h"
 
 bool BackupCompletion::PassesExclusions(std::string_view name) const {
@@ -69,6 +70,8 @@ void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
   const std::string directory = AddBackslash(sourceDirectory) + AddBackslash(relativeDirectory);
   const std::string target = AddBackslash(targetDirectory) + AddBackslash(relativeDirectory);
   {
+    // Presence is tested without following a link below the target root.
+    const TargetLevel targetLevel(targetRoot, target);
     FileFinder finder(directory, "*.*", faAnyFile);
     // A directory that has vanished since the check has nothing left to copy; one that
     // is there but cannot be read still lacks its files.
@@ -82,8 +85,7 @@ void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
       if (CopyStatus == kRunCancelled || entry.kind == EntryKind::Directory ||
           !rule.TakesPart(entry) || !PassesExclusions(entry.name))
         continue;
-      targetPath_.assign(target).append(entry.name);
-      if (FileExists(targetPath_)) continue;
+      if (targetLevel.HoldsFile(entry.name)) continue;
       sourcePath_.assign(directory).append(entry.name);
       CopyStatus = CopyOneFile(sourcePath_, target, true, true, targetRoot);
     }

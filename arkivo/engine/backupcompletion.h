@@ -72,5 +72,4 @@ class BackupCompletion {
 
   CompletionDisplay& display_;
   std::string sourcePath_;  // reused for every file
-  std::string targetPath_;
 };

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string_view>
+
 namespace {
 
 // A handle that only serves as the base of lookups: no read permission is needed.
@@ -11,13 +13,27 @@ constexpr int kLevelFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 }  // namespace
 
-TargetLevel::TargetLevel(const std::string& root, const std::string& relative) {
+TargetLevel::TargetLevel(const std::string& root, const std::string& directory) {
+  std::string_view base = root;
+  while (base.size() > 1 && base.ends_with('/')) base.remove_suffix(1);
+  std::string_view relative = directory;
+  if (base.empty()) {
+    // The working directory: a relative path lies below it.
+    if (relative.starts_with('/')) return;
+  } else if (relative == base) {
+    relative = {};
+  } else if (relative.starts_with(base) &&
+             (base == "/" || relative.substr(base.size()).starts_with('/'))) {
+    relative.remove_prefix(base == "/" ? 1 : base.size() + 1);
+  } else {
+    return;
+  }
   fd_ = open(root.empty() ? "." : root.c_str(), kLevelFlags);
   size_t start = 0;
   while (fd_ >= 0 && start < relative.size()) {
     size_t end = relative.find('/', start);
-    if (end == std::string::npos) end = relative.size();
-    Descend(relative.substr(start, end - start));
+    if (end == std::string_view::npos) end = relative.size();
+    Descend(std::string(relative.substr(start, end - start)));
     start = end + 1;
   }
 }

@@ -9,8 +9,9 @@
 
 class TargetLevel {
  public:
-  // The level root + "/" + relative (relative: levels separated by "/", may be empty).
-  TargetLevel(const std::string& root, const std::string& relative);
+  // The level `directory`, a path that lies below the root or is the root (a trailing
+  // "/" on either does not matter). A directory elsewhere is absent.
+  TargetLevel(const std::string& root, const std::string& directory);
   // The level `name` below the parent.
   TargetLevel(const TargetLevel& parent, const std::string& name);
   ~TargetLevel();

@@ -13,7 +13,7 @@ TEST(TargetLevel, FindsFilesAndLinksButNotDirectories) {
   dir.makeDir("ziel/A/ordner");
   ASSERT_EQ(symlink("nirgends", (dir / "ziel/A/verweis").c_str()), 0);
 
-  const TargetLevel level(dir / "ziel", "A");
+  const TargetLevel level(dir / "ziel", dir / "ziel/A/");
   ASSERT_TRUE(level.present());
   EXPECT_TRUE(level.HoldsFile("datei"));
   EXPECT_TRUE(level.HoldsFile("verweis"));
@@ -30,26 +30,31 @@ TEST(TargetLevel, NoLinkBelowTheRootIsFollowed) {
   ASSERT_EQ(symlink((dir / "anderswo").c_str(), (dir / "wirklich/A/aktuell").c_str()), 0);
   dir.writeFile("wirklich/A/eine.txt", "x");
 
-  const TargetLevel row(dir / "ziel", "A");
+  const TargetLevel row(dir / "ziel", dir / "ziel/A");
   ASSERT_TRUE(row.present());
   EXPECT_TRUE(row.HoldsFile("eine.txt"));
   const TargetLevel below(row, "aktuell");
   EXPECT_FALSE(below.present());
   EXPECT_FALSE(TargetLevel(below, "tief").HoldsFile("datei"));
-  EXPECT_FALSE(TargetLevel(dir / "ziel", "A/aktuell/tief").HoldsFile("datei"));
+  EXPECT_FALSE(TargetLevel(dir / "ziel", dir / "ziel/A/aktuell/tief").HoldsFile("datei"));
 }
 
-TEST(TargetLevel, MissingLevelsFilesInTheWayAndDotDotAreAbsent) {
+TEST(TargetLevel, MissingLevelsFilesInTheWayDotDotAndPathsElsewhereAreAbsent) {
   TempDir dir;
   dir.writeFile("ziel/datei", "x");
   dir.writeFile("ziel/A/x", "x");
-  for (const char* relative : {"fehlt", "datei", "A/..", "../ziel"}) {
-    SCOPED_TRACE(relative);
-    EXPECT_FALSE(TargetLevel(dir / "ziel", relative).present());
+  dir.writeFile("zielneben/x", "x");
+  for (const char* directory :
+       {"ziel/fehlt", "ziel/datei", "ziel/A/..", "ziel/../ziel", "zielneben", "anderswo/ziel"}) {
+    SCOPED_TRACE(directory);
+    EXPECT_FALSE(TargetLevel(dir / "ziel", dir / directory).present());
   }
-  EXPECT_FALSE(TargetLevel(dir / "fehlt", "").present());
-  EXPECT_TRUE(TargetLevel(dir / "ziel", "").HoldsFile("datei"));
-  EXPECT_TRUE(TargetLevel(TargetLevel(dir / "ziel", ""), "A").HoldsFile("x"));
+  EXPECT_FALSE(TargetLevel(dir / "fehlt", dir / "fehlt").present());
+  EXPECT_TRUE(TargetLevel(dir / "ziel/", dir / "ziel").HoldsFile("datei"));
+  EXPECT_TRUE(TargetLevel(dir / "ziel", dir / "ziel/").HoldsFile("datei"));
+  EXPECT_TRUE(TargetLevel(TargetLevel(dir / "ziel", dir / "ziel"), "A").HoldsFile("x"));
+  // The root "/" takes every absolute path.
+  EXPECT_TRUE(TargetLevel("/", dir / "ziel/A").HoldsFile("x"));
 }
 
 }  // namespace

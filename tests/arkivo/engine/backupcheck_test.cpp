@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -179,6 +180,70 @@ TEST_F(BackupCheckTest, LinkToADirectoryIsAFileAndNeverWalked) {
   EXPECT_EQ(display.toCopy, 1);
   EXPECT_EQ(check.Report.missing,
             (std::vector<MissingFiles>{{1, Source("A") + "/", "", Target() + "/A/", Target()}}));
+}
+
+// FIFOs, sockets and device nodes take no part: never counted, never missing.
+TEST_F(BackupCheckTest, SpecialFilesNeverCount) {
+  dir.writeFile("src/A/a.txt", "a");
+  dir.writeFile("target/A/a.txt", "a");
+  ASSERT_EQ(mkfifo((dir / "src/A/rohr").c_str(), 0644), 0);
+  if (RunningAsRoot()) {
+    ASSERT_EQ(mknod((dir / "src/A/null").c_str(), S_IFCHR | 0644, makedev(1, 3)), 0);
+  }
+  AddRow("A");
+
+  check.RunCount();
+
+  EXPECT_EQ(display.sourceTotal, 1);
+  EXPECT_EQ(display.toCopy, 1);
+  EXPECT_TRUE(display.complete);
+  EXPECT_EQ(check.Report.lines.back(), "Summe: 0");
+}
+
+// A backup inside its source is passed over, by the source pass and the compare pass.
+TEST_F(BackupCheckTest, TargetInsideItsSourceIsPassedOver) {
+  dir.writeFile("src/Home/brief.txt", "b");
+  dir.writeFile("src/Home/fehlt.txt", "f");
+  dir.writeFile("src/Home/Sicherung/Home/brief.txt", "b");
+  dir.writeFile("src/Home/Sicherung/Home/Sicherung/alt.txt", "a");
+  display.rows.push_back({Source("Home"), Source("Home") + "/Sicherung/Home"});
+
+  check.RunCount();
+
+  EXPECT_EQ(display.sourceTotal, 2);
+  EXPECT_EQ(display.toCopy, 2);
+  EXPECT_EQ(display.found, 1);
+  EXPECT_EQ(check.Report.missing, (std::vector<MissingFiles>{{1, Source("Home") + "/", "",
+                                                              Source("Home") + "/Sicherung/Home/",
+                                                              Source("Home") + "/Sicherung"}}));
+}
+
+// Below the target root no link is followed: files behind a link in the backup do not
+// count as present, since the run and the completion never write through it.
+TEST_F(BackupCheckTest, FilesBehindALinkInTheTargetAreMissing) {
+  dir.writeFile("src/A/aktuell/x.txt", "x");
+  dir.writeFile("anderswo/x.txt", "x");
+  dir.makeDir("target/A");
+  ASSERT_EQ(symlink((dir / "anderswo").c_str(), (dir / "target/A/aktuell").c_str()), 0);
+  AddRow("A");
+
+  check.RunCount();
+
+  EXPECT_EQ(
+      check.Report.missing,
+      (std::vector<MissingFiles>{{1, Source("A") + "/", "aktuell/", Target() + "/A/", Target()}}));
+}
+
+// The target root the user entered may be a link.
+TEST_F(BackupCheckTest, TargetRootThatIsALinkIsFollowed) {
+  dir.writeFile("src/A/a.txt", "a");
+  dir.writeFile("platte/A/a.txt", "a");
+  ASSERT_EQ(symlink((dir / "platte").c_str(), Target().c_str()), 0);
+  AddRow("A");
+
+  check.RunCount();
+
+  EXPECT_EQ(check.Report.lines.back(), "Summe: 0");
 }
 
 // "*" separates the fields of the text line; the completion gets the fields whole.

@@ -260,6 +260,41 @@ TEST_F(CompletionTest, LinksAreCopiedAsLinks) {
   EXPECT_EQ(fs::read_symlink(dir / "target/A/verweis"), "nirgends");
 }
 
+TEST_F(CompletionTest, SpecialFilesAreNeverCopied) {
+  dir.writeFile("src/A/a.txt", "a");
+  ASSERT_EQ(mkfifo((dir / "src/A/rohr").c_str(), 0644), 0);
+  AddRow("A");
+  check.RunCount();
+  FillCompletion();
+
+  completion.AutomaticRun();
+
+  EXPECT_EQ(completion.CopyStatus, 0);
+  EXPECT_EQ(ListNames(dir / "target/A"), (Lines{"a.txt"}));
+  EXPECT_TRUE(completion.Rows.empty());
+}
+
+// The completion never writes through a link in the backup: the copy fails with 5,
+// the row stays, and what the link points to is left as it was.
+TEST_F(CompletionTest, NothingIsWrittenThroughALinkInTheTarget) {
+  dir.writeFile("src/A/aktuell/x.txt", "neu");
+  dir.writeFile("anderswo/x.txt", "bleibt");
+  dir.makeDir("target/A");
+  ASSERT_EQ(symlink("../../anderswo", (dir / "target/A/aktuell").c_str()), 0);
+  AddRow("A");
+  check.RunCount();
+  FillCompletion();
+  ASSERT_EQ(completion.Rows.size(), 1u);
+
+  completion.AutomaticRun();
+
+  EXPECT_EQ(completion.CopyStatus, 5);
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(completion.Rows.size(), 1u);
+  EXPECT_EQ(dir.readFile("anderswo/x.txt"), "bleibt");
+  EXPECT_EQ(ListNames(dir / "anderswo"), (Lines{"x.txt"}));
+}
+
 // A source directory that is there but cannot be read still lacks its files: its row
 // is not "OK". The completion runs without root's rights.
 TEST_F(CompletionTest, UnreadableSourceDirectoryIsAFailureNotOk) {
