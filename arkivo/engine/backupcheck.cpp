@@ -111,8 +111,8 @@ int32_t BackupCheck::CompareDirectory(const std::string& sourceDirectory,
   display_.setDirectoryText(ShortenText(directory, kShownDirectoryLength));
   {
     // Presence is tested without following a link below the target root.
-    const TargetLevel targetLevel(walkRule_->TargetRoot(), target + relative);
-    FileFinder finder(directory, "*.*", faAnyFile);
+    TargetLevel targetLevel(walkRule_->TargetRoot(), target + relative);
+    FileFinder finder(directory, "*.*", faAnyFile, FileFinder::Details::KindsOnly);
     const bool unreadable = !finder.opened() && cancel != kRunCancelled;
     FileEntry entry;
     while (cancel != kRunCancelled && finder.next(entry)) {
@@ -151,7 +151,7 @@ int32_t BackupCheck::CompareDirectory(const std::string& sourceDirectory,
 int32_t BackupCheck::CountSourceFiles(const std::string& directory) {
   const std::string folder = AddBackslash(directory);
   int32_t count = 0;
-  FileFinder finder(folder, "*.*", faAnyFile);
+  FileFinder finder(folder, "*.*", faAnyFile, FileFinder::Details::KindsOnly);
   FileEntry entry;
   while (finder.next(entry)) {
     if (!walkRule_->TakesPart(entry)) continue;

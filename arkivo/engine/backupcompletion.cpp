@@ -71,8 +71,8 @@ void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
   const std::string target = AddBackslash(targetDirectory) + AddBackslash(relativeDirectory);
   {
     // Presence is tested without following a link below the target root.
-    const TargetLevel targetLevel(targetRoot, target);
-    FileFinder finder(directory, "*.*", faAnyFile);
+    TargetLevel targetLevel(targetRoot, target);
+    FileFinder finder(directory, "*.*", faAnyFile, FileFinder::Details::KindsOnly);
     // A directory that has vanished since the check has nothing left to copy; one that
     // is there but cannot be read still lacks its files.
     if (!finder.opened() && CopyStatus == 0 && DirectoryExists(directory)) {

@@ -83,14 +83,16 @@ struct FileFinder::State {
   DIR* dir = nullptr;
   std::string mask;
   uint16_t leftOut = 0;  // attribute bits whose entries are not returned
+  Details details = Details::Full;
 };
 
 FileFinder::FileFinder(const std::string& directory, const std::string& mask,
-                       uint16_t attributeMask)
+                       uint16_t attributeMask, Details details)
     : state_(std::make_unique<State>()) {
   state_->dir = opendir(directory.c_str());
   state_->mask = mask;
   state_->leftOut = (faHidden | faSysFile | faDirectory) & ~attributeMask;
+  state_->details = details;
 }
 
 FileFinder::~FileFinder() {
@@ -111,7 +113,12 @@ bool FileFinder::next(FileEntry& entry) {
     struct stat st;
     uint16_t attributes;
     EntryKind kind;
-    if (fstatat(dirFd, found->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    const bool listingTells = found->d_type != DT_UNKNOWN && found->d_type != DT_DIR;
+    if (state_->details == Details::KindsOnly && listingTells) {
+      st = {};
+      attributes = (found->d_type == DT_REG ? faArchive : 0) | (IsHiddenName(name) ? faHidden : 0);
+      kind = KindOfListed(found->d_type);
+    } else if (fstatat(dirFd, found->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
       attributes = AttributesOf(st, name);
       kind = KindOf(st.st_mode);
     } else if (errno == ENOENT) {

@@ -50,7 +50,14 @@ bool NameMatchesMask(const char* name, const std::string& mask);
 // everything). The mask "*.*" matches every name; other masks are shell patterns.
 class FileFinder {
  public:
-  FileFinder(const std::string& directory, const std::string& mask, uint16_t attributeMask);
+  // Full: every entry is examined. KindsOnly: an entry that is not a directory and
+  // whose kind the listing tells is not examined: its size, time and read-only bit are
+  // not read (0) and its identity is zero. Walks that only count or look for names
+  // save a system call per file that way.
+  enum class Details { Full, KindsOnly };
+
+  FileFinder(const std::string& directory, const std::string& mask, uint16_t attributeMask,
+             Details details = Details::Full);
   ~FileFinder();
   FileFinder(const FileFinder&) = delete;
   FileFinder& operator=(const FileFinder&) = delete;

@@ -1,9 +1,11 @@
 #include "shared/platform/targetlevel.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string_view>
 
 namespace {
@@ -56,8 +58,34 @@ void TargetLevel::Descend(const std::string& name) {
   fd_ = next;
 }
 
-bool TargetLevel::HoldsFile(const std::string& name) const {
+void TargetLevel::List() {
+  listed_ = true;
+  const int readable = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (readable < 0) return;
+  DIR* dir = fdopendir(readable);
+  if (!dir) {
+    close(readable);
+    return;
+  }
+  std::unordered_set<std::string> files;
+  errno = 0;
+  while (const dirent* found = readdir(dir)) {
+    if (found->d_type == DT_DIR) continue;
+    struct stat st;
+    if (found->d_type == DT_UNKNOWN &&
+        (fstatat(readable, found->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)))
+      continue;
+    files.emplace(found->d_name);
+  }
+  // A listing that broke off is not trusted: the names are then asked one by one.
+  if (errno == 0) files_ = std::move(files);
+  closedir(dir);
+}
+
+bool TargetLevel::HoldsFile(const std::string& name) {
+  if (!present()) return false;
+  if (!listed_) List();
+  if (files_) return files_->contains(name);
   struct stat st;
-  return present() && fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-         !S_ISDIR(st.st_mode);
+  return fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode);
 }

@@ -5,7 +5,9 @@
 // missing, or is a link or a file, is absent: nothing is in it.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <unordered_set>
 
 class TargetLevel {
  public:
@@ -20,11 +22,16 @@ class TargetLevel {
 
   bool present() const { return fd_ >= 0; }
   // True when an entry of that name is in the level and is not a directory. A link
-  // counts as itself, also when it dangles.
-  bool HoldsFile(const std::string& name) const;
+  // counts as itself, also when it dangles. The level is listed once, at the first
+  // question, so that a directory of many names costs a few system calls rather than
+  // one per name; a level that may be searched but not read is asked name by name.
+  bool HoldsFile(const std::string& name);
 
  private:
   void Descend(const std::string& name);
+  void List();
 
   int fd_ = -1;
+  bool listed_ = false;
+  std::optional<std::unordered_set<std::string>> files_;  // the non-directory names
 };

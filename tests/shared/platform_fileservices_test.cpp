@@ -14,10 +14,11 @@
 
 namespace {
 
-std::map<std::string, FileEntry> Enumerate(const std::string& directory, const std::string& mask,
-                                           uint16_t attributeMask) {
+std::map<std::string, FileEntry> Enumerate(
+    const std::string& directory, const std::string& mask, uint16_t attributeMask,
+    FileFinder::Details details = FileFinder::Details::Full) {
   std::map<std::string, FileEntry> entries;
-  FileFinder finder(directory, mask, attributeMask);
+  FileFinder finder(directory, mask, attributeMask, details);
   FileEntry entry;
   while (finder.next(entry)) {
     EXPECT_TRUE(entries.emplace(entry.name, entry).second) << "reported twice: " << entry.name;
@@ -66,6 +67,27 @@ TEST_F(FileFinderTest, AllAttributesReturnEveryEntryWithItsAttributeWord) {
     EXPECT_EQ(entries.at(name).attributes, attributes) << name;
   EXPECT_EQ(entries.at("a.txt").size, 3u);
   EXPECT_EQ(entries.at("noext").size, 0u);
+}
+
+// Kinds only: the same entries and kinds, directories examined in full, files not.
+TEST_F(FileFinderTest, KindsOnlyGiveTheSameEntriesAndKinds) {
+  ASSERT_EQ(mkfifo((dir / "rohr").c_str(), 0644), 0);
+  const auto full = Enumerate(dir.path(), "*.*", faAnyFile);
+  const auto kinds = Enumerate(dir.path(), "*.*", faAnyFile, FileFinder::Details::KindsOnly);
+  ASSERT_EQ(NamesOf(kinds), NamesOf(full));
+  for (const auto& [name, entry] : kinds) {
+    EXPECT_EQ(entry.kind, full.at(name).kind) << name;
+    EXPECT_EQ(entry.attributes & (faDirectory | faHidden),
+              full.at(name).attributes & (faDirectory | faHidden))
+        << name;
+  }
+  EXPECT_EQ(kinds.at("rohr").kind, EntryKind::Special);
+  EXPECT_EQ(kinds.at("dangling").kind, EntryKind::Link);
+  EXPECT_EQ(kinds.at("sub").identity, full.at("sub").identity);
+  EXPECT_NE(kinds.at("sub").identity, FileIdentity{});
+  // Directories only (the scanner's mask) leave out hidden entries here too.
+  EXPECT_EQ(NamesOf(Enumerate(dir.path(), "*.*", faDirectory, FileFinder::Details::KindsOnly)),
+            (std::set<std::string>{"a.txt", "dangling", "link", "noext", "ro.txt", "rohr", "sub"}));
 }
 
 TEST_F(FileFinderTest, DirectoryMaskLeavesOutHiddenEntries) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "shared/platform/targetlevel.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -13,7 +14,7 @@ TEST(TargetLevel, FindsFilesAndLinksButNotDirectories) {
   dir.makeDir("ziel/A/ordner");
   ASSERT_EQ(symlink("nirgends", (dir / "ziel/A/verweis").c_str()), 0);
 
-  const TargetLevel level(dir / "ziel", dir / "ziel/A/");
+  TargetLevel level(dir / "ziel", dir / "ziel/A/");
   ASSERT_TRUE(level.present());
   EXPECT_TRUE(level.HoldsFile("datei"));
   EXPECT_TRUE(level.HoldsFile("verweis"));
@@ -30,10 +31,10 @@ TEST(TargetLevel, NoLinkBelowTheRootIsFollowed) {
   ASSERT_EQ(symlink((dir / "anderswo").c_str(), (dir / "wirklich/A/aktuell").c_str()), 0);
   dir.writeFile("wirklich/A/eine.txt", "x");
 
-  const TargetLevel row(dir / "ziel", dir / "ziel/A");
+  TargetLevel row(dir / "ziel", dir / "ziel/A");
   ASSERT_TRUE(row.present());
   EXPECT_TRUE(row.HoldsFile("eine.txt"));
-  const TargetLevel below(row, "aktuell");
+  TargetLevel below(row, "aktuell");
   EXPECT_FALSE(below.present());
   EXPECT_FALSE(TargetLevel(below, "tief").HoldsFile("datei"));
   EXPECT_FALSE(TargetLevel(dir / "ziel", dir / "ziel/A/aktuell/tief").HoldsFile("datei"));
@@ -55,6 +56,22 @@ TEST(TargetLevel, MissingLevelsFilesInTheWayDotDotAndPathsElsewhereAreAbsent) {
   EXPECT_TRUE(TargetLevel(TargetLevel(dir / "ziel", dir / "ziel"), "A").HoldsFile("x"));
   // The root "/" takes every absolute path.
   EXPECT_TRUE(TargetLevel("/", dir / "ziel/A").HoldsFile("x"));
+}
+
+// Without read permission the level cannot be listed; its names are asked one by one.
+TEST(TargetLevel, LevelThatMayBeSearchedButNotReadIsAskedNameByName) {
+  TempDir dir;
+  dir.writeFile("ziel/A/datei", "x");
+  dir.makeDir("ziel/A/ordner");
+  chmod(dir.path().c_str(), 0755);
+  chmod((dir / "ziel/A").c_str(), 0311);
+  const std::string result = RunInChild([&] {
+    if (!BecomeOrdinaryUser()) return std::string("no ordinary user");
+    TargetLevel level(dir / "ziel", dir / "ziel/A");
+    return std::to_string(level.present()) + std::to_string(level.HoldsFile("datei")) +
+           std::to_string(level.HoldsFile("ordner")) + std::to_string(level.HoldsFile("fehlt"));
+  });
+  EXPECT_EQ(result, "1100");
 }
 
 }  // namespace
