@@ -150,15 +150,20 @@ void TFRest::ShowReport(const CheckReport& report, const std::string& excludedEx
   completion_.ExcludedFiles = excludedFiles;
   completion_.FillRows(report);
   // With no rows the file list keeps what it showed before.
-  ShowDirectory(completion_.Rows.empty()
-                    ? shownDirectory_
-                    : completion_.Rows[0].source + completion_.Rows[0].relative);
+  if (!completion_.Rows.empty())
+    shownDirectory_ = completion_.Rows[0].source + completion_.Rows[0].relative;
+  fileListPending_ = AutoComplete;
+  if (fileListPending_)
+    ShowStatusPath();
+  else
+    ShowDirectory(shownDirectory_);
   closeRequested_ = false;
   exec();
 }
 
 void TFRest::ShowDirectory(const std::string& directory) {
   shownDirectory_ = directory;
+  fileListPending_ = false;
   const QString path = PathText(directory);
   const QModelIndex root = files_->setRootPath(path);
   filesOnly_->rootChanged();
@@ -185,7 +190,11 @@ void TFRest::showEvent(QShowEvent* event) {
 void TFRest::FormActivate() {
   if (!autoRunPending_) return;
   autoRunPending_ = false;
-  if (AutoComplete) RunThenHonourClose([this] { completion_.AutomaticRun(); });
+  if (!AutoComplete) return;
+  RunThenHonourClose([this] {
+    completion_.AutomaticRun();
+    if (fileListPending_) ShowDirectory(shownDirectory_);
+  });
 }
 
 template <typename Run>
@@ -313,19 +322,25 @@ void TFRest::paintWhenDue() {
   if (pacer_.paintDue()) paintProgress();
 }
 
-void TFRest::ApplyCountTexts() {
+QRegion TFRest::ApplyCountTexts() {
   QTableWidget* list = ui_->LV1;
+  QRegion changed;
   fillingList_ = true;
-  for (const auto& [row, text] : countTexts_)
-    list->item(static_cast<int>(row), kCount)->setText(text);
+  for (const auto& [row, text] : countTexts_) {
+    QTableWidgetItem* count = list->item(static_cast<int>(row), kCount);
+    count->setText(text);
+    changed += list->visualItemRect(count);
+  }
   fillingList_ = false;
   countTexts_.clear();
   if (rowInView_) list->scrollToItem(list->item(static_cast<int>(*rowInView_), kTick));
   rowInView_.reset();
+  return changed;
 }
 
+// Only the cells that changed are painted: the list changes by one figure per row.
 void TFRest::paintProgress() {
-  ApplyCountTexts();
-  ui_->LV1->viewport()->repaint();
+  const QRegion changed = ApplyCountTexts();
+  if (!changed.isEmpty()) ui_->LV1->viewport()->repaint(changed);
   pacer_.painted();
 }

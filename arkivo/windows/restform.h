@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QRegion>
 #include <QString>
 #include <map>
 #include <memory>
@@ -85,7 +86,8 @@ class TFRest : public QDialog, public CompletionDisplay {
   // screen at most at the frame rate.
   void paintWhenDue();
   void paintProgress();
-  void ApplyCountTexts();
+  // The pending count texts set and the row brought into view; the cells that changed.
+  QRegion ApplyCountTexts();
 
   std::unique_ptr<Ui::TFRest> ui_;
   QFileSystemModel* files_;
@@ -96,7 +98,12 @@ class TFRest : public QDialog, public CompletionDisplay {
   bool fillingList_ = false;
   // The directory of the file list; the root until the first use.
   std::string shownDirectory_ = "/";  // the list is changed by the completion, not the user
-  ProgressPacer pacer_;
+  // The list changes once a directory: ten times a second is enough to follow it, and
+  // painting a whole list costs more than a label.
+  ProgressPacer pacer_{std::chrono::milliseconds(100)};
+  // In completion mode the file list is filled when the automatic run has ended, so
+  // that reading a directory does not compete with the copies.
+  bool fileListPending_ = false;
   std::map<size_t, QString> countTexts_;  // not yet shown, by row
   std::optional<size_t> rowInView_;
 };

@@ -4,14 +4,15 @@
 
 namespace {
 
-constexpr qint64 kFrameMs = 16;
 constexpr qint64 kPumpIntervalNs = 1000000;
 
 }  // namespace
 
-ProgressPacer::ProgressPacer() { lastPaint_.start(); }
+ProgressPacer::ProgressPacer(std::chrono::milliseconds frame) : frameMs_(frame.count()) {
+  lastPaint_.start();
+}
 
-bool ProgressPacer::paintDue() const { return lastPaint_.elapsed() >= kFrameMs; }
+bool ProgressPacer::paintDue() const { return lastPaint_.elapsed() >= frameMs_; }
 
 void ProgressPacer::painted() { lastPaint_.restart(); }
 

@@ -6,10 +6,14 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <chrono>
 
 class ProgressPacer {
  public:
-  ProgressPacer();
+  // A frame of the screen; a dialog whose progress moves slowly may take longer ones.
+  static constexpr std::chrono::milliseconds kFrame{16};
+
+  explicit ProgressPacer(std::chrono::milliseconds frame = kFrame);
 
   // True when the last paint is a frame ago.
   bool paintDue() const;
@@ -19,6 +23,7 @@ class ProgressPacer {
   void pump();
 
  private:
+  qint64 frameMs_;
   QElapsedTimer lastPaint_;
   QElapsedTimer lastPump_;
 };

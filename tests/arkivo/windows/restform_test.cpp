@@ -238,10 +238,17 @@ TEST_F(RestFormTest, AutomaticModeCopiesEveryRowWithoutAQuestion) {
   dir.writeFile("Quellen/A/unter/zwei.txt", "2");
   dir.writeFile("Quellen/A/alt.bak", "x");
   int rowsLeft = -1;
+  QStringList files;
 
-  ShowWhile(Check({"A"}), true, [&] { rowsLeft = list()->rowCount(); });
+  // The file list of the first row is filled when the run has ended.
+  ShowWhile(Check({"A"}), true, [&] {
+    rowsLeft = list()->rowCount();
+    files = FileListNames(1);
+    EXPECT_EQ(statusText(), QString::fromStdString(dir / "Quellen/A/unter/"));
+  });
 
   EXPECT_EQ(rowsLeft, 0);
+  EXPECT_EQ(files, QStringList{QStringLiteral("zwei.txt")});
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(dir.readFile("Ziel/A/unter/zwei.txt"), "2");
   EXPECT_FALSE(dir.exists("Ziel/A/alt.bak"));
