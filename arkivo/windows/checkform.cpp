@@ -220,7 +220,9 @@ void TFCheck::switchToRunning() {
   ui_->Animate1->show();
   ui_->Animate1->play();
   ui_->BitBtn4->setEnabled(true);
-  repaint();
+  // The window was drawn whole at the activation; only these two changed since.
+  ui_->Animate1->repaint();
+  ui_->BitBtn4->repaint();
 }
 
 void TFCheck::switchToFinished() {
