@@ -242,9 +242,8 @@ void BackupRun::RunSteps() {
   if (display_.rowCount() > 0) {
     // The target the user entered may be a link to a directory.
     const std::string root = TargetRootOf(display_.targetDirectory(1));
-    if (!FolderExists(root) &&
-        !AskYesNo("Das Zielverzeichnis " + root + " existiert nicht.\r" +
-                  "Soll es neu angelegt werden?")) {
+    if (!FolderExists(root) && !AskYesNo("Das Zielverzeichnis " + root + " existiert nicht.\r" +
+                                         "Soll es neu angelegt werden?")) {
       ShowInfo("Es wurde keine Datei kopiert!", true);
       return;
     }

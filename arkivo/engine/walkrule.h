@@ -38,7 +38,8 @@ class WalkRule {
  private:
   // A directory known by its path until its identity is found.
   struct Known {
-    Known(std::string path, bool followLinks) : path(std::move(path)), followLinks(followLinks) {}
+    Known(std::string knownPath, bool followLinksOnTheWay)
+        : path(std::move(knownPath)), followLinks(followLinksOnTheWay) {}
     bool Is(const FileIdentity& other);
 
     std::string path;

@@ -2,6 +2,7 @@
 // presses "&Start" and then "Kopiervorgang starten", and with "Programm nach
 // Kopiervorgang beenden" on the program ends by itself after the run.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -10,7 +11,6 @@
 #include <iterator>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "arkivo/store/backups.h"

@@ -24,9 +24,10 @@ class DirectoryListTest : public ::testing::Test {
     for (int i = 0; i < files; ++i) temp.writeFile(name + "/f" + std::to_string(i), "x");
     return temp / name;
   }
-  std::vector<std::string> Directories(const DirectoryList& list) {
+  std::vector<std::string> Directories(const DirectoryList& shown) {
     std::vector<std::string> directories;
-    for (int row = 1; row <= list.RowCount(); ++row) directories.push_back(list.Row(row).directory);
+    for (int row = 1; row <= shown.RowCount(); ++row)
+      directories.push_back(shown.Row(row).directory);
     return directories;
   }
   std::vector<std::string> SavedLines() { return CrLfLines(temp.readFile("fegro.dat")); }
