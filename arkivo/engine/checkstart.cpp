@@ -1,0 +1,19 @@
+#include "arkivo/engine/checkstart.h"
+
+#include "arkivo/store/backups.h"
+#include "shared/grundprc.h"
+#include "shared/textutil.h"
+
+std::string TargetDirectory(const std::string& target, const std::string& sourceDirectory) {
+  return AddBackslash(target) + LastLevel(sourceDirectory);
+}
+
+CheckStart PrepareCheck(int32_t backup, const std::string& target,
+                        const std::vector<std::string>& sourceDirectories) {
+  CheckStart start;
+  start.ExcludedExtensions = AnsiUpperCase(Backups->ReadListText(backup, kExtensionListKind));
+  start.ExcludedFiles = AnsiUpperCase(Backups->ReadListText(backup, kExclusionListKind));
+  for (const std::string& source : sourceDirectories)
+    start.Rows.push_back(source + "\r" + TargetDirectory(target, source) + "\r?");
+  return start;
+}

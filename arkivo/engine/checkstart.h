@@ -1,0 +1,23 @@
+// What a backup check starts from: the definition's exclusion texts and one row per
+// source directory, prepared for the check dialog.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct CheckStart {
+  std::string ExcludedExtensions;  // upper case, one pattern per line, each ended by CR LF
+  std::string ExcludedFiles;       // upper case, one full path per line, each ended by CR LF
+  // One row per source directory, in order: source, "\r", its target directory, "\r", "?".
+  std::vector<std::string> Rows;
+};
+
+// The directory that mirrors a source directory: the target with "/" followed by the
+// source's last level (the target itself with "/" for the root "/").
+std::string TargetDirectory(const std::string& target, const std::string& sourceDirectory);
+
+// The check's inputs for the definition `backup` (its list files in the data directory;
+// a missing list excludes nothing) with the target and source directories it shows.
+CheckStart PrepareCheck(int32_t backup, const std::string& target,
+                        const std::vector<std::string>& sourceDirectories);
