@@ -26,6 +26,7 @@
 #include "shared/widgets/fdirscan.h"
 #include "shared/widgets/filedialogs.h"
 #include "shared/widgets/textlistbox.h"
+#include "tests/arkivo/windows/scriptedfiledialogs.h"
 #include "tests/support/clipping.h"
 #include "tests/support/doubles.h"
 #include "tests/support/tempdir.h"
@@ -33,39 +34,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// Answers the folder browser and the file-open dialog from a script.
-class ScriptedFileDialogs : public FileDialogs {
- public:
-  ScriptedFileDialogs() { SetFileDialogs(this); }
-  ~ScriptedFileDialogs() override { SetFileDialogs(nullptr); }
-
-  bool PickFolder(QWidget*, const std::string& caption, std::string& folder) override {
-    captions.push_back(caption);
-    std::optional<std::string> answer = Next(folders);
-    if (!answer) return false;
-    folder = *answer;
-    return true;
-  }
-  std::vector<std::string> PickFiles(QWidget*, const std::string& directory) override {
-    fileDialogStarts.push_back(directory);
-    return Next(files).value_or(Lines{});
-  }
-
-  std::deque<std::optional<std::string>> folders;  // nullopt: cancelled
-  std::deque<std::optional<Lines>> files;
-  Lines captions;
-  Lines fileDialogStarts;
-
- private:
-  template <typename T>
-  static std::optional<T> Next(std::deque<std::optional<T>>& script) {
-    if (script.empty()) return std::nullopt;
-    std::optional<T> answer = script.front();
-    script.pop_front();
-    return answer;
-  }
-};
 
 const char kNoName[] = "Es wurde kein Name für die Datensicherung eingegeben!";
 const char kNoTarget[] = "Es wurde kein Zielverzeichnis für die Datensicherung eingegeben!";

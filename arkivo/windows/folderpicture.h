@@ -1,0 +1,7 @@
+// The program's own picture of a folder, for the buttons that open the folder browser.
+#pragma once
+
+#include <QIcon>
+
+// A yellow folder with a navy outline, 16 x 16 pixels; the disabled state is drawn grey.
+QIcon FolderPicture();
