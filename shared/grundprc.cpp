@@ -42,6 +42,15 @@ std::string ProgramFileName() { return NamePart(ProgramFilePath()); }
 
 std::string IniFileName() { return ProgramDataLocation().settingsFile; }
 
+std::string HandbookFileName() {
+  constexpr char kHandbook[] = "handbuch.html";
+  const std::string beside = ProgramDir() + kHandbook;
+  if (FileExists(beside)) return beside;
+  // The documentation folder relative to the installed program's folder, from the build.
+  const std::string installed = ProgramDir() + HANDBOOK_DIR_FROM_PROGRAM + "/" + kHandbook;
+  return FileExists(installed) ? installed : beside;
+}
+
 std::string ChangeExtension(const std::string& name, const std::string& extension) {
   const size_t dot = name.rfind('.');
   const bool hasExtension = dot != std::string::npos && dot >= NameStart(name);

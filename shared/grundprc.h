@@ -9,6 +9,10 @@ std::string ProgramFileName();
 // The settings file: ProgramDir followed by the program file's name with the extension
 // "ini", or the user's settings folder for an installed program (ProgramDataLocation).
 std::string IniFileName();
+// The handbook page: beside the program when it lies there (a program run from its own
+// folder), else in the documentation folder of the installed program; the path beside
+// the program when neither exists.
+std::string HandbookFileName();
 std::string ChangeExtension(const std::string& name, const std::string& extension);
 std::string PathPart(const std::string& path);
 std::string NamePart(const std::string& path);

@@ -20,6 +20,7 @@ expected=(
   usr/share/applications/fegro.desktop
   usr/share/doc/arkivo/changelog.gz
   usr/share/doc/arkivo/copyright
+  usr/share/doc/arkivo/handbuch.html
   usr/share/icons/hicolor/scalable/apps/arkivo.svg
   usr/share/icons/hicolor/scalable/apps/fegro.svg
   usr/share/lintian/overrides/arkivo

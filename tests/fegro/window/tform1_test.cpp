@@ -26,30 +26,12 @@
 #include "tests/fegro/fixtures.h"
 #include "tests/support/clipping.h"
 #include "tests/support/doubles.h"
+#include "tests/support/input.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
 
-// Qt's own route of a key press through the shortcuts (what the test library uses).
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* receiver, ulong timestamp, int key,
-                                               Qt::KeyboardModifiers modifiers, const QString& text,
-                                               bool autorepeat, ushort count);
-
 namespace {
-
-// Presses a key on the focused control; true when a shortcut took it.
-bool PressShortcut(QWidget* focused, int key, Qt::KeyboardModifiers modifiers) {
-  focused->setFocus();
-  QApplication::processEvents();
-  return qt_sendShortcutOverrideEvent(focused, 0, key, modifiers, QString(), false, 1);
-}
-
-void SendMouse(QWidget* target, QEvent::Type type, QPoint at,
-               Qt::MouseButton button = Qt::LeftButton) {
-  QMouseEvent event(type, at, target->mapToGlobal(at), button,
-                    type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
-  QApplication::sendEvent(target, &event);
-}
 
 void PressKey(QWidget* target, int key) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
