@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "arkivo/windows/aboutform.h"
 #include "arkivo/windows/checkform.h"
 #include "arkivo/windows/form1.h"
 #include "arkivo/windows/kopierform.h"
 #include "arkivo/windows/neuform.h"
+#include "arkivo/windows/neusynform.h"
 #include "arkivo/windows/restform.h"
 #include "shared/widgets/desktop.h"
 
@@ -21,7 +23,9 @@ int main(int argc, char* argv[]) {
   auto* kopie = new TFKopie(&form1);
   auto* rest = new TFRest(&form1);
   check->UseCompletionDialog(rest);
-  form1.UseDialogs(neu, kopie);
+  auto* synNeu = new TFSynNeu(&form1);
+  auto* about = new Tabout(&form1);
+  form1.UseDialogs(neu, kopie, synNeu, about);
 
   form1.show();
   return app.exec();

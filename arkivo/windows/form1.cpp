@@ -2,15 +2,20 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <vector>
 
 #include "arkivo/engine/backuprun.h"
+#include "arkivo/engine/checkstart.h"
 #include "arkivo/store/backups.h"
 #include "arkivo/store/optio.h"
+#include "arkivo/windows/aboutform.h"
 #include "arkivo/windows/kopierform.h"
 #include "arkivo/windows/neuform.h"
+#include "arkivo/windows/neusynform.h"
 #include "arkivo/windows/windowstyle.h"
 #include "shared/clock.h"
 #include "shared/errorbox.h"
@@ -30,6 +35,8 @@ constexpr int kShowNormal = 5;
 constexpr int kNoAssociation = 31;
 
 const QColor kMemoGrey(230, 230, 230);
+const QColor kCheckYellow(241, 238, 107);
+const QColor kSyncYellow(253, 226, 121);
 
 // Both stores released; nothing is saved.
 void ReleaseStores() {
@@ -76,23 +83,43 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Form
   SetBackground(ui_->BackupPanel, kPaleYellow);
   // The details frame covers the hint Label11 that lies under it.
   SetBackground(ui_->GroupBox1, kPaleYellow);
-  SetBackground(ui_->Panel1, kNavy);
-  for (QWidget* button : {ui_->BitBtn9, ui_->BitBtn12, ui_->Button1}) SetFontSize(button, 13, true);
-  SetFontSize(ui_->BitBtn1, 16, true);
-  ui_->Label1->setFont(ArialBlackFont(13));
-  SetTextColour(ui_->Label1, kNavy);
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{ui_->CB1, ui_->RadioButton1, ui_->RadioButton2}) {
+  SetBackground(ui_->Panel4, kCheckYellow);
+  SetBackground(ui_->Panel6, kSyncYellow);
+  for (QWidget* bar : {ui_->Panel1, ui_->Panel5, ui_->Panel7}) SetBackground(bar, kNavy);
+  for (QWidget* button : {ui_->BitBtn9, ui_->BitBtn10, ui_->BitBtn11, ui_->BitBtn12, ui_->Button1})
+    SetFontSize(button, 13, true);
+  // Arial rather than the desktop's wider sans face, so the long captions fit.
+  for (QWidget* navigation : {ui_->BitBtn9, ui_->BitBtn10, ui_->BitBtn11, ui_->BitBtn12})
+    navigation->setFont(ArialFont(13, true));
+  for (QWidget* button : {ui_->BitBtn1, ui_->BitBtn7}) SetFontSize(button, 16, true);
+  for (QWidget* button : {ui_->BitBtn2, ui_->BitBtn5, ui_->BitBtn8})
+    button->setFont(ArialFont(11, true));
+  for (QWidget* title : {ui_->Label1, ui_->Label13, ui_->Label17}) {
+    title->setFont(ArialBlackFont(13));
+    SetTextColour(title, kNavy);
+  }
+  for (QWidget* control : std::initializer_list<QWidget*>{ui_->CB1, ui_->CB2, ui_->CB3,
+                                                          ui_->RadioButton1, ui_->RadioButton2}) {
     SetFontSize(control, 11, true);
     SetTextColour(control, kNavy);
   }
   for (QWidget* control :
        std::initializer_list<QWidget*>{ui_->LB1, ui_->Edit1, ui_->Edit2, ui_->Edit3})
     SetFontSize(control, 11, true);
-  ui_->Memo1->setFont(ArialFont(11));
-  QPalette memoColours = ui_->Memo1->palette();
-  memoColours.setColor(QPalette::Base, kMemoGrey);
-  ui_->Memo1->setPalette(memoColours);
+  for (QPlainTextEdit* memo :
+       {ui_->Memo1, ui_->Memo2, ui_->Memo3, ui_->Memo4, ui_->Memo5, ui_->Memo7}) {
+    memo->setFont(ArialFont(memo == ui_->Memo7 ? 9 : 11));
+    QPalette memoColours = memo->palette();
+    memoColours.setColor(QPalette::Base, kMemoGrey);
+    memo->setPalette(memoColours);
+  }
+  ui_->Label8->setFont(SerifFont(8));
+  SetTextColour(ui_->Label8, kNavy);
+  ui_->Label8->installEventFilter(this);
+  // The synchronisation panel's grid: an empty title row and four empty rows.
+  ui_->SG1->setGridRowCount(5);
+  ui_->SG1->setCurrentCell(-1, -1);
+  for (int column = 0; column < ui_->SG1->columnCount(); ++column) ui_->SG1->setCell(column, 0, "");
   SetFontSize(ui_->Label11, 13, false);
   // As on the original desktop, Enter presses the focused button.
   for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(true);
@@ -106,6 +133,16 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Form
   connect(ui_->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
   connect(ui_->CB1, &QComboBox::activated, this, &TForm1::CB1Change);
   ui_->CB1->installEventFilter(this);
+  connect(ui_->BitBtn10, &QPushButton::clicked, this, &TForm1::Label23Click);
+  connect(ui_->BitBtn11, &QPushButton::clicked, this, &TForm1::Label16Click);
+  connect(ui_->CB2, &QComboBox::activated, this, &TForm1::CB2Change);
+  ui_->CB2->installEventFilter(this);
+  connect(ui_->BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+  connect(ui_->BitBtn5, &QPushButton::clicked, this, &TForm1::BitBtn5Click);
+  connect(ui_->BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
+  connect(ui_->BitBtn7, &QPushButton::clicked, this, &TForm1::BitBtn7Click);
+  connect(ui_->BitBtn8, &QPushButton::clicked, this, &TForm1::BitBtn8Click);
+  connect(ui_->BitBtn6, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
   // Selecting a radio button from the program runs its handler too, when it was not
   // selected before.
   connect(ui_->RadioButton1, &QRadioButton::toggled, this, [this](bool on) {
@@ -119,9 +156,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Form
 
 TForm1::~TForm1() = default;
 
-void TForm1::UseDialogs(TFNeu* neu, TFKopie* kopie) {
+void TForm1::UseDialogs(TFNeu* neu, TFKopie* kopie, TFSynNeu* synNeu, Tabout* aboutBox) {
   FNeu = neu;
   FKopie = kopie;
+  FSynNeu = synNeu;
+  about = aboutBox;
 }
 
 bool TForm1::FormCreate() {
@@ -154,6 +193,9 @@ bool TForm1::FormCreate() {
     return false;
   }
   storesOpen_ = true;
+  ui_->Memo7->setPlainText(QStringLiteral(
+      "Vergleich der einander zugeordneten Verzeichnisse. Von zwei Dateien gleichen Namens wird "
+      "die neuere über die ältere kopiert. Unterverzeichnisse werden noch nicht synchronisiert"));
   BitBtn9Click();
   return true;
 }
@@ -169,7 +211,7 @@ void TForm1::FormShow() {
   if (left != 0) move(left, top);
 
   if (!shownBefore_) {
-    SetNames();
+    SetNames(ui_->CB1);
     std::string lastBackup;
     if (ui_->CB1->count() == 0) {
       ui_->GroupBox1->hide();
@@ -224,16 +266,22 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   // Only a focus that comes from elsewhere in the window enters the list, not its
   // own drop-down closing nor the window becoming active again.
-  if (watched == ui_->CB1 && event->type() == QEvent::FocusIn) {
+  if ((watched == ui_->CB1 || watched == ui_->CB2) && event->type() == QEvent::FocusIn) {
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) CB1Enter();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+      if (watched == ui_->CB1)
+        CB1Enter();
+      else
+        CB2Enter();
+    }
+  } else if (watched == ui_->Label8 && event->type() == QEvent::MouseButtonRelease &&
+             ui_->Label8->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+    Label8Click();
   }
   return QWidget::eventFilter(watched, event);
 }
 
-// CB1's entries := GetNames, with no entry selected.
-void TForm1::SetNames() {
-  QComboBox* names = ui_->CB1;
+void TForm1::SetNames(QComboBox* names) {
   names->clear();
   const std::string joined = Backups->GetNames();
   if (!joined.empty()) names->addItems(Q(joined).split(QLatin1Char('\r')));
@@ -252,7 +300,7 @@ bool TForm1::ShowBackup() {
     ui_->Edit1->setText(Q(backup.Target));
     ui_->LB1->clear();
     for (const std::string& directory : directories) ui_->LB1->addItem(Q(directory));
-    SetNames();
+    SetNames(ui_->CB1);
     ui_->CB1->setCurrentIndex(CurrentBackup);
     if (!shownWhole_) {
       // Nothing of the definition shown before stays, and without its rows this one
@@ -277,18 +325,30 @@ bool TForm1::ShowBackup() {
       ui_->RadioButton2->setChecked(true);
     }
     ui_->BitBtn1->setEnabled(true);
-    ui_->BitBtn1->setFocus();
+    // Not while another panel covers it: the keys would go to a hidden button.
+    if (ui_->BitBtn1->isVisibleTo(this)) ui_->BitBtn1->setFocus();
+    ui_->BitBtn2->setEnabled(true);
+    // Each description becomes one paragraph that wraps at the field's width.
+    for (QPlainTextEdit* memo : {ui_->Memo2, ui_->Memo3, ui_->Memo4})
+      memo->setPlainText(memo->toPlainText().replace(QLatin1Char('\n'), QLatin1Char(' ')));
   }
   UpdateLogButton();
   return true;
 }
 
 std::string TForm1::RowText(const std::string& directory) const {
-  return directory + "\r" + AddBackslash(S(ui_->Edit1->text())) + LastLevel(directory);
+  return directory + "\r" + TargetDirectory(S(ui_->Edit1->text()), directory);
+}
+
+void TForm1::ShowPanel(QWidget* panel) {
+  for (QWidget* each : {ui_->BackupPanel, ui_->Panel4, ui_->Panel6})
+    each->setVisible(each == panel);
 }
 
 void TForm1::BitBtn9Click() {
-  ui_->CB1->setCurrentIndex(rememberedIndex_);
+  ShowPanel(ui_->BackupPanel);
+  // Without a choice of its own the list keeps the definition shown.
+  if (rememberedIndex_ >= 0) ui_->CB1->setCurrentIndex(rememberedIndex_);
   if (ui_->CB1->currentIndex() < 0) return;
   CurrentBackup = ui_->CB1->currentIndex();
   ShowBackup();
@@ -296,7 +356,7 @@ void TForm1::BitBtn9Click() {
 
 void TForm1::CB1Enter() {
   CurrentBackup = ui_->CB1->currentIndex();
-  SetNames();
+  SetNames(ui_->CB1);
   ui_->CB1->setCurrentIndex(CurrentBackup);
 }
 
@@ -376,12 +436,15 @@ void TForm1::Button2Click() {
   }
 }
 
-// After a deletion: no entry selected (the names refreshed, so the deleted one is not
-// offered and the remembered choice does not point at another definition), no
-// details, nothing to start.
+// After a deletion: no entry selected in either list of names (both refreshed, so the
+// deleted one is not offered and no remembered choice points at another definition),
+// no details, nothing to start or check.
 void TForm1::ClearDetails() {
-  SetNames();
+  SetNames(ui_->CB1);
   rememberedIndex_ = -1;
+  SetNames(ui_->CB2);
+  rememberedCheckIndex_ = -1;
+  ui_->BitBtn2->setEnabled(false);
   ui_->LB1->clear();
   ui_->Edit1->clear();
   ui_->Edit2->clear();
@@ -423,3 +486,48 @@ void TForm1::BitBtn1Click() {
 }
 
 void TForm1::BitBtn3Click() { close(); }
+
+void TForm1::Label23Click() {
+  ShowPanel(ui_->Panel4);
+  ui_->CB2->setCurrentIndex(rememberedCheckIndex_);
+  if (ui_->CB2->currentIndex() < 0) return;
+  CurrentBackup = ui_->CB2->currentIndex();
+  ShowBackup();
+}
+
+void TForm1::Label16Click() { ShowPanel(ui_->Panel6); }
+
+void TForm1::Label8Click() { about->exec(); }
+
+// The selection is not restored: a definition must be picked again.
+void TForm1::CB2Enter() { SetNames(ui_->CB2); }
+
+void TForm1::CB2Change() {
+  const int index = ui_->CB2->currentIndex();
+  if (index < 0) return;
+  ui_->CB1->setCurrentIndex(index);
+  CurrentBackup = index;
+  rememberedCheckIndex_ = index;
+  ShowBackup();
+}
+
+void TForm1::BitBtn2Click() { StartCheck(false); }
+
+void TForm1::BitBtn5Click() { StartCheck(true); }
+
+void TForm1::StartCheck(bool complete) {
+  if (TrimText(S(ui_->CB2->currentText())).empty()) {
+    ShowInfo("Keine Sicherung ausgewählt.", false);
+    return;
+  }
+  (void)complete;
+}
+
+// The result is not used: nothing is stored.
+void TForm1::BitBtn7Click() { FSynNeu->exec(); }
+
+void TForm1::BitBtn8Click() { StartSync(); }
+
+void TForm1::StartSync() {
+  if (TrimText(S(ui_->CB3->currentText())).empty()) ShowInfo("Hier geht noch nix.", false);
+}

@@ -1,8 +1,11 @@
 // The main window. Its creation and its close are the program's start and end: it
 // refuses a second running copy, creates and loads the definitions and the settings,
 // and saves both when it closes. Between the two it is the hub: a navigation strip on
-// the left and the backup panel, where the user picks a definition, sees its details,
-// creates or edits definitions, starts a backup run and opens the log.
+// the left switches between three panels in the same place. On the backup panel the
+// user picks a definition, sees its details, creates or edits definitions, starts a
+// backup run and opens the log; on the check panel he checks or completes a backup;
+// on the synchronisation panel he enters directory pairs. Only the shown panel is
+// visible, so only its accelerators work.
 #pragma once
 
 #include <QWidget>
@@ -11,10 +14,13 @@
 
 class QCloseEvent;
 class QKeyEvent;
+class QComboBox;
 class QShowEvent;
 class SingleInstanceLock;
+class Tabout;
 class TFKopie;
 class TFNeu;
+class TFSynNeu;
 
 namespace Ui {
 class Form1;
@@ -36,7 +42,7 @@ class TForm1 : public QWidget {
 
   // The dialogs that the entry routine creates after the window; the window fills
   // them before it shows them.
-  void UseDialogs(TFNeu* neu, TFKopie* kopie);
+  void UseDialogs(TFNeu* neu, TFKopie* kopie, TFSynNeu* synNeu, Tabout* about);
 
   // Shows the definition CurrentBackup in the backup panel and prepares the run
   // dialog's cut-off. False when its directory list file cannot be read: the user has
@@ -46,6 +52,11 @@ class TForm1 : public QWidget {
   // The grid row of one source directory: the directory, "\r", the target with "/"
   // followed by the directory's last level.
   std::string RowText(const std::string& directory) const;
+  // Fills the check dialog from the shown definition and opens it: complete false
+  // checks, true checks and copies what is missing. Refused while CB2 shows no name.
+  void StartCheck(bool complete);
+  // "S&ynchronisation starten": no synchronisation run exists.
+  void StartSync();
 
   // Handlers.
   void BitBtn9Click();
@@ -58,6 +69,15 @@ class TForm1 : public QWidget {
   void RadioButton2Click();
   void BitBtn1Click();
   void BitBtn3Click();
+  void Label23Click();
+  void Label16Click();
+  void Label8Click();
+  void CB2Enter();
+  void CB2Change();
+  void BitBtn2Click();
+  void BitBtn5Click();
+  void BitBtn7Click();
+  void BitBtn8Click();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -73,7 +93,10 @@ class TForm1 : public QWidget {
   // FormCreate; a failed save is reported and the program still ends.
   void FormClose();
 
-  void SetNames();
+  // The names list's entries := GetNames, with no entry selected.
+  void SetNames(QComboBox* names);
+  // Shows one of the three panels and hides the other two.
+  void ShowPanel(QWidget* panel);
   void UpdateLogButton();
   void ClearDetails();
 
@@ -81,8 +104,11 @@ class TForm1 : public QWidget {
   std::unique_ptr<SingleInstanceLock> instanceLock_;
   bool storesOpen_ = false;  // from a successful FormCreate to FormClose
   bool shownBefore_ = false;
-  bool shownWhole_ = true;    // the shown definition's directory list could be read
-  int rememberedIndex_ = -1;  // the entry of CB1 last picked
+  bool shownWhole_ = true;         // the shown definition's directory list could be read
+  int rememberedIndex_ = -1;       // the entry of CB1 last picked
+  int rememberedCheckIndex_ = -1;  // the entry of CB2 last picked
   TFNeu* FNeu = nullptr;
   TFKopie* FKopie = nullptr;
+  TFSynNeu* FSynNeu = nullptr;
+  Tabout* about = nullptr;
 };

@@ -19,6 +19,12 @@ QFont SansFont(int pixels, bool bold) {
   return font;
 }
 
+QFont SerifFont(int pixels) {
+  QFont font = PixelFont(QStringLiteral("Liberation Serif"), pixels, false);
+  font.setStyleHint(QFont::Serif);
+  return font;
+}
+
 QFont ArialFont(int pixels, bool bold) {
   return PixelFont(QStringLiteral("Liberation Sans"), pixels, bold);
 }

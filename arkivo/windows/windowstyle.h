@@ -1,6 +1,6 @@
 // Fonts and colours of arkivo's windows. "MS Sans Serif" is the desktop's sans font,
-// Arial is Liberation Sans and Arial Black its bold face; sizes are character heights
-// in pixels.
+// "MS Serif" Liberation Serif, Arial is Liberation Sans and Arial Black its bold face;
+// sizes are character heights in pixels.
 #pragma once
 
 #include <QColor>
@@ -9,6 +9,7 @@
 class QWidget;
 
 QFont SansFont(int pixels, bool bold = false);
+QFont SerifFont(int pixels);
 QFont ArialFont(int pixels, bool bold = false);
 QFont ArialBlackFont(int pixels);
 

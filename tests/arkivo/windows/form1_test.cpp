@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,19 +16,24 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <array>
 #include <functional>
 
 #include "arkivo/store/backups.h"
 #include "arkivo/store/optio.h"
+#include "arkivo/windows/aboutform.h"
 #include "arkivo/windows/kopierform.h"
 #include "arkivo/windows/neuform.h"
+#include "arkivo/windows/neusynform.h"
 #include "shared/clock.h"
 #include "shared/datevalue.h"
 #include "shared/errorbox.h"
 #include "shared/platform/filetime.h"
 #include "shared/platform/textfile.h"
+#include "shared/widgets/stringgrid.h"
 #include "tests/support/clipping.h"
 #include "tests/support/doubles.h"
+#include "tests/support/input.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -93,7 +101,9 @@ class Form1Test : public ::testing::Test {
     Optionen->SetCB1(false);
     neu = new TFNeu(form.get());
     kopie = new TFKopie(form.get());
-    form->UseDialogs(neu, kopie);
+    synNeu = new TFSynNeu(form.get());
+    about = new Tabout(form.get());
+    form->UseDialogs(neu, kopie, synNeu, about);
     form->show();
   }
 
@@ -125,6 +135,53 @@ class Form1Test : public ::testing::Test {
     EXPECT_TRUE(shown);
   }
 
+  // Whether the dialog came up while `action` ran (it is closed at once if so).
+  bool Opens(QDialog* dialog, const std::function<void()>& action) {
+    bool shown = false;
+    QTimer guard;
+    guard.setInterval(0);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+      if (!dialog->isVisible()) return;
+      shown = true;
+      dialog->done(TFKopie::kResultClosed);
+    });
+    guard.start();
+    action();
+    QApplication::processEvents();
+    return shown;
+  }
+
+  // Which of the backup, check and synchronisation panels are seen.
+  std::array<bool, 3> PanelsSeen() const {
+    return {control<QWidget>("BackupPanel")->isVisible(), control<QWidget>("Panel4")->isVisible(),
+            control<QWidget>("Panel6")->isVisible()};
+  }
+
+  // The user enters the check panel's list and picks an entry.
+  void PickOnCheckPanel(int index) {
+    QComboBox* names = control<QComboBox>("CB2");
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(names, &focus);
+    names->setCurrentIndex(index);
+    emit names->activated(index);
+  }
+
+  // Alt and the key pressed on the focused control; a button pressed so clicks a moment
+  // later, as on the screen. True when a shortcut took the key.
+  bool PressAlt(int key) {
+    const bool taken = PressShortcut(form->focusWidget(), key, Qt::AltModifier);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 200) QApplication::processEvents();
+    return taken;
+  }
+
+  void Activate() {
+    form->activateWindow();
+    for (int i = 0; i < 100 && !form->isActiveWindow(); ++i) QApplication::processEvents();
+    ASSERT_TRUE(form->isActiveWindow());
+  }
+
   // "&Start" pressed; the run dialog's content captured and the dialog closed.
   RunDialogContent PressStart() {
     RunDialogContent content{};
@@ -146,6 +203,8 @@ class Form1Test : public ::testing::Test {
   std::unique_ptr<TForm1> form;
   TFNeu* neu = nullptr;
   TFKopie* kopie = nullptr;
+  TFSynNeu* synNeu = nullptr;
+  Tabout* about = nullptr;
 };
 
 TEST_F(Form1Test, FirstStartWithoutDefinitionsShowsTheHint) {
@@ -531,6 +590,232 @@ TEST_F(Form1Test, DefinitionShownOnlyInPartCannotBeStartedOrEditedWithoutItsList
   EXPECT_EQ(LB1(), std::vector<std::string>{"/home/briefe"});
   EXPECT_EQ(text("Edit2"), QStringLiteral("01.03.2005"));
   EXPECT_TRUE(control<QPushButton>("BitBtn1")->isEnabled());
+}
+
+// Check and synchronisation panels.
+
+const RecordedBox kNoCheckChoice{RecordedBox::Information,
+                                 ApplyLineBreakRule("Keine Sicherung ausgewählt."), false};
+
+TEST_F(Form1Test, NavigationShowsExactlyOnePanelByMouseAndByKey) {
+  Start("0");
+  using Seen = std::array<bool, 3>;
+  EXPECT_EQ(PanelsSeen(), (Seen{true, false, false}));
+  control<QPushButton>("BitBtn10")->click();
+  EXPECT_EQ(PanelsSeen(), (Seen{false, true, false}));
+  control<QPushButton>("BitBtn11")->click();
+  EXPECT_EQ(PanelsSeen(), (Seen{false, false, true}));
+  control<QPushButton>("BitBtn9")->click();
+  EXPECT_EQ(PanelsSeen(), (Seen{true, false, false}));
+
+  Activate();
+  EXPECT_TRUE(PressAlt(Qt::Key_P));
+  EXPECT_EQ(PanelsSeen(), (Seen{false, true, false}));
+  EXPECT_TRUE(PressAlt(Qt::Key_C));
+  EXPECT_EQ(PanelsSeen(), (Seen{false, false, true}));
+  EXPECT_TRUE(PressAlt(Qt::Key_I));
+  EXPECT_EQ(PanelsSeen(), (Seen{true, false, false}));
+}
+
+// A covered panel is hidden: its accelerators and its default button do nothing.
+TEST_F(Form1Test, OnlyTheShownPanelsKeysWork) {
+  Store({{"Daten", "/ziel", 0, 0, {"/quelle"}}});
+  Start("Daten");
+  ASSERT_TRUE(control<QPushButton>("BitBtn1")->isEnabled());
+  Activate();
+  control<QPushButton>("BitBtn10")->click();
+  for (int key : {Qt::Key_S, Qt::Key_S, Qt::Key_Return}) {
+    EXPECT_FALSE(Opens(kopie, [&] {
+      if (key == Qt::Key_Return) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.get(), &enter);
+      } else {
+        PressAlt(key);
+      }
+    }));
+  }
+  // The backup panel's "&Neu" and "&Bearbeiten" are not there.
+  EXPECT_FALSE(Opens(neu, [&] {
+    EXPECT_FALSE(PressAlt(Qt::Key_N));
+    EXPECT_FALSE(PressAlt(Qt::Key_B));
+  }));
+
+  // On the synchronisation panel Alt+U is its own "Ne&u", and Alt+Y its start button.
+  control<QPushButton>("BitBtn11")->click();
+  EXPECT_FALSE(
+      Opens(neu, [&] { EXPECT_TRUE(Opens(synNeu, [&] { EXPECT_TRUE(PressAlt(Qt::Key_U)); })); }));
+  Activate();
+  EXPECT_TRUE(PressAlt(Qt::Key_Y));
+  EXPECT_EQ(boxes.boxes,
+            (std::vector<RecordedBox>{
+                {RecordedBox::Information, ApplyLineBreakRule("Hier geht noch nix."), false}}));
+}
+
+TEST_F(Form1Test, PickingOnTheCheckPanelShowsTheDefinitionOnTheBackupPanelToo) {
+  Store({{"Briefe", "/ziel/b", 0, 0, {"/home/briefe"}},
+         {"Daten", "/ziel/d", 0, 0, {"/home/daten"}},
+         {"Fotos", "/ziel/f", EncodeDate(2005, 3, 1), 0, {"/home/fotos", "/srv/fotos"}}});
+  Start("Briefe");
+  Activate();
+  control<QPushButton>("BitBtn10")->click();
+  // Nothing picked on the check panel yet: the backup panel's choice stays.
+  EXPECT_EQ(control<QComboBox>("CB2")->currentIndex(), -1);
+  EXPECT_EQ(CurrentBackup, 0);
+
+  PickOnCheckPanel(2);
+  EXPECT_EQ(CurrentBackup, 2);
+  EXPECT_EQ(control<QComboBox>("CB1")->currentIndex(), 2);
+  EXPECT_EQ(LB1(), (std::vector<std::string>{"/home/fotos", "/srv/fotos"}));
+  EXPECT_EQ(text("Edit1"), QStringLiteral("/ziel/f"));
+  EXPECT_TRUE(control<QRadioButton>("RadioButton2")->isChecked());
+  // The keyboard stays on the check panel.
+  EXPECT_TRUE(form->focusWidget()->isVisible());
+
+  // "S&ichern" comes back to the entry last picked in CB1; "Über&prüfen" to CB2's.
+  control<QPushButton>("BitBtn9")->click();
+  EXPECT_EQ(control<QComboBox>("CB1")->currentIndex(), 0);
+  EXPECT_EQ(CurrentBackup, 0);
+  EXPECT_EQ(text("Edit1"), QStringLiteral("/ziel/b"));
+  control<QPushButton>("BitBtn10")->click();
+  EXPECT_EQ(control<QComboBox>("CB2")->currentIndex(), 2);
+  EXPECT_EQ(control<QComboBox>("CB1")->currentIndex(), 2);
+  EXPECT_EQ(CurrentBackup, 2);
+  EXPECT_EQ(text("Edit1"), QStringLiteral("/ziel/f"));
+}
+
+// With no entry ever picked in CB1, "S&ichern" keeps the definition shown, so the
+// name list and the details never disagree.
+TEST_F(Form1Test, SichernWithoutAChoiceOfItsOwnKeepsTheShownDefinition) {
+  Store({{"Briefe", "/ziel/b", 0, 0, {"/home/briefe"}}, {"Daten", "/ziel/d", 0, 0, {"/d"}}});
+  Start("0");
+  control<QPushButton>("BitBtn10")->click();
+  PickOnCheckPanel(1);
+  control<QPushButton>("BitBtn9")->click();
+  EXPECT_EQ(control<QComboBox>("CB1")->currentText(), QStringLiteral("Daten"));
+  EXPECT_EQ(text("Edit1"), QStringLiteral("/ziel/d"));
+  EXPECT_EQ(PressStart().caption, QStringLiteral("Sicherung \"Daten\""));
+}
+
+TEST_F(Form1Test, EnteringTheCheckListRefillsItAndTheCheckWaitsForAPick) {
+  Store({{"Daten", "/ziel", 0, 0, {"/quelle"}}});
+  Start("Daten");
+  control<QPushButton>("BitBtn10")->click();
+  // A definition is shown, but none was picked on this panel.
+  ASSERT_TRUE(control<QPushButton>("BitBtn2")->isEnabled());
+  control<QPushButton>("BitBtn2")->click();
+  control<QPushButton>("BitBtn5")->click();
+  EXPECT_EQ(boxes.boxes, (std::vector<RecordedBox>{kNoCheckChoice, kNoCheckChoice}));
+
+  PickOnCheckPanel(0);
+  Backups->AddBackup("Neu", "/ziel/n", 0, 0);
+  QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+  QCoreApplication::sendEvent(control<QComboBox>("CB2"), &focus);
+  EXPECT_EQ(control<QComboBox>("CB2")->count(), 2);
+  EXPECT_EQ(control<QComboBox>("CB2")->currentIndex(), -1);
+  boxes.boxes.clear();
+  control<QPushButton>("BitBtn2")->click();
+  EXPECT_EQ(boxes.boxes, std::vector<RecordedBox>{kNoCheckChoice});
+}
+
+TEST_F(Form1Test, ShownDefinitionEnablesTheCheckAndJoinsTheDescriptions) {
+  Store({{"Daten", "/ziel", 0, 0, {"/quelle"}}});
+  Start("0");
+  EXPECT_FALSE(control<QPushButton>("BitBtn2")->isEnabled());
+  EXPECT_TRUE(control<QPushButton>("BitBtn5")->isEnabled());
+  EXPECT_EQ(control<QPlainTextEdit>("Memo4")->toPlainText(),
+            QStringLiteral("Zielverzeichnisse auf fehlende Dateien überprüfen. Alle\n"
+                           "fehlenden Dateien werden automatisch kopiert."));
+  control<QPushButton>("BitBtn10")->click();
+  PickOnCheckPanel(0);
+  EXPECT_TRUE(control<QPushButton>("BitBtn2")->isEnabled());
+  EXPECT_EQ(control<QPlainTextEdit>("Memo2")->toPlainText(),
+            QStringLiteral("Auswählen der Datensicherung, die überprüft werden  soll."));
+  EXPECT_EQ(
+      control<QPlainTextEdit>("Memo3")->toPlainText(),
+      QStringLiteral("Zielverzeichnisse auf fehlende Dateien überprüfen. Es  werden keine Dateien "
+                     "kopiert."));
+  EXPECT_EQ(control<QPlainTextEdit>("Memo4")->toPlainText(),
+            QStringLiteral("Zielverzeichnisse auf fehlende Dateien überprüfen. Alle fehlenden "
+                           "Dateien werden automatisch kopiert."));
+}
+
+TEST_F(Form1Test, AfterADeletionTheCheckIsDisabledButCompletionIsNot) {
+  Store({{"Briefe", "/ziel", 0, 0, {"/b"}}, {"Daten", "/ziel", 0, 0, {"/quelle"}}});
+  Start("Briefe");
+  control<QPushButton>("BitBtn10")->click();
+  PickOnCheckPanel(1);
+  control<QPushButton>("BitBtn9")->click();
+  boxes.answers = {true};
+  WhileModal(
+      neu, [&] { control<QPushButton>("Button2")->click(); }, [&] { neu->DelBtnClick(); });
+
+  EXPECT_FALSE(control<QPushButton>("BitBtn2")->isEnabled());
+  EXPECT_TRUE(control<QPushButton>("BitBtn5")->isEnabled());
+  // The check panel no longer offers the deleted definition, nor a stale choice.
+  control<QPushButton>("BitBtn10")->click();
+  EXPECT_EQ(control<QComboBox>("CB2")->findText(QStringLiteral("Briefe")), -1);
+  EXPECT_EQ(control<QComboBox>("CB2")->currentIndex(), -1);
+  boxes.boxes.clear();
+  control<QPushButton>("BitBtn5")->click();
+  EXPECT_EQ(boxes.boxes, std::vector<RecordedBox>{kNoCheckChoice});
+}
+
+TEST_F(Form1Test, SynchronisationPanelOnlyShowsTheDialogAndItsMessage) {
+  Start("0");
+  control<QPushButton>("BitBtn11")->click();
+  EXPECT_EQ(control<QComboBox>("CB3")->count(), 0);
+  EXPECT_EQ(control<QPlainTextEdit>("Memo7")->toPlainText(),
+            QStringLiteral("Vergleich der einander zugeordneten Verzeichnisse. Von zwei Dateien "
+                           "gleichen Namens wird die neuere über die ältere kopiert. "
+                           "Unterverzeichnisse werden noch nicht synchronisiert"));
+  const auto* grid = control<StringGrid>("SG1");
+  EXPECT_EQ(grid->columnCount(), 2);
+  EXPECT_EQ(grid->horizontalHeader()->sectionSize(1), 226);
+  EXPECT_EQ(grid->rowHeight(0), 18);
+  EXPECT_EQ(grid->titleColor(), QColor(255, 128, 0));
+  EXPECT_EQ(grid->cell(0, 0), "");
+
+  for (int i = 0; i < 2; ++i) control<QPushButton>("BitBtn8")->click();
+  const RecordedBox nothing{RecordedBox::Information, ApplyLineBreakRule("Hier geht noch nix."),
+                            false};
+  EXPECT_EQ(boxes.boxes, (std::vector<RecordedBox>{nothing, nothing}));
+  WhileModal(
+      synNeu, [&] { control<QPushButton>("BitBtn7")->click(); }, [] {});
+}
+
+TEST_F(Form1Test, ProductLabelOpensTheAboutBox) {
+  Start("0");
+  QLabel* product = control<QLabel>("Label8");
+  EXPECT_EQ(product->cursor().shape(), Qt::PointingHandCursor);
+  WhileModal(
+      about,
+      [&] {
+        SendMouse(product, QEvent::MouseButtonPress, QPoint(2, 2));
+        SendMouse(product, QEvent::MouseButtonRelease, QPoint(2, 2));
+      },
+      [] {});
+}
+
+TEST_F(Form1Test, CheckAndSynchronisationPanelsHaveTheirColoursAndNoCutOffText) {
+  Store({{"Daten", "/ziel", 0, 0, {"/quelle"}}});
+  Start("Daten");
+  const QColor navy(0, 0, 128);
+  EXPECT_EQ(control<QWidget>("Panel4")->palette().color(QPalette::Window), QColor(241, 238, 107));
+  EXPECT_EQ(control<QWidget>("Panel6")->palette().color(QPalette::Window), QColor(253, 226, 121));
+  for (const char* bar : {"Panel5", "Panel7"})
+    EXPECT_EQ(control<QWidget>(bar)->palette().color(QPalette::Window), navy) << bar;
+  for (const char* navyText : {"Label13", "Label17", "CB2", "CB3", "Label8"}) {
+    const QWidget* widget = control<QWidget>(navyText);
+    EXPECT_EQ(widget->palette().color(widget->foregroundRole()), navy) << navyText;
+  }
+  for (const char* memo : {"Memo2", "Memo3", "Memo4", "Memo5", "Memo7"})
+    EXPECT_EQ(control<QPlainTextEdit>(memo)->palette().color(QPalette::Base), QColor(230, 230, 230))
+        << memo;
+
+  for (const char* navigation : {"BitBtn10", "BitBtn11"}) {
+    control<QPushButton>(navigation)->click();
+    EXPECT_EQ(ClippedTexts(*form), std::vector<std::string>{}) << navigation;
+  }
 }
 
 }  // namespace
