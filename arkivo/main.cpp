@@ -25,7 +25,7 @@ int main(int argc, char* argv[]) {
   check->UseCompletionDialog(rest);
   auto* synNeu = new TFSynNeu(&form1);
   auto* about = new Tabout(&form1);
-  form1.UseDialogs(neu, kopie, synNeu, about);
+  form1.UseDialogs(neu, check, kopie, synNeu, about);
 
   form1.show();
   return app.exec();

@@ -13,6 +13,7 @@
 #include "arkivo/store/backups.h"
 #include "arkivo/store/optio.h"
 #include "arkivo/windows/aboutform.h"
+#include "arkivo/windows/checkform.h"
 #include "arkivo/windows/kopierform.h"
 #include "arkivo/windows/neuform.h"
 #include "arkivo/windows/neusynform.h"
@@ -36,7 +37,6 @@ constexpr int kNoAssociation = 31;
 
 const QColor kMemoGrey(230, 230, 230);
 const QColor kCheckYellow(241, 238, 107);
-const QColor kSyncYellow(253, 226, 121);
 
 // Both stores released; nothing is saved.
 void ReleaseStores() {
@@ -84,7 +84,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Form
   // The details frame covers the hint Label11 that lies under it.
   SetBackground(ui_->GroupBox1, kPaleYellow);
   SetBackground(ui_->Panel4, kCheckYellow);
-  SetBackground(ui_->Panel6, kSyncYellow);
+  SetBackground(ui_->Panel6, kGoldYellow);
   for (QWidget* bar : {ui_->Panel1, ui_->Panel5, ui_->Panel7}) SetBackground(bar, kNavy);
   for (QWidget* button : {ui_->BitBtn9, ui_->BitBtn10, ui_->BitBtn11, ui_->BitBtn12, ui_->Button1})
     SetFontSize(button, 13, true);
@@ -156,8 +156,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Form
 
 TForm1::~TForm1() = default;
 
-void TForm1::UseDialogs(TFNeu* neu, TFKopie* kopie, TFSynNeu* synNeu, Tabout* aboutBox) {
+void TForm1::UseDialogs(TFNeu* neu, TFCheck* check, TFKopie* kopie, TFSynNeu* synNeu,
+                        Tabout* aboutBox) {
   FNeu = neu;
+  FCheck = check;
   FKopie = kopie;
   FSynNeu = synNeu;
   about = aboutBox;
@@ -404,9 +406,8 @@ void TForm1::Button2Click() {
   FNeu->setWindowTitle(QStringLiteral("Datensicherung bearbeiten"));
   FNeu->SetDeleteButtonVisible(true);
 
+  FNeu->SetDirectoryList(SourceDirectories());
   std::vector<std::string> lines;
-  for (int i = 0; i < ui_->LB1->count(); ++i) lines.push_back(S(ui_->LB1->item(i)->text()));
-  FNeu->SetDirectoryList(lines);
   // A list whose file is missing keeps what the dialog holds.
   const std::string extensionList = DataDir() + Backups->GetExtListName(CurrentBackup);
   if (FileExists(extensionList)) {
@@ -492,7 +493,7 @@ void TForm1::Label23Click() {
   ui_->CB2->setCurrentIndex(rememberedCheckIndex_);
   if (ui_->CB2->currentIndex() < 0) return;
   CurrentBackup = ui_->CB2->currentIndex();
-  ShowBackup();
+  if (!ShowBackup()) ui_->CB2->setCurrentIndex(-1);
 }
 
 void TForm1::Label16Click() { ShowPanel(ui_->Panel6); }
@@ -508,19 +509,41 @@ void TForm1::CB2Change() {
   ui_->CB1->setCurrentIndex(index);
   CurrentBackup = index;
   rememberedCheckIndex_ = index;
-  ShowBackup();
+  // A definition not shown whole is not checked: the rows would not be its own.
+  if (!ShowBackup()) ui_->CB2->setCurrentIndex(-1);
 }
 
 void TForm1::BitBtn2Click() { StartCheck(false); }
 
 void TForm1::BitBtn5Click() { StartCheck(true); }
 
+std::vector<std::string> TForm1::SourceDirectories() const {
+  std::vector<std::string> directories;
+  for (int i = 0; i < ui_->LB1->count(); ++i) directories.push_back(S(ui_->LB1->item(i)->text()));
+  return directories;
+}
+
 void TForm1::StartCheck(bool complete) {
-  if (TrimText(S(ui_->CB2->currentText())).empty()) {
+  const std::string name = S(ui_->CB2->currentText());
+  if (TrimText(name).empty()) {
     ShowInfo("Keine Sicherung ausgewählt.", false);
     return;
   }
-  (void)complete;
+  constexpr int kOffset = 30;
+  FCheck->move(x() + kOffset, y() + kOffset);
+  FCheck->ShowDefinitionName(name);
+  const CheckStart start = PrepareCheck(CurrentBackup, S(ui_->Edit1->text()), SourceDirectories());
+  FCheck->ExcludedExtensions = start.ExcludedExtensions;
+  FCheck->ExcludedFiles = start.ExcludedFiles;
+  FCheck->SetRowCount(static_cast<int>(start.Rows.size()));
+  for (size_t i = 0; i < start.Rows.size(); ++i)
+    FCheck->SetRowText(static_cast<int>(i) + 1, start.Rows[i]);
+  // The check dialog shows the window again when it closes.
+  hide();
+  if (complete)
+    FCheck->CheckAndComplete();
+  else
+    FCheck->exec();
 }
 
 // The result is not used: nothing is stored.

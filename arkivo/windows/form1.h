@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QCloseEvent;
 class QKeyEvent;
@@ -18,6 +19,7 @@ class QComboBox;
 class QShowEvent;
 class SingleInstanceLock;
 class Tabout;
+class TFCheck;
 class TFKopie;
 class TFNeu;
 class TFSynNeu;
@@ -42,7 +44,7 @@ class TForm1 : public QWidget {
 
   // The dialogs that the entry routine creates after the window; the window fills
   // them before it shows them.
-  void UseDialogs(TFNeu* neu, TFKopie* kopie, TFSynNeu* synNeu, Tabout* about);
+  void UseDialogs(TFNeu* neu, TFCheck* check, TFKopie* kopie, TFSynNeu* synNeu, Tabout* about);
 
   // Shows the definition CurrentBackup in the backup panel and prepares the run
   // dialog's cut-off. False when its directory list file cannot be read: the user has
@@ -99,6 +101,8 @@ class TForm1 : public QWidget {
   void ShowPanel(QWidget* panel);
   void UpdateLogButton();
   void ClearDetails();
+  // The entries of LB1, in order.
+  std::vector<std::string> SourceDirectories() const;
 
   std::unique_ptr<Ui::Form1> ui_;
   std::unique_ptr<SingleInstanceLock> instanceLock_;
@@ -108,6 +112,7 @@ class TForm1 : public QWidget {
   int rememberedIndex_ = -1;       // the entry of CB1 last picked
   int rememberedCheckIndex_ = -1;  // the entry of CB2 last picked
   TFNeu* FNeu = nullptr;
+  TFCheck* FCheck = nullptr;
   TFKopie* FKopie = nullptr;
   TFSynNeu* FSynNeu = nullptr;
   Tabout* about = nullptr;

@@ -1,10 +1,14 @@
-// The real program on a virtual X display: a definition is selected at start, Enter
-// presses "&Start" and then "Kopiervorgang starten", and with "Programm nach
-// Kopiervorgang beenden" on the program ends by itself after the run.
+// The real program on a virtual X display, driven by keys alone as a user would:
+// - a definition is selected at start, Enter presses "&Start" and then "Kopiervorgang
+//   starten", and with "Programm nach Kopiervorgang beenden" on the program ends by
+//   itself after the run;
+// - on the check panel "Sicherung &vervollständigen" completes a backup that lost files
+//   and a whole subdirectory, and "Programm b&eenden" ends the program.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <filesystem>
 #include <fstream>
@@ -64,10 +68,40 @@ std::map<std::string, std::string> Files(const std::string& folder) {
   return files;
 }
 
+// Runs the script in the program's folder on a fresh virtual display (the program's
+// single-instance lock in runtimeDir); its exit code, -1 when it did not end in time.
+int RunUserScript(const char* script, const std::string& programDir, const std::string& runtimeDir,
+                  const QProcessEnvironment& extra = QProcessEnvironment()) {
+  QProcess user;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtimeDir));
+  environment.insert(extra);
+  user.setProcessEnvironment(environment);
+  user.setWorkingDirectory(QString::fromStdString(programDir));
+  user.setProcessChannelMode(QProcess::ForwardedChannels);
+  // Display numbers from an offset of this process, so that test programs running
+  // side by side do not reach for the same one.
+  const QString firstDisplay = QString::number(100 + getpid() % 500);
+  user.start(QStringLiteral("timeout"),
+             {QStringLiteral("120"), QStringLiteral("xvfb-run"), QStringLiteral("-a"),
+              QStringLiteral("-n"), firstDisplay, QStringLiteral("-s"),
+              QStringLiteral("-screen 0 1024x768x24 -ardelay 60000"), QStringLiteral("sh"),
+              QStringLiteral("-c"), QString::fromUtf8(script)});
+  if (!user.waitForFinished(150000) || user.exitStatus() != QProcess::NormalExit) return -1;
+  return user.exitCode();
+}
+
+bool VirtualDisplayMissing() {
+  return QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty() ||
+         QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+}
+
+constexpr char kNoVirtualDisplay[] =
+    "xvfb-run and xdotool are needed (Debian packages xvfb, xauth, xdotool)";
+
 TEST(ArkivoEndToEnd, EnterTwiceBacksUpAndTheProgramEndsByItself) {
-  if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty() ||
-      QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-    GTEST_SKIP() << "xvfb-run and xdotool are needed (Debian packages xvfb, xauth, xdotool)";
+  if (VirtualDisplayMissing()) GTEST_SKIP() << kNoVirtualDisplay;
 
   TempDir temp;
   const std::string program = InstallProgramCopy(temp / "prog");
@@ -97,25 +131,8 @@ TEST(ArkivoEndToEnd, EnterTwiceBacksUpAndTheProgramEndsByItself) {
     ASSERT_EQ(settings.SaveToFile(temp / "prog/arkivo.ini"), 0);
   }
 
-  QProcess user;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtimeDir));
-  user.setProcessEnvironment(environment);
-  user.setWorkingDirectory(QString::fromStdString(temp / "prog"));
-  user.setProcessChannelMode(QProcess::ForwardedChannels);
-  // Display numbers from an offset of this process, so that test programs running
-  // side by side do not reach for the same one.
-  const QString firstDisplay = QString::number(100 + getpid() % 500);
-  user.start(QStringLiteral("timeout"),
-             {QStringLiteral("120"), QStringLiteral("xvfb-run"), QStringLiteral("-a"),
-              QStringLiteral("-n"), firstDisplay, QStringLiteral("-s"),
-              QStringLiteral("-screen 0 1024x768x24 -ardelay 60000"), QStringLiteral("sh"),
-              QStringLiteral("-c"), QString::fromLatin1(kUserScript)});
-  ASSERT_TRUE(user.waitForFinished(150000));
   // 0: the program ended by itself with success; 3: it was still running.
-  ASSERT_EQ(user.exitStatus(), QProcess::NormalExit);
-  ASSERT_EQ(user.exitCode(), 0);
+  ASSERT_EQ(RunUserScript(kUserScript, temp / "prog", runtimeDir), 0);
 
   EXPECT_EQ(Files(temp / "Ziel/Briefe"), Files(temp / "Quellen/Briefe"));
   EXPECT_EQ(Files(temp / "Ziel/Fotos"), Files(temp / "Quellen/Fotos"));
@@ -141,6 +158,104 @@ TEST(ArkivoEndToEnd, EnterTwiceBacksUpAndTheProgramEndsByItself) {
   EXPECT_TRUE(settings.GetLastBackup(lastBackup));
   EXPECT_EQ(lastBackup, "Daten");
   EXPECT_TRUE(settings.GetCB1());
+  SetDataDirForTesting("");
+}
+
+// The user on the check panel: Alt+P shows it, Alt+S enters the list of definitions
+// (which it fills), Down picks the first, Alt+V completes. The completion dialog copies
+// by itself; once every file is back the user closes it with Escape, the check dialog
+// closes with it and the main window comes back, where Alt+E ends the program. Each
+// step is repeated (at most five times) only while it visibly had no effect.
+constexpr char kCompleteScript[] = R"script(
+./arkivo & pid=$!
+focus() {
+  timeout 10 xdotool search --sync --onlyvisible --name "$1" windowfocus --sync >/dev/null || return 1
+  sleep 0.3
+}
+files_back() { [ "$(find "$TARGET" -type f | wc -l)" -eq "$EXPECTED_FILES" ]; }
+for attempt in 1 2 3 4 5; do
+  focus '^Arkivo 2\.0 ' || continue
+  for key in alt+p alt+s Down alt+v; do xdotool key $key; sleep 0.3; done
+  timeout 5 xdotool search --sync --onlyvisible --name '^Sicherungsüberprüfung für "Daten"' >/dev/null && break
+done
+for tick in $(seq 1 120); do files_back && break; sleep 0.25; done
+for attempt in 1 2 3 4 5; do
+  sleep 0.5
+  xdotool key Escape
+  timeout 5 xdotool search --sync --onlyvisible --name '^Arkivo 2\.0 ' >/dev/null && break
+done
+for attempt in 1 2 3 4 5; do
+  focus '^Arkivo 2\.0 ' && xdotool key alt+e
+  for tick in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
+    kill -0 $pid 2>/dev/null || break 2
+    sleep 0.25
+  done
+done
+if kill -0 $pid 2>/dev/null; then kill $pid; exit 3; fi
+wait $pid
+)script";
+
+TEST(ArkivoEndToEnd, CompletingOnTheCheckPanelBringsBackWhatTheTargetLost) {
+  if (VirtualDisplayMissing()) GTEST_SKIP() << kNoVirtualDisplay;
+
+  TempDir temp;
+  InstallProgramCopy(temp / "prog");
+  const std::string runtimeDir = temp / "run";
+  fs::create_directory(runtimeDir);
+  fs::permissions(runtimeDir, fs::perms::owner_all, fs::perm_options::replace);
+  temp.writeFile("Quellen/Briefe/an Anna.txt", "Liebe Anna");
+  temp.writeFile("Quellen/Briefe/an Otto.txt", "Lieber Otto");
+  temp.writeFile("Quellen/Briefe/2003/Mai/Bewerbung.doc", std::string(70000, 'x'));
+  temp.writeFile("Quellen/Briefe/2003/Mai/Zeugnis.doc", "Zeugnis");
+  temp.writeFile("Quellen/Briefe/2003/Juni/Absage.doc", "Absage");
+  temp.writeFile("Quellen/Fotos/Urlaub.jpg", "JPEG");
+  temp.writeFile("Quellen/Fotos/.versteckt", "geheim");
+  temp.writeFile("Quellen/Fotos/Kamera/IMG_0001.jpg", "RAW");
+
+  // A backup that later lost two files and the whole subdirectory 2003/Mai.
+  fs::create_directory(temp / "Ziel");
+  fs::copy(temp / "Quellen/Briefe", temp / "Ziel/Briefe", fs::copy_options::recursive);
+  fs::copy(temp / "Quellen/Fotos", temp / "Ziel/Fotos", fs::copy_options::recursive);
+  fs::remove_all(temp / "Ziel/Briefe/2003/Mai");
+  fs::remove(temp / "Ziel/Briefe/an Otto.txt");
+  fs::remove(temp / "Ziel/Fotos/.versteckt");
+  ASSERT_EQ(Files(temp / "Ziel").size(), 4u);
+
+  SetDataDirForTesting(temp / "prog/AKDaten/");
+  {
+    tBackups stored;
+    const int32_t index = stored.AddBackup("Daten", temp / "Ziel", 0.0, 0.0);
+    stored.SetBackupTime(index, EncodeDate(2005, 3, 1), EncodeTime(9, 5, 0, 0));
+    ASSERT_EQ(WriteTextFile(DataDir() + stored.GetDirListName(index),
+                            {temp / "Quellen/Briefe", temp / "Quellen/Fotos"}),
+              0);
+    ASSERT_EQ(stored.SaveBackups(), 0);
+  }
+
+  QProcessEnvironment where;
+  where.insert(QStringLiteral("TARGET"), QString::fromStdString(temp / "Ziel"));
+  where.insert(QStringLiteral("EXPECTED_FILES"), QStringLiteral("8"));
+  // 0: the program ended through "Programm b&eenden"; 3: it was still running.
+  ASSERT_EQ(RunUserScript(kCompleteScript, temp / "prog", runtimeDir, where), 0);
+
+  EXPECT_EQ(Files(temp / "Ziel/Briefe"), Files(temp / "Quellen/Briefe"));
+  EXPECT_EQ(Files(temp / "Ziel/Fotos"), Files(temp / "Quellen/Fotos"));
+  EXPECT_EQ(Files(temp / "Ziel").size(), 8u);
+
+  // The count file holds the check's report of what was missing.
+  std::vector<std::string> count;
+  ASSERT_TRUE(ReadTextFile(temp / "prog/AKDaten/Daten.cou", count));
+  const std::string briefe = temp / "Quellen/Briefe/";
+  const std::string zielBriefe = temp / "Ziel/Briefe/";
+  const std::string fotos = temp / "Quellen/Fotos/";
+  const std::string zielFotos = temp / "Ziel/Fotos/";
+  ASSERT_EQ(count.size(), 8u);
+  EXPECT_TRUE(count[0].starts_with("Dateizählung \"Daten\" am " + DateText(4, Date()) + " um "))
+      << count[0];
+  EXPECT_EQ(std::vector<std::string>(count.begin() + 1, count.end()),
+            (std::vector<std::string>{
+                "", "Anzahl der fehlenden Dateien:", "", "2*" + briefe + "*2003/Mai/*" + zielBriefe,
+                "1*" + briefe + "**" + zielBriefe, "1*" + fotos + "**" + zielFotos, "Summe: 4"}));
   SetDataDirForTesting("");
 }
 

@@ -22,9 +22,11 @@
 #include "arkivo/store/backups.h"
 #include "arkivo/store/optio.h"
 #include "arkivo/windows/aboutform.h"
+#include "arkivo/windows/checkform.h"
 #include "arkivo/windows/kopierform.h"
 #include "arkivo/windows/neuform.h"
 #include "arkivo/windows/neusynform.h"
+#include "arkivo/windows/restform.h"
 #include "shared/clock.h"
 #include "shared/datevalue.h"
 #include "shared/errorbox.h"
@@ -100,10 +102,13 @@ class Form1Test : public ::testing::Test {
     Optionen->SetKopFormPos(0, 0, 0, 0);
     Optionen->SetCB1(false);
     neu = new TFNeu(form.get());
+    check = new TFCheck(form.get());
     kopie = new TFKopie(form.get());
+    rest = new TFRest(form.get());
+    check->UseCompletionDialog(rest);
     synNeu = new TFSynNeu(form.get());
     about = new Tabout(form.get());
-    form->UseDialogs(neu, kopie, synNeu, about);
+    form->UseDialogs(neu, check, kopie, synNeu, about);
     form->show();
   }
 
@@ -202,7 +207,9 @@ class Form1Test : public ::testing::Test {
   RecordingLauncher launcher;
   std::unique_ptr<TForm1> form;
   TFNeu* neu = nullptr;
+  TFCheck* check = nullptr;
   TFKopie* kopie = nullptr;
+  TFRest* rest = nullptr;
   TFSynNeu* synNeu = nullptr;
   Tabout* about = nullptr;
 };
@@ -816,6 +823,112 @@ TEST_F(Form1Test, CheckAndSynchronisationPanelsHaveTheirColoursAndNoCutOffText) 
     control<QPushButton>(navigation)->click();
     EXPECT_EQ(ClippedTexts(*form), std::vector<std::string>{}) << navigation;
   }
+}
+
+// Runs `action` whenever the widget is about to be shown.
+class OnShow : public QObject {
+ public:
+  OnShow(QWidget* widget, std::function<void()> action) : action_(std::move(action)) {
+    widget->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) action_();
+    return false;
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+TEST_F(Form1Test, CheckDialogGetsTheDefinitionAndTheMainWindowWaits) {
+  dir.writeFile("Quellen/Briefe/brief.txt", "Hallo");
+  dir.makeDir("Quellen/Fotos");
+  Store({{"Briefe", "/ziel", 0, 0, {"/b"}},
+         {"Daten", dir / "Ziel", 0, 0, {dir / "Quellen/Briefe", dir / "Quellen/Fotos"}}});
+  Start("Briefe");
+  ASSERT_EQ(WriteTextFile(DataDir() + Backups->GetExtListName(1), {"*.bak", "*.äpfel"}), 0);
+  ASSERT_EQ(WriteTextFile(DataDir() + Backups->GetExclListName(1), {"/home/jörg/x.doc"}), 0);
+  form->move(100, 80);
+  control<QPushButton>("BitBtn10")->click();
+  PickOnCheckPanel(1);
+
+  QString caption, label2;
+  QPoint position;
+  bool mainWindowSeen = true;
+  std::string extensions, files;
+  std::vector<std::array<std::string, 3>> rows;
+  OnShow spy(check, [&] {
+    caption = check->windowTitle();
+    label2 = check->findChild<QLabel*>(QStringLiteral("Label2"))->text();
+    position = check->pos();
+    mainWindowSeen = form->isVisible();
+    extensions = check->ExcludedExtensions;
+    files = check->ExcludedFiles;
+    const auto* grid = check->findChild<StringGrid*>(QStringLiteral("SG1"));
+    for (int row = 1; row < grid->gridRowCount(); ++row)
+      rows.push_back({grid->cell(0, row), grid->cell(1, row), grid->cell(2, row)});
+  });
+  WhileModal(
+      check, [&] { control<QPushButton>("BitBtn2")->click(); }, [] {});
+
+  EXPECT_EQ(caption, QStringLiteral("Sicherungsüberprüfung für \"Daten\""));
+  EXPECT_EQ(label2, QStringLiteral("Daten"));
+  EXPECT_EQ(position, QPoint(130, 110));
+  EXPECT_FALSE(mainWindowSeen);
+  EXPECT_EQ(extensions, "*.BAK\r\n*.ÄPFEL\r\n");
+  EXPECT_EQ(files, "/HOME/JÖRG/X.DOC\r\n");
+  EXPECT_EQ(rows, (std::vector<std::array<std::string, 3>>{
+                      {dir / "Quellen/Briefe", dir / "Ziel/Briefe", "?"},
+                      {dir / "Quellen/Fotos", dir / "Ziel/Fotos", "?"}}));
+  // Back from the check: the window is there again; without "Details" no count file.
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(std::filesystem::exists(DataDir() + Backups->GetCountName(1)));
+}
+
+TEST_F(Form1Test, CompletingCopiesWhatIsMissingAndWritesTheCountFile) {
+  dir.writeFile("Quellen/Briefe/brief.txt", "Hallo");
+  dir.writeFile("Quellen/Briefe/2003/Mai/bewerbung.doc", "Bewerbung");
+  dir.writeFile("Ziel/Briefe/brief.txt", "Hallo");
+  Store({{"Daten", dir / "Ziel", 0, 0, {dir / "Quellen/Briefe"}}});
+  Start("Daten");
+  control<QPushButton>("BitBtn10")->click();
+  PickOnCheckPanel(0);
+
+  // The completion dialog copies by itself; the user then closes it.
+  bool completionSeen = false;
+  QTimer user;
+  user.setInterval(10);
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    if (!rest->isVisible() || !dir.exists("Ziel/Briefe/2003/Mai/bewerbung.doc")) return;
+    completionSeen = true;
+    rest->reject();
+  });
+  user.start();
+  control<QPushButton>("BitBtn5")->click();
+  user.stop();
+
+  EXPECT_TRUE(completionSeen);
+  EXPECT_EQ(dir.readFile("Ziel/Briefe/2003/Mai/bewerbung.doc"), "Bewerbung");
+  EXPECT_FALSE(check->isVisible());
+  EXPECT_TRUE(form->isVisible());
+  std::vector<std::string> count;
+  ASSERT_TRUE(ReadTextFile(DataDir() + Backups->GetCountName(0), count));
+  ASSERT_FALSE(count.empty());
+  EXPECT_EQ(count.front(), "Dateizählung \"Daten\" am 17.05.2024 um 14:30 Uhr.");
+  EXPECT_EQ(count.back(), "Summe: 1");
+}
+
+TEST_F(Form1Test, ADefinitionThatCannotBeShownWholeIsNotChecked) {
+  Store({{"Briefe", "/ziel/b", 0, 0, {"/home/briefe"}}, {"Daten", "/ziel/d", 0, 0, {"/quelle"}}});
+  std::filesystem::remove(DataDir() + "Daten.lst");
+  Start("Briefe");
+  control<QPushButton>("BitBtn10")->click();
+  PickOnCheckPanel(1);
+  ASSERT_EQ(boxes.boxes.size(), 1u);  // the unreadable list
+  EXPECT_EQ(control<QComboBox>("CB2")->currentIndex(), -1);
+  boxes.boxes.clear();
+  EXPECT_FALSE(Opens(check, [&] { control<QPushButton>("BitBtn5")->click(); }));
+  EXPECT_EQ(boxes.boxes, std::vector<RecordedBox>{kNoCheckChoice});
 }
 
 }  // namespace
