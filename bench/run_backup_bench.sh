@@ -8,7 +8,9 @@
 # BENCH_DIR (where the trees go, default /tmp).
 #
 # Every figure is a whole process (the engine's includes starting the program) into a
-# fresh target, and every comparison is made of pairs: the engine and the tool run one
+# fresh target. The engine runs with the run dialog's display (run_backup_display_bench,
+# which starts Qt as the program does) and, for the supplementary run, also alone
+# (run_backup_bench, no Qt), so that the start of Qt is seen apart from the walk; and every comparison is made of pairs: the engine and the tool run one
 # right after the other, in alternating order, each pair's ratio is taken, and the
 # median of the pairs' ratios is printed beside the median times. `sync` runs before
 # every timed run so that no run pays for the previous one's writes.
@@ -23,7 +25,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
 bin=$build/bench/run_backup_bench
-[[ -x $bin ]] || { echo "missing $bin: build the target run_backup_bench first" >&2; exit 1; }
+display_bin=$build/bench/run_backup_display_bench
+for program in "$bin" "$display_bin"; do
+  [[ -x $program ]] || { echo "missing $program: build the targets run_backup_bench and run_backup_display_bench first" >&2; exit 1; }
+done
 
 files=${FILES:-20000}
 big_files=${BIG_FILES:-3}
@@ -48,10 +53,11 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 # The commands compared; each gets its target directory as the last argument.
 cp_sync() { cp -a "$source" "$1/" && sync -f "$1"; }
 cp_only() { cp -a "$source" "$1/"; }
-engine_full() { "$bin" run full "$source" "$1"; }
-engine_full_no_flush() { "$bin" run full "$source" "$1" --no-flush; }
+engine_full() { "$display_bin" run full "$source" "$1"; }
+engine_full_no_flush() { "$display_bin" run full "$source" "$1" --no-flush; }
 rsync_noop() { rsync -a "$source" "$work/rsync/"; }
-engine_noop() { "$bin" run supplementary "$source" "$work/supplementary"; }
+engine_noop() { "$display_bin" run supplementary "$source" "$work/supplementary"; }
+engine_alone_noop() { "$bin" run supplementary "$source" "$work/supplementary"; }
 
 # One timed run of a command into a fresh target (or the kept one when fresh is "no").
 one_run() {
@@ -74,7 +80,7 @@ pair() {
     ((i > 0)) || continue
     engine_times+=("$e"); tool_times+=("$t"); ratios+=("$(ratio "$e" "$t")")
   done
-  printf '  %-34s engine %8s s  tool %8s s  ratio %s  (pairs: %s)\n' "$label" \
+  printf '  %-36s engine %8s s  tool %8s s  ratio %s  (pairs: %s)\n' "$label" \
     "$(median "${engine_times[@]}")" "$(median "${tool_times[@]}")" \
     "$(median "${ratios[@]}")" "${ratios[*]}"
 }
@@ -93,6 +99,7 @@ bench_case() {
   rsync -a "$source" "$work/rsync/"
   "$bin" run full "$source" "$work/supplementary" >/dev/null 2>&1
   pair "supplementary / rsync -a, no change" engine_noop rsync_noop no
+  pair "  the same, engine alone (no Qt)" engine_alone_noop rsync_noop no
   echo "   load after: $(uptime | sed 's/.*load average: //')"
   rm -rf "$work/target" "$work/rsync" "$work/supplementary"
 }
