@@ -2,7 +2,8 @@
 # Installs the build into a temporary DESTDIR with the prefix /usr and checks what
 # lands there: exactly the expected files, desktop entries that desktop-file-validate
 # passes without a remark and whose program and icon are installed, manual pages that
-# man renders without a warning, and programs without a build-tree run path.
+# man renders without a warning, the handbook's pictures beside it, and programs
+# without a build-tree run path.
 #   install_test.sh <build-dir>
 set -uo pipefail
 build=$1
@@ -18,8 +19,19 @@ expected=(
   usr/bin/fegro
   usr/share/applications/arkivo.desktop
   usr/share/applications/fegro.desktop
+  usr/share/doc/arkivo/arkivo-definieren.png
+  usr/share/doc/arkivo/arkivo-ergaenzen.png
+  usr/share/doc/arkivo/arkivo-info.png
+  usr/share/doc/arkivo/arkivo-neue-synchronisation.png
+  usr/share/doc/arkivo/arkivo-sichern.png
+  usr/share/doc/arkivo/arkivo-sicherungslauf-fertig.png
+  usr/share/doc/arkivo/arkivo-sicherungslauf.png
+  usr/share/doc/arkivo/arkivo-sicherungsueberpruefung.png
+  usr/share/doc/arkivo/arkivo-synchronisieren.png
+  usr/share/doc/arkivo/arkivo-ueberpruefen.png
   usr/share/doc/arkivo/changelog.gz
   usr/share/doc/arkivo/copyright
+  usr/share/doc/arkivo/fegro.png
   usr/share/doc/arkivo/handbuch.html
   usr/share/icons/hicolor/scalable/apps/arkivo.svg
   usr/share/icons/hicolor/scalable/apps/fegro.svg
@@ -57,6 +69,15 @@ for program in arkivo fegro; do
   warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man warns about $program.1: $warnings"
   zcat "$page" | grep -q "^\\.TH $(echo "$program" | tr a-z A-Z) 1 " || fail "$program.1 has no title line"
+done
+
+# Every picture the handbook shows lies beside it.
+docdir=$destdir/usr/share/doc/arkivo
+pictures=$(grep -o '<img src="[^"]*"' "$docdir/handbuch.html" | cut -d'"' -f2)
+[ -n "$pictures" ] || fail "the handbook shows no picture"
+for picture in $pictures; do
+  [ "$(head -c 8 "$docdir/$picture" 2>/dev/null | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
+    fail "the handbook shows $picture, which is no PNG image installed beside it"
 done
 
 zcat "$destdir/usr/share/doc/arkivo/changelog.gz" | head -1 | grep -q '^arkivo (' ||
