@@ -2,6 +2,7 @@
 
 #include "shared/errorbox.h"
 #include "shared/fmxutils.h"
+#include "shared/launcher.h"
 #include "shared/platform/datalocation.h"
 #include "shared/platform/errorcodes.h"
 #include "shared/platform/executable.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kShowNormal = 5;
 constexpr size_t kMaxExtensionLength = 255;
 
 // Byte index just behind the last "/", 0 when there is none.
@@ -111,6 +111,11 @@ int32_t CopyOneFile(const std::string& source, const std::string& target, bool o
   else if (result == 0)
     ErrorFileName.clear();
   return result;
+}
+
+void OpenInTextEditor(const std::string& path) {
+  if (StartFile("notepad.exe", path, "", kShowNormal) == kNoAssociation)
+    StartFile(path, "", "", kShowNormal);
 }
 
 void OpenTextFile(const std::string& path) {

@@ -32,3 +32,6 @@ bool CountFiles(const std::string& directory, const std::string& mask, int32_t& 
 int32_t CopyOneFile(const std::string& source, const std::string& target, bool overwrite,
                     bool clearReadOnly, const std::string& targetRoot);
 void OpenTextFile(const std::string& path);
+// The file in the desktop's text editor; with the file's own program when no editor is
+// installed. Neither result is reported.
+void OpenInTextEditor(const std::string& path);

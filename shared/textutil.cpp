@@ -1,5 +1,7 @@
 #include "shared/textutil.h"
 
+#include "shared/platform/encoding.h"
+
 namespace {
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -12,15 +14,6 @@ size_t ByteOffsetOfChar(std::string_view text, size_t n) {
     while (offset < text.size() && IsContinuationByte(text[offset])) ++offset;
   }
   return offset;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else {  // the letters mapped here all lie below U+0800
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // Upper-case partner of a two-byte character, or 0 when it has none.

@@ -5,17 +5,9 @@
 #include "arkivo/store/backups.h"
 #include "shared/clock.h"
 #include "shared/errorbox.h"
-#include "shared/fmxutils.h"
+#include "shared/grundprc.h"
 #include "shared/platform/textfile.h"
 #include "shared/timeproc.h"
-
-namespace {
-
-// StartFile's result when nothing is there to start the file with.
-constexpr int32_t kNoAssociation = 31;
-constexpr int kShowNormal = 5;
-
-}  // namespace
 
 std::string ReportMoment(double now) {
   const double today = std::floor(now);
@@ -50,7 +42,6 @@ bool BackupRun::WriteRunReport() {
       !AskYesNo("Es sind Fehler aufgetreten. Wollen Sie die entsprechenden Meldungen "
                 "ansehen?"))
     return false;
-  if (StartFile("notepad.exe", logPath, std::string(), kShowNormal) == kNoAssociation)
-    StartFile(logPath, std::string(), std::string(), kShowNormal);
+  OpenInTextEditor(logPath);
   return true;
 }

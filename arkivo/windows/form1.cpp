@@ -20,7 +20,6 @@
 #include "arkivo/windows/windowstyle.h"
 #include "shared/clock.h"
 #include "shared/errorbox.h"
-#include "shared/fmxutils.h"
 #include "shared/grundprc.h"
 #include "shared/platform/fileservices.h"
 #include "shared/platform/process.h"
@@ -30,10 +29,6 @@
 #include "ui_form1.h"
 
 namespace {
-
-// StartFile's show mode for the text viewer, and its result when no program is there.
-constexpr int kShowNormal = 5;
-constexpr int kNoAssociation = 31;
 
 const QColor kMemoGrey(230, 230, 230);
 const QColor kCheckYellow(241, 238, 107);
@@ -460,8 +455,7 @@ void TForm1::Button3Click() {
     ShowInfo("Es wurde keine Protokolldatei gefunden.", false);
     return;
   }
-  if (StartFile("notepad.exe", log, std::string(), kShowNormal) == kNoAssociation)
-    StartFile(log, std::string(), std::string(), kShowNormal);
+  OpenInTextEditor(log);
 }
 
 void TForm1::BitBtn1Click() {

@@ -25,19 +25,6 @@ std::optional<unsigned char> ByteOf(char32_t codePoint) {
   return std::nullopt;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Decodes one character at pos and advances pos; empty on malformed UTF-8 (overlong
 // forms, surrogates, values beyond U+10FFFF, truncated sequences).
 std::optional<char32_t> NextCodePoint(std::string_view text, size_t& pos) {
@@ -69,6 +56,19 @@ std::optional<char32_t> NextCodePoint(std::string_view text, size_t& pos) {
 }
 
 }  // namespace
+
+void AppendUtf8(std::string& out, char32_t codePoint) {
+  if (codePoint < 0x80) {
+    out += static_cast<char>(codePoint);
+    return;
+  }
+  // Lead byte, then continuation bytes of six bits each.
+  const int continuations = codePoint < 0x800 ? 1 : codePoint < 0x10000 ? 2 : 3;
+  constexpr unsigned char kLeads[] = {0, 0xC0, 0xE0, 0xF0};
+  out += static_cast<char>(kLeads[continuations] | (codePoint >> (6 * continuations)));
+  for (int shift = 6 * (continuations - 1); shift >= 0; shift -= 6)
+    out += static_cast<char>(0x80 | ((codePoint >> shift) & 0x3F));
+}
 
 std::string Cp1252ToUtf8(std::string_view bytes) {
   std::string out;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+// Appends the character (at most U+10FFFF, no surrogate) as UTF-8.
+void AppendUtf8(std::string& out, char32_t codePoint);
 std::string Cp1252ToUtf8(std::string_view bytes);
 // Empty optional when the text holds a character that code page 1252 cannot hold
 // (or is not valid UTF-8).

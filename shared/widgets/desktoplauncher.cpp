@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kStarted = 42;
-constexpr int kNoApplication = 31;
 // How long xdg-open may take before its program counts as started.
 constexpr int kWaitMilliseconds = 5000;
 
@@ -53,7 +52,7 @@ LaunchPlan PlanTextEditor(const std::string& parameters, const QString& director
       return {LaunchPlan::Detach, 0, path, ParameterArguments(parameters), directory};
     }
   }
-  return Refusal(kNoApplication);
+  return Refusal(kNoAssociation);
 }
 
 LaunchPlan PlanWordProcessor(const std::string& parameters, const QString& directory,
@@ -65,7 +64,7 @@ LaunchPlan PlanWordProcessor(const std::string& parameters, const QString& direc
     if (candidate.option) arguments.prepend(QLatin1String(candidate.option));
     return {LaunchPlan::Detach, 0, path, arguments, directory};
   }
-  return Refusal(kNoApplication);
+  return Refusal(kNoAssociation);
 }
 
 LaunchPlan PlanDefaultApplication(const QString& file, const QString& directory,
@@ -76,7 +75,7 @@ LaunchPlan PlanDefaultApplication(const QString& file, const QString& directory,
     return Refusal(kErrorFileNotFound);
   }
   const QString opener = findProgram(QStringLiteral("xdg-open"));
-  if (opener.isEmpty()) return Refusal(kNoApplication);
+  if (opener.isEmpty()) return Refusal(kNoAssociation);
   return {LaunchPlan::Wait, 0, opener, {file}, directory};
 }
 
@@ -85,7 +84,7 @@ QString FindInstalledProgram(const QString& name) { return QStandardPaths::findE
 int RunDetached(const LaunchPlan& plan) {
   if (QProcess::startDetached(plan.program, plan.arguments, plan.directory)) return kStarted;
   qWarning() << "could not start" << plan.program;
-  return kNoApplication;
+  return kNoAssociation;
 }
 
 int RunAndWait(const LaunchPlan& plan) {
@@ -100,7 +99,7 @@ int RunAndWait(const LaunchPlan& plan) {
   if (!process->waitForStarted()) {
     qWarning() << "could not start" << plan.program << process->errorString();
     delete process;
-    return kNoApplication;
+    return kNoAssociation;
   }
   if (!process->waitForFinished(kWaitMilliseconds)) {
     // Some desktops keep xdg-open waiting for the program it started.
@@ -129,20 +128,20 @@ LaunchPlan PlanStart(const std::string& file, const std::string& parameters,
 LaunchPlan PlanExplore(const std::string& folder, const ProgramFinder& findProgram) {
   if (!folder.starts_with('/') || !FolderExists(folder)) return Refusal(kErrorPathNotFound);
   const QString opener = findProgram(QStringLiteral("xdg-open"));
-  if (opener.isEmpty()) return Refusal(kNoApplication);
+  if (opener.isEmpty()) return Refusal(kNoAssociation);
   const QByteArray url = "file://" + QByteArray::fromStdString(folder).toPercentEncoding("/");
   return {LaunchPlan::Detach, 0, opener, {QString::fromLatin1(url)}, {}};
 }
 
 int XdgOpenResult(QProcess::ExitStatus status, int exitCode) {
-  if (status != QProcess::NormalExit) return kNoApplication;
+  if (status != QProcess::NormalExit) return kNoAssociation;
   switch (exitCode) {
     case 0:
       return kStarted;
     case 2:
       return kErrorFileNotFound;
     default:
-      return kNoApplication;  // 1 bad call, 3 no tool, 4 the action failed
+      return kNoAssociation;  // 1 bad call, 3 no tool, 4 the action failed
   }
 }
 
@@ -157,7 +156,7 @@ int DesktopLauncher::startFile(const std::string& file, const std::string& param
     case LaunchPlan::Wait:
       return RunAndWait(plan);
   }
-  return kNoApplication;
+  return kNoAssociation;
 }
 
 void DesktopLauncher::exploreFolder(const std::string& folder) {

@@ -185,6 +185,29 @@ TEST_F(OpenTextFileTest, WhenNeitherTheDesktopNorTheEditorCanOpenItTheUserIsTold
   EXPECT_EQ(boxes.boxes, expected);
 }
 
+// The editor first; the file's own program only when no editor is installed (31).
+TEST_F(OpenTextFileTest, InTheEditorFallsBackToTheFilesProgramOnlyWithoutAnEditor) {
+  const std::string log = "/daten/Daten.log";
+  struct Case {
+    std::deque<int> results;
+    std::vector<RecordedStart> starts;
+  };
+  const std::vector<Case> cases = {
+      {{42}, {Editor(log)}},
+      {{2}, {Editor(log)}},
+      {{32}, {Editor(log)}},
+      {{31, 42}, {Editor(log), Shell(log)}},
+      {{31, 31}, {Editor(log), Shell(log)}},
+  };
+  for (const Case& c : cases) {
+    launcher.starts.clear();
+    launcher.results = c.results;
+    OpenInTextEditor(log);
+    EXPECT_EQ(launcher.starts, c.starts) << c.results.front();
+  }
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST(CountFiles, CountsEveryFileBelowTheDirectoryButNoDirectories) {
   TempDir dir;
   for (const char* file :

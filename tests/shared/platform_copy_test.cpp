@@ -1,9 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -223,14 +221,7 @@ TEST(CopyFileBelowRoot, FifoSocketAndDeviceAreRefusedWithoutOpeningThem) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
   const std::string socketPath = dir / "socket";
-  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(sock, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-  socketPath.copy(address.sun_path, socketPath.size());
-  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  close(sock);
+  ASSERT_NO_FATAL_FAILURE(MakeSocket(socketPath));
 
   HangGuard guard;
   for (const std::string& special : {fifo, socketPath, std::string("/dev/null")})

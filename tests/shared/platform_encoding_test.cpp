@@ -1,10 +1,35 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "shared/platform/encoding.h"
 
 namespace {
+
+TEST(AppendUtf8, WritesOneToFourBytesAtTheRangeBorders) {
+  const struct {
+    char32_t codePoint;
+    const char* utf8;
+  } cases[] = {
+      {0x41, "A"},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0xE4, "ä"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0x20AC, "€"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x1F600, "😀"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "x";
+    AppendUtf8(out, c.codePoint);
+    EXPECT_EQ(out, "x" + std::string(c.utf8)) << static_cast<uint32_t>(c.codePoint);
+  }
+}
 
 TEST(Cp1252, EveryByteSurvivesTheRoundTrip) {
   std::string all;

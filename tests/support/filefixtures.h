@@ -1,4 +1,4 @@
-// Helpers for file-system tests: listings, stat, file times, a small tmpfs.
+// Helpers for file-system tests: listings, stat, sockets, file times, a small tmpfs.
 #pragma once
 
 #include <sys/stat.h>
@@ -16,6 +16,10 @@ std::vector<std::string> TreeListing(const std::string& root);
 
 // lstat of a path; fails the calling test when there is none.
 struct stat StatOf(const std::string& path);
+
+// Makes a Unix domain socket entry at the path (nobody listens on it); fails the
+// calling test when it cannot.
+void MakeSocket(const std::string& path);
 
 // Sets last-access and last-write time without following links.
 void SetTimes(const std::string& path, std::time_t seconds, long nanoseconds);

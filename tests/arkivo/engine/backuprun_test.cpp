@@ -29,12 +29,6 @@ const std::string kCancelLine = "Der Kopiervorgang wurde durch den Benutzer abge
 
 std::string Count(int n) { return std::to_string(n) + "\rDateien\rkopiert."; }
 
-struct stat StatOf(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) throw std::runtime_error("no entry " + path);
-  return st;
-}
-
 using BackupRunTest = RunFixture;
 
 TEST_F(BackupRunTest, FullRunMirrorsTheTreeWithHiddenFilesAndDeletesNothing) {

@@ -1,15 +1,13 @@
 #include "arkivo/engine/walkrule.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
 #include <string>
 
+#include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -34,15 +32,7 @@ TEST(WalkRule, FilesLinksAndDirectoriesTakePartSpecialFilesAndTheTargetDoNot) {
   dir.makeDir("quelle/ordner");
   std::filesystem::create_directory_symlink(dir / "quelle/ordner", dir / "quelle/verweis");
   ASSERT_EQ(mkfifo((dir / "quelle/fifo").c_str(), 0600), 0);
-  const std::string socketPath = dir / "quelle/socket";
-  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(sock, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-  socketPath.copy(address.sun_path, socketPath.size());
-  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  close(sock);
+  ASSERT_NO_FATAL_FAILURE(MakeSocket(dir / "quelle/socket"));
   dir.makeDir("quelle/Sicherung/quelle");
   // A link to the target root is a link like any other: taken as itself, not followed.
   std::filesystem::create_directory_symlink(dir / "quelle/Sicherung", dir / "quelle/zum-ziel");

@@ -10,6 +10,7 @@
 
 #include "shared/grundprc.h"
 #include "tests/support/clipping.h"
+#include "tests/support/controls.h"
 #include "tests/support/doubles.h"
 #include "tests/support/input.h"
 
@@ -19,9 +20,7 @@ class AboutTest : public ::testing::Test {
  protected:
   template <typename T>
   T* control(const char* name) const {
-    T* found = box.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
+    return FindControl<T>(box, name);
   }
   QFrame* okPanel() const { return control<QFrame>("Panel1"); }
   bool underlined() const { return control<QLabel>("Label2")->font().underline(); }
@@ -58,7 +57,7 @@ TEST_F(AboutTest, LooksAsDesigned) {
   const QColor navy(0, 0, 128);
   for (const char* navyText : {"Label1", "Label2"}) {
     const QLabel* label = control<QLabel>(navyText);
-    EXPECT_EQ(label->palette().color(label->foregroundRole()), navy) << navyText;
+    EXPECT_EQ(TextColour(label), navy) << navyText;
   }
   EXPECT_EQ(okPanel()->lineWidth(), 3);
   // The focus holder lies outside the visible area.

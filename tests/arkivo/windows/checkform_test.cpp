@@ -22,6 +22,7 @@
 #include "shared/platform/textfile.h"
 #include "shared/widgets/stringgrid.h"
 #include "tests/support/clipping.h"
+#include "tests/support/controls.h"
 #include "tests/support/doubles.h"
 #include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
@@ -32,10 +33,6 @@ using Lines = std::vector<std::string>;
 
 const QColor kGreen(0, 128, 0);
 const QColor kRed(255, 0, 0);
-
-QColor TextColour(const QWidget* widget) {
-  return widget->palette().color(widget->foregroundRole());
-}
 
 // Runs `inside` once the modal dialog is up and `ready` holds, then closes the dialog
 // if `inside` has not.
@@ -78,9 +75,7 @@ class CheckFormTest : public ::testing::Test {
 
   template <typename T>
   T* control(const char* name, QWidget* in = nullptr) const {
-    T* found = (in ? in : static_cast<QWidget*>(dialog))->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
+    return FindControl<T>(in ? *in : *dialog, name);
   }
   QString text(const char* label) const { return control<QLabel>(label)->text(); }
   QString cell(int row, int column) const {

@@ -34,6 +34,7 @@
 #include "shared/platform/textfile.h"
 #include "shared/widgets/stringgrid.h"
 #include "tests/support/clipping.h"
+#include "tests/support/controls.h"
 #include "tests/support/doubles.h"
 #include "tests/support/input.h"
 #include "tests/support/tempdir.h"
@@ -114,9 +115,7 @@ class Form1Test : public ::testing::Test {
 
   template <typename T>
   T* control(const char* name) const {
-    T* found = form->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
+    return FindControl<T>(*form, name);
   }
   QString text(const char* edit) const { return control<QLineEdit>(edit)->text(); }
   std::vector<std::string> LB1() const {
@@ -250,7 +249,7 @@ TEST_F(Form1Test, StripAndPanelHaveTheirColours) {
   EXPECT_EQ(control<QWidget>("Panel1")->palette().color(QPalette::Window), navy);
   for (const char* navyText : {"Label1", "CB1", "RadioButton1", "RadioButton2"}) {
     const QWidget* widget = control<QWidget>(navyText);
-    EXPECT_EQ(widget->palette().color(widget->foregroundRole()), navy) << navyText;
+    EXPECT_EQ(TextColour(widget), navy) << navyText;
   }
   EXPECT_EQ(control<QPlainTextEdit>("Memo1")->palette().color(QPalette::Base),
             QColor(230, 230, 230));
@@ -813,7 +812,7 @@ TEST_F(Form1Test, CheckAndSynchronisationPanelsHaveTheirColoursAndNoCutOffText) 
     EXPECT_EQ(control<QWidget>(bar)->palette().color(QPalette::Window), navy) << bar;
   for (const char* navyText : {"Label13", "Label17", "CB2", "CB3", "Label8"}) {
     const QWidget* widget = control<QWidget>(navyText);
-    EXPECT_EQ(widget->palette().color(widget->foregroundRole()), navy) << navyText;
+    EXPECT_EQ(TextColour(widget), navy) << navyText;
   }
   for (const char* memo : {"Memo2", "Memo3", "Memo4", "Memo5", "Memo7"})
     EXPECT_EQ(control<QPlainTextEdit>(memo)->palette().color(QPalette::Base), QColor(230, 230, 230))

@@ -19,6 +19,7 @@
 #include "shared/errorbox.h"
 #include "shared/widgets/stringgrid.h"
 #include "tests/support/clipping.h"
+#include "tests/support/controls.h"
 #include "tests/support/doubles.h"
 #include "tests/support/tempdir.h"
 
@@ -26,10 +27,6 @@ namespace {
 
 const QColor kGreen(0, 128, 0);
 const QColor kRed(255, 0, 0);
-
-QColor TextColour(const QWidget* widget) {
-  return widget->palette().color(widget->foregroundRole());
-}
 
 class KopieTest : public ::testing::Test {
  protected:
@@ -51,9 +48,7 @@ class KopieTest : public ::testing::Test {
 
   template <typename T>
   T* control(const char* name) const {
-    T* found = dialog->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
+    return FindControl<T>(*dialog, name);
   }
   QString text(const char* label) const { return control<QLabel>(label)->text(); }
   QString cell(int row, int column) const {

@@ -28,6 +28,7 @@
 #include "shared/widgets/textlistbox.h"
 #include "tests/arkivo/windows/scriptedfiledialogs.h"
 #include "tests/support/clipping.h"
+#include "tests/support/controls.h"
 #include "tests/support/doubles.h"
 #include "tests/support/tempdir.h"
 
@@ -57,9 +58,7 @@ class NeuformTest : public ::testing::Test {
 
   template <typename T = QWidget>
   T* Find(const char* name) const {
-    T* control = dialog->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(control, nullptr) << name;
-    return control;
+    return FindControl<T>(*dialog, name);
   }
   TextListBox* List(const char* name) const { return Find<TextListBox>(name); }
 

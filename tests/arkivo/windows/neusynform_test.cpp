@@ -14,6 +14,7 @@
 #include "shared/widgets/stringgrid.h"
 #include "tests/arkivo/windows/scriptedfiledialogs.h"
 #include "tests/support/clipping.h"
+#include "tests/support/controls.h"
 #include "tests/support/doubles.h"
 #include "tests/support/tempdir.h"
 
@@ -36,9 +37,7 @@ class SynNeuTest : public ::testing::Test {
  protected:
   template <typename T>
   T* control(const char* name) const {
-    T* found = dialog.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
+    return FindControl<T>(dialog, name);
   }
   QLineEdit* edit(const char* name) const { return control<QLineEdit>(name); }
   StringGrid* grid() const { return control<StringGrid>("SG1"); }

@@ -20,6 +20,7 @@
 #include "arkivo/engine/backupcheck.h"
 #include "tests/arkivo/engine/fakecheckdisplay.h"
 #include "tests/support/clipping.h"
+#include "tests/support/controls.h"
 #include "tests/support/doubles.h"
 #include "tests/support/tempdir.h"
 
@@ -33,9 +34,7 @@ class RestFormTest : public ::testing::Test {
 
   template <typename T>
   T* control(const char* name) const {
-    T* found = dialog->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
+    return FindControl<T>(*dialog, name);
   }
   QTableWidget* list() const { return control<QTableWidget>("LV1"); }
   QString figure() const { return control<QLabel>("Label2")->text(); }

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -157,15 +155,7 @@ TEST_F(CleaningTest, OtherMountedFileSystemsBelowAreLeftAlone) {
 TEST_F(CleaningTest, SocketsAndNamesThatAreNotUtf8AreDeleted) {
   temp.makeDir("list");
   temp.writeFile("list/caf\xe9", "latin-1 name");
-  const std::string socketPath = temp / "list/sock";
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
-  socketPath.copy(address.sun_path, socketPath.size());
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-  close(fd);
+  ASSERT_NO_FATAL_FAILURE(MakeSocket(temp / "list/sock"));
   EXPECT_EQ(DeleteDirectoryContents(temp / "list"), 0);
   EXPECT_EQ(EntriesBelow(temp / "list"), std::vector<std::string>{});
 }

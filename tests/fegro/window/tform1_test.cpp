@@ -25,6 +25,7 @@
 #include "shared/widgets/stringgrid.h"
 #include "tests/fegro/fixtures.h"
 #include "tests/support/clipping.h"
+#include "tests/support/controls.h"
 #include "tests/support/doubles.h"
 #include "tests/support/input.h"
 #include "tests/support/tempdir.h"
@@ -87,9 +88,7 @@ class TForm1Test : public ::testing::Test {
   }
   template <typename T>
   T* Find(const char* name) {
-    T* control = form->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(control, nullptr) << name;
-    return control;
+    return FindControl<T>(*form, name);
   }
   StringGrid* Grid() { return Find<StringGrid>("SG"); }
   QTimer* Timer() { return Find<QTimer>("Timer1"); }

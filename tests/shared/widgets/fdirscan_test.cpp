@@ -8,15 +8,14 @@
 #include <QTimer>
 
 #include "tests/support/clipping.h"
+#include "tests/support/controls.h"
 #include "tests/support/tempdir.h"
 
 namespace {
 
 template <typename T>
 T* Control(const QWidget& window, const char* name) {
-  T* control = window.findChild<T*>(QString::fromLatin1(name));
-  EXPECT_NE(control, nullptr) << name;
-  return control;
+  return FindControl<T>(window, name);
 }
 
 TEST(TfscanTest, WindowAsDesigned) {
