@@ -9,7 +9,6 @@
 #include "shared/platform/filecopy.h"
 #include "shared/platform/fileservices.h"
 #include "shared/platform/process.h"
-#include "shared/platform/treewalk.h"
 #include "shared/textutil.h"
 
 namespace {
@@ -86,11 +85,6 @@ std::string UpperExtension(const std::string& path) {
   const size_t dot = name.rfind('.', name.size() - 2);
   if (dot == std::string::npos) return std::string();
   return LeftChars(AnsiUpperCase(name.substr(dot + 1)), kMaxExtensionLength);
-}
-
-bool CountFiles(const std::string& directory, const std::string& mask, int32_t& count) {
-  count = CountFilesBelow(directory, mask);
-  return true;
 }
 
 int32_t CopyOneFile(const std::string& source, const std::string& target, bool overwrite,

@@ -1,4 +1,4 @@
-// Paths, counting and copying files, opening text files. The level separator is "/".
+// Paths, copying files, opening text files. The level separator is "/".
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,6 @@ std::string CutLastLevel(const std::string& path);
 std::string LastLevel(const std::string& path);
 std::string UpperExtension(const std::string& path);
 
-bool CountFiles(const std::string& directory, const std::string& mask, int32_t& count);
 // Copies the file into the target (a target ending in "/" keeps the source's name).
 // targetRoot is the target the user entered: the target lies below it, and only the
 // path up to and including it may pass links; it and every missing level below it are

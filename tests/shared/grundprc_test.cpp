@@ -208,57 +208,6 @@ TEST_F(OpenTextFileTest, InTheEditorFallsBackToTheFilesProgramOnlyWithoutAnEdito
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
-TEST(CountFiles, CountsEveryFileBelowTheDirectoryButNoDirectories) {
-  TempDir dir;
-  for (const char* file :
-       {"a.txt", "b", ".versteckt", "sub/c.txt", "sub/.d", "sub/tief/e", ".cache/f"}) {
-    dir.writeFile(file, "x");
-  }
-  dir.makeDir("leer");
-  int32_t count = -1;
-  EXPECT_TRUE(CountFiles(dir.path(), "*.*", count));
-  EXPECT_EQ(count, 7);
-  EXPECT_TRUE(CountFiles(dir.path() + "/", "*.*", count));
-  EXPECT_EQ(count, 7);
-}
-
-TEST(CountFiles, CountsALinkAsOneEntryAndNeverFollowsIt) {
-  TempDir dir;
-  TempDir outside;
-  outside.writeFile("1", "x");
-  outside.writeFile("2", "x");
-  dir.writeFile("sub/a", "x");
-  fs::create_directory_symlink(outside.path(), dir / "nach-draussen");
-  fs::create_directory_symlink(dir.path(), dir / "sub/schleife");
-  fs::create_symlink(dir / "fehlt", dir / "kaputt");
-  int32_t count = 0;
-  EXPECT_TRUE(CountFiles(dir.path(), "*.*", count));
-  EXPECT_EQ(count, 4);  // a and the three links themselves
-}
-
-TEST(CountFiles, AppliesTheMaskAtEveryLevel) {
-  TempDir dir;
-  for (const char* file : {"a.txt", "b.log", "sub.txt/c.txt", "sub.txt/d.log", "sub/e.txt"}) {
-    dir.writeFile(file, "x");
-  }
-  int32_t count = 0;
-  EXPECT_TRUE(CountFiles(dir.path(), "*.txt", count));
-  EXPECT_EQ(count, 2);  // a.txt and sub.txt/c.txt; "sub" is not entered
-}
-
-TEST(CountFiles, AMissingOrUnreadableDirectoryAddsNothing) {
-  TempDir dir;
-  int32_t count = 99;
-  EXPECT_TRUE(CountFiles(dir / "fehlt", "*.*", count));
-  EXPECT_EQ(count, 0);
-  if (RunningAsRoot()) GTEST_SKIP() << "root reads every directory";
-  dir.writeFile("a", "x");
-  dir.writeFile("gesperrt/b", "x");
-  fs::permissions(dir / "gesperrt", fs::perms::none);
-  EXPECT_TRUE(CountFiles(dir.path(), "*.*", count));
-  EXPECT_EQ(count, 1);
-}
-
 // Copying one file into its target directory.
 class CopyOneFileTest : public ::testing::Test {
  protected:

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fegro/list/directorylist.h"
-#include "shared/grundprc.h"
+#include "shared/platform/treewalk.h"
 #include "tests/fegro/fixtures.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/environment.h"
@@ -212,8 +212,7 @@ TEST_F(CleaningTest, AnyDepthIsEmptiedWithFewDescriptorsAndTheCountIsWhatIsLeft)
     const std::string result = RunInChild([&] {
       const rlimit few{64, 64};
       if (setrlimit(RLIMIT_NOFILE, &few) != 0) return std::string("no limit");
-      int32_t counted = 0;
-      CountFiles(deep, "*.*", counted);
+      const int32_t counted = CountFilesBelow(deep, "*.*");
       DirectoryList listed;
       listed.AddDirectory(deep);
       const std::string before = listed.Row(1).count;
