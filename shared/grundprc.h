@@ -13,13 +13,19 @@ std::string IniFileName();
 // folder), else in the documentation folder of the installed program; the path beside
 // the program when neither exists.
 std::string HandbookFileName();
+// The name with its extension replaced, or with "." and the extension appended.
 std::string ChangeExtension(const std::string& name, const std::string& extension);
 std::string PathPart(const std::string& path);
 std::string NamePart(const std::string& path);
+// Appends "/" (the separator here) unless the path is empty or ends with one.
 std::string AddBackslash(const std::string& path);
 std::string RemoveBackslash(const std::string& path);
+// Up to, not including, the last "/" ("/a/b/" gives "/a/b"); empty without one.
 std::string CutLastLevel(const std::string& path);
+// After the last "/" ("/a/b/" and "/" give nothing); the whole text without one.
 std::string LastLevel(const std::string& path);
+// In upper case, after the last "." of the name that is not its last character
+// ("a.b." gives "B."); empty when there is none. At most 255 characters.
 std::string UpperExtension(const std::string& path);
 
 // Copies the file into the target (a target ending in "/" keeps the source's name).
@@ -30,6 +36,9 @@ std::string UpperExtension(const std::string& path);
 // after 267.
 int32_t CopyOneFile(const std::string& source, const std::string& target, bool overwrite,
                     bool clearReadOnly, const std::string& targetRoot);
+// Shows the file: one the desktop could run (batch file, shell script, desktop entry,
+// execute permission) in the text editor, rich text in the word processor, any other
+// with its own program, else in the editor; a box tells when neither could open it.
 void OpenTextFile(const std::string& path);
 // The file in the desktop's text editor; with the file's own program when no editor is
 // installed. Neither result is reported.

@@ -143,6 +143,7 @@ int32_t TextToInt(const std::string& text) {
     rest.remove_prefix(1);
   }
 
+  // A negative number may reach one more than the largest positive one.
   const int64_t limit = negative ? -int64_t{std::numeric_limits<int32_t>::min()}
                                  : int64_t{std::numeric_limits<int32_t>::max()};
   int64_t magnitude = 0;

@@ -12,6 +12,7 @@
 
 namespace {
 
+// Any result above 32 means started; callers look no further.
 constexpr int kStarted = 42;
 // How long xdg-open may take before its program counts as started.
 constexpr int kWaitMilliseconds = 5000;
