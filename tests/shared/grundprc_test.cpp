@@ -1,6 +1,7 @@
 #include "shared/grundprc.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <deque>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "shared/errorbox.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/doubles.h"
+#include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -276,12 +279,19 @@ TEST_F(CopyOneFileTest, AMissingSourceGives2AndKeepsTheTargetNamedAndIntact) {
 }
 
 TEST_F(CopyOneFileTest, AnUnreadableSourceLeavesTheOldTargetIntact) {
-  if (RunningAsRoot()) GTEST_SKIP() << "root reads every file";
   dir.writeFile("ziel/brief.txt", "alt");
   fs::permissions(Source(), fs::perms::none);
-  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, true, dir.path()), 5);
+  // The ordinary user may enter the fixture and write in the target directory: only
+  // the source stands in the way.
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod((dir / "ziel").c_str(), 0777), 0);
+  const std::string result = RunAsOrdinaryUser([&] {
+    const int32_t code = CopyOneFile(Source(), dir / "ziel/brief.txt", true, true, dir.path());
+    return std::to_string(code) + " " + ErrorFileName;
+  });
+  EXPECT_EQ(result, "5 " + dir / "ziel/brief.txt" + " ");
   EXPECT_EQ(dir.readFile("ziel/brief.txt"), "alt");
-  EXPECT_EQ(ErrorFileName, dir / "ziel/brief.txt" + " ");
+  EXPECT_EQ(ListNames(dir / "ziel"), std::vector<std::string>{"brief.txt"});  // no temporary
 }
 
 TEST_F(CopyOneFileTest, AReadOnlyTargetIsReplacedOnlyWhenItMayBeCleared) {

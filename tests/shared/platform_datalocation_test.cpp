@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "shared/platform/datalocation.h"
 #include "shared/platform/process.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/environment.h"
 #include "tests/support/tempdir.h"
 
@@ -124,27 +123,18 @@ TEST(CurrentDataLocationFacts, AFolderTheUserMayNotWriteSendsTheDataHome) {
   if (!RunningAsRoot()) GTEST_SKIP() << "needs root to run a child as another user";
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
-  const std::string resultFile = dir / "result.txt";
 
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+  const std::string result = RunAsOrdinaryUser([&] {
     setenv("HOME", dir.path().c_str(), 1);
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_CONFIG_HOME");
     const DataLocationFacts facts = CurrentDataLocationFacts();
     const DataLocation location = DecideDataLocation(facts);
-    std::ofstream(resultFile) << facts.programDirWritable << "\n"
-                              << location.dataDir << "\n"
-                              << location.settingsFile << "\n";
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(dir.readFile("result.txt"), "0\n" + dir.path() + "/.local/share/arkivo/AKDaten/\n" +
-                                            dir.path() + "/.config/arkivo/arkivo.ini\n");
+    return std::to_string(facts.programDirWritable) + "\n" + location.dataDir + "\n" +
+           location.settingsFile + "\n";
+  });
+  EXPECT_EQ(result, "0\n" + dir.path() + "/.local/share/arkivo/AKDaten/\n" + dir.path() +
+                        "/.config/arkivo/arkivo.ini\n");
 }
 
 TEST(ProgramDataLocation, TheTestProgramKeepsItsDataBesideItself) {

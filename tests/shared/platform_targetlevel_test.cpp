@@ -65,8 +65,7 @@ TEST(TargetLevel, LevelThatMayBeSearchedButNotReadIsAskedNameByName) {
   dir.makeDir("ziel/A/ordner");
   chmod(dir.path().c_str(), 0755);
   chmod((dir / "ziel/A").c_str(), 0311);
-  const std::string result = RunInChild([&] {
-    if (!BecomeOrdinaryUser()) return std::string("no ordinary user");
+  const std::string result = RunAsOrdinaryUser([&] {
     TargetLevel level(dir / "ziel", dir / "ziel/A");
     return std::to_string(level.present()) + std::to_string(level.HoldsFile("datei")) +
            std::to_string(level.HoldsFile("ordner")) + std::to_string(level.HoldsFile("fehlt"));

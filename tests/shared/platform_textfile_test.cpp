@@ -69,8 +69,7 @@ TEST(ReadTextFile, TellsAMissingFileFromOneThatCannotBeRead) {
   dir.writeFile("locked", "x");
   ASSERT_EQ(chmod((dir / "locked").c_str(), 0), 0);
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-  const std::string result = RunInChild([&] {
-    if (!BecomeOrdinaryUser()) return std::string("no ordinary user");
+  const std::string result = RunAsOrdinaryUser([&] {
     std::string codes;
     for (const char* name : {"missing", "folder", "locked"}) {
       Lines lines = {"stale"};

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "shared/platform/treewalk.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -44,11 +46,15 @@ TEST(CountFilesBelow, AppliesTheMaskAtEveryLevel) {
 TEST(CountFilesBelow, AMissingOrUnreadableDirectoryAddsNothing) {
   TempDir dir;
   EXPECT_EQ(CountFilesBelow(dir / "fehlt", "*.*"), 0);
-  if (RunningAsRoot()) GTEST_SKIP() << "root reads every directory";
   dir.writeFile("a", "x");
   dir.writeFile("gesperrt/b", "x");
   fs::permissions(dir / "gesperrt", fs::perms::none);
-  EXPECT_EQ(CountFilesBelow(dir.path(), "*.*"), 1);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string counts = RunAsOrdinaryUser([&] {
+    return std::to_string(CountFilesBelow(dir.path(), "*.*")) + " " +
+           std::to_string(CountFilesBelow(dir / "gesperrt", "*.*"));
+  });
+  EXPECT_EQ(counts, "1 0");
 }
 
 }  // namespace

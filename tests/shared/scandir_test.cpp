@@ -12,6 +12,7 @@
 #include "shared/platform/filetime.h"
 #include "shared/textutil.h"
 #include "shared/timeproc.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
 
@@ -264,13 +265,17 @@ TEST_F(ScanDirTest, SecondScanIsRefusedWhileOneRuns) {
 }
 
 TEST_F(ScanDirTest, UnreadableDirectoryIsPassedOver) {
-  if (RunningAsRoot()) GTEST_SKIP() << "root reads every directory";
   dir.writeFile("a.txt", "");
   dir.writeFile("zu/b.doc", "");
   ASSERT_EQ(chmod((dir / "zu").c_str(), 0), 0);
-  ScanResult r = scan(dir.path());
-  EXPECT_EQ(r.result, tScanDir::kComplete);
-  EXPECT_EQ(r.count, 1);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string result = RunAsOrdinaryUser([&] {
+    const ScanResult r = scan(dir.path());
+    std::string text = std::to_string(r.result) + " " + std::to_string(r.count);
+    for (const std::string& line : r.lines) text += " " + line;
+    return text;
+  });
+  EXPECT_EQ(result, std::to_string(tScanDir::kComplete) + " 1 .* .TXT");
 }
 
 }  // namespace

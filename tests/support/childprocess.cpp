@@ -45,3 +45,8 @@ bool BecomeOrdinaryUser() {
   if (geteuid() != 0) return true;
   return setgroups(0, nullptr) == 0 && setgid(kOtherUid) == 0 && setuid(kOtherUid) == 0;
 }
+
+std::string RunAsOrdinaryUser(const std::function<std::string()>& work) {
+  return RunInChild(
+      [&] { return BecomeOrdinaryUser() ? work() : std::string("no ordinary user"); });
+}

@@ -13,5 +13,10 @@ std::string RunInChild(const std::function<std::string()>& work);
 // when that fails.
 bool BecomeOrdinaryUser();
 
+// RunInChild as an ordinary user, so that permissions hold also when the tests run as
+// root; "no ordinary user" when the child cannot become one. What the child reads
+// must be open to others: a TempDir is the owner's alone until it is opened up.
+std::string RunAsOrdinaryUser(const std::function<std::string()>& work);
+
 // The uid that tests give files and links "of another user".
 constexpr unsigned kOtherUid = 65534;

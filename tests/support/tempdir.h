@@ -27,6 +27,6 @@ class TempDir {
   std::string path_;
 };
 
-// True when the process may bypass permission checks (root): tests that need a
-// permission failure skip then.
+// True when the process may bypass permission checks (root). A test that needs a
+// permission failure runs its work with RunAsOrdinaryUser (childprocess.h) instead.
 bool RunningAsRoot();

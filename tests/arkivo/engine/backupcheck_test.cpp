@@ -269,8 +269,7 @@ TEST_F(BackupCheckTest, UnreadableDirectoryIsReportedAndTheRowIsNotClean) {
   chmod((dir / "src/A/geheim").c_str(), 0);
   AddRow("A");
 
-  const std::string result = RunInChild([&] {
-    if (!BecomeOrdinaryUser()) return std::string("no ordinary user");
+  const std::string result = RunAsOrdinaryUser([&] {
     check.RunCount();
     std::ostringstream out;
     out << display.result(1) << "\n" << display.missing << "\n" << display.complete << "\n";

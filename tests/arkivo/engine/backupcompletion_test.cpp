@@ -304,8 +304,7 @@ TEST_F(CompletionTest, UnreadableSourceDirectoryIsAFailureNotOk) {
   chmod(Target().c_str(), 0777);
   chmod(Source("B").c_str(), 0);
 
-  const std::string result = RunInChild([&] {
-    if (!BecomeOrdinaryUser()) return std::string("no ordinary user");
+  const std::string result = RunAsOrdinaryUser([&] {
     completion.AutomaticRun();
     std::ostringstream out;
     out << completion.CopyStatus << "\n" << completion.Rows.size() << "\n";

@@ -1,12 +1,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <stdexcept>
 
@@ -15,6 +10,7 @@
 #include "shared/grundprc.h"
 #include "shared/platform/filetime.h"
 #include "tests/arkivo/engine/runfixture.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/filefixtures.h"
 
 namespace fs = std::filesystem;
@@ -133,19 +129,12 @@ TEST_F(BackupRunTest, UnreadableDirectoryIsReportedAndMarksTheRow) {
   chmod((dir / "src/D/geheim").c_str(), 0);
   AddRow(dir / "src/D");
 
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (RunningAsRoot() && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+  const std::string cell = RunAsOrdinaryUser([&] {
     run.RunBackup();
-    std::ofstream(data / "cell.txt") << display.resultCell(1);
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return display.resultCell(1);
+  });
 
-  EXPECT_EQ(data.readFile("cell.txt"), "?? 1");
+  EXPECT_EQ(cell, "?? 1");
   EXPECT_EQ(dir.readFile("target/D/offen.txt"), "x");
   EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
                                "Das Verzeichnis " + (dir / "src/D/geheim/") +

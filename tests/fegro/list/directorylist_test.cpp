@@ -335,8 +335,7 @@ TEST_F(DirectoryListTest, AListThatCannotBeReadIsNeverSavedOver) {
   ASSERT_EQ(chmod((temp / "fegro.dat").c_str(), 0), 0);
   // Anybody may replace the file, so that only the rule keeps it.
   ASSERT_EQ(chmod(temp.path().c_str(), 0777), 0);
-  const std::string result = RunInChild([] {
-    if (!BecomeOrdinaryUser()) return std::string("no ordinary user");
+  const std::string result = RunAsOrdinaryUser([] {
     DirectoryList loaded;
     const bool unreadable = loaded.LoadList() == ListFile::kUnreadable;
     class Window : public CountdownWindow {
