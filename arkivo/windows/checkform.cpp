@@ -8,6 +8,7 @@
 #include "arkivo/windows/restform.h"
 #include "arkivo/windows/windowstyle.h"
 #include "shared/timeproc.h"
+#include "shared/widgets/qtext.h"
 #include "ui_checkform.h"
 
 namespace {
@@ -55,7 +56,7 @@ TFCheck::~TFCheck() = default;
 void TFCheck::UseCompletionDialog(TFRest* rest) { FRest = rest; }
 
 void TFCheck::ShowDefinitionName(const std::string& name) {
-  const QString shown = QString::fromStdString(name);
+  const QString shown = ToQString(name);
   setWindowTitle(QStringLiteral("Sicherungsüberprüfung für \"") + shown + QStringLiteral("\""));
   ui_->Label2->setText(shown);
 }
@@ -63,9 +64,9 @@ void TFCheck::ShowDefinitionName(const std::string& name) {
 void TFCheck::SetRowCount(int rows) { ui_->SG1->setGridRowCount(rows + 1); }
 
 void TFCheck::SetRowText(int row, const std::string& cells) {
-  const QStringList texts = QString::fromStdString(cells).split(QLatin1Char('\r'));
+  const QStringList texts = ToQString(cells).split(QLatin1Char('\r'));
   for (int column = 0; column < ui_->SG1->columnCount(); ++column)
-    ui_->SG1->setCell(column, row, column < texts.size() ? texts[column].toStdString() : "");
+    ui_->SG1->setCell(column, row, column < texts.size() ? ToStdString(texts[column]) : "");
 }
 
 void TFCheck::showEvent(QShowEvent* event) {
@@ -188,10 +189,10 @@ void TFCheck::setRowResult(int row, const std::string& text) {
   paintWhenDue();
 }
 
-std::string TFCheck::definitionName() const { return ui_->Label2->text().toStdString(); }
+std::string TFCheck::definitionName() const { return ToStdString(ui_->Label2->text()); }
 
 void TFCheck::setDirectoryText(const std::string& text) {
-  directoryText_ = QString::fromStdString(text);
+  directoryText_ = ToQString(text);
   progressChanged_ = true;
   paintWhenDue();
 }

@@ -26,6 +26,7 @@
 #include "shared/platform/textfile.h"
 #include "shared/textutil.h"
 #include "shared/timeproc.h"
+#include "shared/widgets/qtext.h"
 #include "ui_form1.h"
 
 namespace {
@@ -58,10 +59,6 @@ bool ReadListFile(const std::string& path, std::vector<std::string>& lines) {
   ShowInfo("Die Datei\r" + path + "\rkann nicht gelesen werden.", true);
   return false;
 }
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-std::string S(const QString& text) { return text.toStdString(); }
 
 }  // namespace
 
@@ -215,7 +212,7 @@ void TForm1::FormShow() {
     } else if (Optionen->GetLastBackup(lastBackup)) {
       const std::string wanted = AnsiUpperCase(lastBackup);
       for (int i = 0; i < ui_->CB1->count(); ++i) {
-        if (AnsiUpperCase(S(ui_->CB1->itemText(i))) != wanted) continue;
+        if (AnsiUpperCase(ToStdString(ui_->CB1->itemText(i))) != wanted) continue;
         CurrentBackup = i;
         if (!ShowBackup()) return;
         rememberedIndex_ = ui_->CB1->currentIndex();
@@ -236,7 +233,7 @@ void TForm1::FormClose() {
   if (!storesOpen_) return;
   storesOpen_ = false;
 
-  Optionen->SetLastBackup(S(ui_->CB1->currentText()));
+  Optionen->SetLastBackup(ToStdString(ui_->CB1->currentText()));
   Optionen->SetMainFormPos(x(), y());
 
   const int32_t definitionsSaved = Backups->SaveBackups();
@@ -281,12 +278,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 void TForm1::SetNames(QComboBox* names) {
   names->clear();
   const std::string joined = Backups->GetNames();
-  if (!joined.empty()) names->addItems(Q(joined).split(QLatin1Char('\r')));
+  if (!joined.empty()) names->addItems(ToQString(joined).split(QLatin1Char('\r')));
   names->setCurrentIndex(-1);
 }
 
 void TForm1::UpdateLogButton() {
-  ui_->Button3->setEnabled(!TrimText(S(ui_->CB1->currentText())).empty());
+  ui_->Button3->setEnabled(!TrimText(ToStdString(ui_->CB1->currentText())).empty());
 }
 
 bool TForm1::ShowBackup() {
@@ -294,9 +291,9 @@ bool TForm1::ShowBackup() {
   if (Backups->GetBackup(CurrentBackup, backup)) {
     std::vector<std::string> directories;
     shownWhole_ = ReadListFile(DataDir() + backup.LstFile, directories);
-    ui_->Edit1->setText(Q(backup.Target));
+    ui_->Edit1->setText(ToQString(backup.Target));
     ui_->LB1->clear();
-    for (const std::string& directory : directories) ui_->LB1->addItem(Q(directory));
+    for (const std::string& directory : directories) ui_->LB1->addItem(ToQString(directory));
     SetNames(ui_->CB1);
     ui_->CB1->setCurrentIndex(CurrentBackup);
     if (!shownWhole_) {
@@ -316,8 +313,8 @@ bool TForm1::ShowBackup() {
       ui_->RadioButton2->setEnabled(false);
       ui_->RadioButton1->setChecked(true);
     } else {
-      ui_->Edit2->setText(Q(DateText(4, backup.LastDate)));
-      ui_->Edit3->setText(Q(InsertTimeColon(TimeText(backup.LastTime))));
+      ui_->Edit2->setText(ToQString(DateText(4, backup.LastDate)));
+      ui_->Edit3->setText(ToQString(InsertTimeColon(TimeText(backup.LastTime))));
       ui_->RadioButton2->setEnabled(true);
       ui_->RadioButton2->setChecked(true);
     }
@@ -334,7 +331,7 @@ bool TForm1::ShowBackup() {
 }
 
 std::string TForm1::RowText(const std::string& directory) const {
-  return directory + "\r" + TargetDirectory(S(ui_->Edit1->text()), directory);
+  return directory + "\r" + TargetDirectory(ToStdString(ui_->Edit1->text()), directory);
 }
 
 void TForm1::ShowPanel(QWidget* panel) {
@@ -392,7 +389,7 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() {
-  if (TrimText(S(ui_->CB1->currentText())).empty()) {
+  if (TrimText(ToStdString(ui_->CB1->currentText())).empty()) {
     ShowInfo("Es ist keine Sicherung ausgewählt.", true);
     return;
   }
@@ -414,10 +411,12 @@ void TForm1::Button2Click() {
     if (!ReadListFile(exclusionList, lines)) return;
     FNeu->SetExclusionList(lines);
   }
-  FNeu->SetName(S(ui_->CB1->currentText()));
-  FNeu->SetTarget(S(ui_->Edit1->text()));
-  FNeu->SetDatePick(ui_->Edit2->text().isEmpty() ? Date() : ParseDate(S(ui_->Edit2->text())));
-  FNeu->SetTimePick(ui_->Edit3->text().isEmpty() ? Time() : ParseTime(S(ui_->Edit3->text())));
+  FNeu->SetName(ToStdString(ui_->CB1->currentText()));
+  FNeu->SetTarget(ToStdString(ui_->Edit1->text()));
+  FNeu->SetDatePick(ui_->Edit2->text().isEmpty() ? Date()
+                                                 : ParseDate(ToStdString(ui_->Edit2->text())));
+  FNeu->SetTimePick(ui_->Edit3->text().isEmpty() ? Time()
+                                                 : ParseTime(ToStdString(ui_->Edit3->text())));
 
   switch (FNeu->EditDefinition()) {
     case TFNeu::kEditChanged:
@@ -459,12 +458,13 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::BitBtn1Click() {
-  const std::string name = S(ui_->CB1->currentText());
-  const std::string lastDate = S(ui_->Edit2->text());
+  const std::string name = ToStdString(ui_->CB1->currentText());
+  const std::string lastDate = ToStdString(ui_->Edit2->text());
   FKopie->ShowStartArea();
   FKopie->ShowDefinitionName(name);
   FKopie->FullBackup = false;
-  FKopie->ChangedText = "Nach dem " + lastDate + "/" + S(ui_->Edit3->text()) + " Uhr geändert.";
+  FKopie->ChangedText =
+      "Nach dem " + lastDate + "/" + ToStdString(ui_->Edit3->text()) + " Uhr geändert.";
   FKopie->ExcludedExtensions =
       AnsiUpperCase(Backups->ReadListText(CurrentBackup, kExtensionListKind));
   FKopie->ExcludedFiles = AnsiUpperCase(Backups->ReadListText(CurrentBackup, kExclusionListKind));
@@ -472,7 +472,7 @@ void TForm1::BitBtn1Click() {
   // The grid holds exactly this definition's rows, also when it has none.
   FKopie->SetRowCount(ui_->LB1->count());
   for (int i = 0; i < ui_->LB1->count(); ++i)
-    FKopie->SetRowText(i + 1, RowText(S(ui_->LB1->item(i)->text())));
+    FKopie->SetRowText(i + 1, RowText(ToStdString(ui_->LB1->item(i)->text())));
 
   if (FKopie->exec() == TFKopie::kResultEndProgram)
     close();
@@ -513,12 +513,13 @@ void TForm1::BitBtn5Click() { StartCheck(true); }
 
 std::vector<std::string> TForm1::SourceDirectories() const {
   std::vector<std::string> directories;
-  for (int i = 0; i < ui_->LB1->count(); ++i) directories.push_back(S(ui_->LB1->item(i)->text()));
+  for (int i = 0; i < ui_->LB1->count(); ++i)
+    directories.push_back(ToStdString(ui_->LB1->item(i)->text()));
   return directories;
 }
 
 void TForm1::StartCheck(bool complete) {
-  const std::string name = S(ui_->CB2->currentText());
+  const std::string name = ToStdString(ui_->CB2->currentText());
   if (TrimText(name).empty()) {
     ShowInfo("Keine Sicherung ausgewählt.", false);
     return;
@@ -526,7 +527,8 @@ void TForm1::StartCheck(bool complete) {
   constexpr int kOffset = 30;
   FCheck->move(x() + kOffset, y() + kOffset);
   FCheck->ShowDefinitionName(name);
-  const CheckStart start = PrepareCheck(CurrentBackup, S(ui_->Edit1->text()), SourceDirectories());
+  const CheckStart start =
+      PrepareCheck(CurrentBackup, ToStdString(ui_->Edit1->text()), SourceDirectories());
   FCheck->ExcludedExtensions = start.ExcludedExtensions;
   FCheck->ExcludedFiles = start.ExcludedFiles;
   FCheck->SetRowCount(static_cast<int>(start.Rows.size()));
@@ -546,5 +548,6 @@ void TForm1::BitBtn7Click() { FSynNeu->exec(); }
 void TForm1::BitBtn8Click() { StartSync(); }
 
 void TForm1::StartSync() {
-  if (TrimText(S(ui_->CB3->currentText())).empty()) ShowInfo("Hier geht noch nix.", false);
+  if (TrimText(ToStdString(ui_->CB3->currentText())).empty())
+    ShowInfo("Hier geht noch nix.", false);
 }

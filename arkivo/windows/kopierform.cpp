@@ -7,6 +7,7 @@
 
 #include "arkivo/store/optio.h"
 #include "arkivo/windows/windowstyle.h"
+#include "shared/widgets/qtext.h"
 #include "ui_kopierform.h"
 
 namespace {
@@ -28,11 +29,9 @@ constexpr int kRightMargin = 16;
 constexpr int kLabelMargin = 8;
 constexpr int kLeftMargin = 16;
 
-QString ToQt(const std::string& text) { return QString::fromStdString(text); }
-
 // "\r" separates lines in the run's texts.
 QString LinesToQt(const std::string& text) {
-  return ToQt(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return ToQString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
 void MoveToRight(QWidget* control, int parentWidth) {
@@ -80,16 +79,16 @@ void TFKopie::ShowStartArea() {
 }
 
 void TFKopie::ShowDefinitionName(const std::string& name) {
-  setWindowTitle(QStringLiteral("Sicherung \"") + ToQt(name) + QStringLiteral("\""));
-  ui_->Label2->setText(ToQt(name));
+  setWindowTitle(QStringLiteral("Sicherung \"") + ToQString(name) + QStringLiteral("\""));
+  ui_->Label2->setText(ToQString(name));
 }
 
 void TFKopie::SetRowCount(int rows) { ui_->SG1->setGridRowCount(rows + 1); }
 
 void TFKopie::SetRowText(int row, const std::string& cells) {
-  const QStringList texts = ToQt(cells).split(QLatin1Char('\r'));
+  const QStringList texts = ToQString(cells).split(QLatin1Char('\r'));
   for (int column = 0; column < ui_->SG1->columnCount(); ++column)
-    ui_->SG1->setCell(column, row, column < texts.size() ? texts[column].toStdString() : "");
+    ui_->SG1->setCell(column, row, column < texts.size() ? ToStdString(texts[column]) : "");
 }
 
 void TFKopie::showEvent(QShowEvent* event) {
@@ -184,7 +183,8 @@ void TFKopie::ColourModeButtons() {
 }
 
 void TFKopie::ShowFileChoice() {
-  ui_->Label4->setText(ui_->RB1->isChecked() ? QStringLiteral("Alle Dateien") : ToQt(ChangedText));
+  ui_->Label4->setText(ui_->RB1->isChecked() ? QStringLiteral("Alle Dateien")
+                                             : ToQString(ChangedText));
 }
 
 void TFKopie::BitBtn2Click() {
@@ -224,7 +224,7 @@ void TFKopie::setResultCell(int row, const std::string& text) {
 }
 
 void TFKopie::setCurrentFileText(const std::string& text) {
-  currentFileText_ = ToQt(text);
+  currentFileText_ = ToQString(text);
   progressChanged_ = true;
   paintWhenDue();
 }
@@ -267,7 +267,7 @@ void TFKopie::switchOffQuitOption() { ui_->CheckBox1->setChecked(false); }
 
 void TFKopie::closeSoThatProgramEnds() { done(kResultEndProgram); }
 
-std::string TFKopie::definitionName() const { return ui_->Label2->text().toStdString(); }
+std::string TFKopie::definitionName() const { return ToStdString(ui_->Label2->text()); }
 
 void TFKopie::paintWhenDue() {
   if (pacer_.paintDue()) paintProgress();

@@ -22,6 +22,7 @@
 #include "shared/timeproc.h"
 #include "shared/widgets/fdirscan.h"
 #include "shared/widgets/filedialogs.h"
+#include "shared/widgets/qtext.h"
 #include "ui_neuform.h"
 
 namespace {
@@ -33,8 +34,6 @@ const std::vector<std::string> kBuiltInPatterns = {"*.~pa", "*.bak", "*.dbx", "*
 constexpr int kClientHeight = 568;
 constexpr int kMinimumClientWidth = 462;
 constexpr int kButtonBarHeight = 45;
-
-QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 QDateTime DateTimeOf(double dateValue) {
   int year, month, day, hour, minute, second, millisecond;
@@ -162,8 +161,8 @@ void TFNeu::SetTimePick(double dateValue) { ui_->TimePick->setDateTime(DateTimeO
 void TFNeu::SetDirectoryList(const std::vector<std::string>& lines) { ui_->VList->setLines(lines); }
 void TFNeu::SetExtensionList(const std::vector<std::string>& lines) { ui_->LiBo1->setLines(lines); }
 void TFNeu::SetExclusionList(const std::vector<std::string>& lines) { ui_->LiBo3->setLines(lines); }
-void TFNeu::SetName(const std::string& name) { ui_->EName->setText(Text(name)); }
-void TFNeu::SetTarget(const std::string& target) { ui_->EVerz->setText(Text(target)); }
+void TFNeu::SetName(const std::string& name) { ui_->EName->setText(ToQString(name)); }
+void TFNeu::SetTarget(const std::string& target) { ui_->EVerz->setText(ToQString(target)); }
 
 // Operations of the main window.
 
@@ -172,8 +171,8 @@ bool TFNeu::NewDefinition() {
   ui_->EVerz->clear();
   ui_->VList->clear();
   if (exec() != QDialog::Accepted) return false;
-  CurrentBackup = Backups->AddBackup(ui_->EName->text().toStdString(),
-                                     ui_->EVerz->text().toStdString(), 0.0, 0.0);
+  CurrentBackup = Backups->AddBackup(ToStdString(ui_->EName->text()),
+                                     ToStdString(ui_->EVerz->text()), 0.0, 0.0);
   SaveLists();
   return true;
 }
@@ -181,8 +180,8 @@ bool TFNeu::NewDefinition() {
 int32_t TFNeu::EditDefinition() {
   int result = exec();
   if (result == QDialog::Accepted) {
-    Backups->ChangeBackup(CurrentBackup, ui_->EName->text().toStdString(),
-                          ui_->EVerz->text().toStdString(), DateValueOf(ui_->DatePick->dateTime()),
+    Backups->ChangeBackup(CurrentBackup, ToStdString(ui_->EName->text()),
+                          ToStdString(ui_->EVerz->text()), DateValueOf(ui_->DatePick->dateTime()),
                           DateValueOf(ui_->TimePick->dateTime()));
     SaveLists();
     return kEditChanged;
@@ -221,8 +220,8 @@ bool TFNeu::FormCloseQuery(int result) {
   Optionen->Setneuformpos(x(), y(), width());
   if (result != QDialog::Accepted) return true;
 
-  std::string name = ui_->EName->text().toStdString();
-  std::string target = ui_->EVerz->text().toStdString();
+  std::string name = ToStdString(ui_->EName->text());
+  std::string target = ToStdString(ui_->EVerz->text());
   const char* refusal = nullptr;
   if (TrimText(name).empty())
     refusal = "Es wurde kein Name für die Datensicherung eingegeben!";
@@ -300,7 +299,7 @@ void TFNeu::FormResize() {
 
 std::string TFNeu::TreeFolderPath() const {
   QModelIndex selected = ui_->DT1->currentIndex();
-  return selected.isValid() ? folders_->filePath(selected).toStdString() : std::string();
+  return selected.isValid() ? ToStdString(folders_->filePath(selected)) : std::string();
 }
 
 void TFNeu::IncludeBtnClick() {
@@ -369,7 +368,7 @@ void TFNeu::Button4Click() {
           this, "Bitte das gewünschte Laufwerk für die Räume auswählen", folder))
     return;
   // The root stays "/": without its slash it would be no target at all.
-  ui_->EVerz->setText(Text(folder == "/" ? folder : RemoveBackslash(folder)));
+  ui_->EVerz->setText(ToQString(folder == "/" ? folder : RemoveBackslash(folder)));
 }
 
 // Excluded single files.
@@ -423,7 +422,7 @@ void TFNeu::LiBo1DblClick() { MoveCurrentEntry(*ui_->LiBo1, *ui_->LiBo2); }
 
 void TFNeu::LiBo2KeyUp(int key) {
   if (key <= 0 || key > 0xFF) return;
-  std::string prefix = "." + AnsiUpperCase(QString(QChar(key)).toStdString());
+  std::string prefix = "." + AnsiUpperCase(ToStdString(QString(QChar(key))));
   for (int i = 0; i < ui_->LiBo2->count(); ++i) {
     if (AnsiUpperCase(ui_->LiBo2->lineAt(i)).starts_with(prefix)) {
       ui_->LiBo2->scrollToTop(i);

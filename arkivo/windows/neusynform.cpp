@@ -6,6 +6,7 @@
 #include "shared/platform/fileservices.h"
 #include "shared/textutil.h"
 #include "shared/widgets/filedialogs.h"
+#include "shared/widgets/qtext.h"
 #include "ui_neusynform.h"
 
 namespace {
@@ -14,8 +15,6 @@ constexpr int kDesignLeft = 294;
 constexpr int kDesignTop = 179;
 constexpr int kButtonBarHeight = 41;
 constexpr int kGridRows = 5;  // the title row and four rows of pairs
-
-std::string S(const QString& text) { return text.toStdString(); }
 
 }  // namespace
 
@@ -63,19 +62,19 @@ void TFSynNeu::BitBtn2Click() {
   std::string folder;
   if (CurrentFileDialogs().PickFolder(
           this, "Wählen Sie das erste zu synchronisierende Verzeichnis.", folder))
-    ui_->Edit1->setText(QString::fromStdString(folder));
+    ui_->Edit1->setText(ToQString(folder));
 }
 
 void TFSynNeu::BitBtn3Click() {
   std::string folder;
   if (CurrentFileDialogs().PickFolder(
           this, "Wählen Sie das zweite zu synchronisierende Verzeichnis.", folder))
-    ui_->Edit2->setText(QString::fromStdString(folder));
+    ui_->Edit2->setText(ToQString(folder));
 }
 
 void TFSynNeu::BitBtn4Click() {
-  const std::string first = S(ui_->Edit1->text());
-  const std::string second = S(ui_->Edit2->text());
+  const std::string first = ToStdString(ui_->Edit1->text());
+  const std::string second = ToStdString(ui_->Edit2->text());
   if (TrimText(first).empty() || TrimText(second).empty()) {
     ShowInfo("Sie müssen zwei Verzeichnisse angeben.", true);
     return;
@@ -96,7 +95,7 @@ void TFSynNeu::done(int result) {
 bool TFSynNeu::FormCloseQuery(int result) {
   if (result != QDialog::Accepted) return true;
   const char* refusal = nullptr;
-  if (TrimText(S(ui_->SName->text())).empty())
+  if (TrimText(ToStdString(ui_->SName->text())).empty())
     refusal = "Es wurde kein Name für die Synchronisation eingegeben!";
   else if (ui_->SG1->cell(0, 1).empty())
     refusal = "Es wurde kein Verzeichnispaar eingegeben!";

@@ -13,6 +13,7 @@
 
 #include "arkivo/windows/windowstyle.h"
 #include "shared/grundprc.h"
+#include "shared/widgets/qtext.h"
 #include "ui_restform.h"
 
 namespace {
@@ -144,8 +145,8 @@ TFRest::~TFRest() = default;
 void TFRest::ShowReport(const CheckReport& report, const std::string& excludedExtensions,
                         const std::string& excludedFiles) {
   ui_->Button1->hide();
-  ui_->Memo1->setPlainText(QString::fromStdString(report.lines.at(0)) + QLatin1Char('\n') +
-                           QString::fromStdString(report.lines.at(1)) + QLatin1Char(' '));
+  ui_->Memo1->setPlainText(ToQString(report.lines.at(0)) + QLatin1Char('\n') +
+                           ToQString(report.lines.at(1)) + QLatin1Char(' '));
   completion_.ExcludedExtensions = excludedExtensions;
   completion_.ExcludedFiles = excludedFiles;
   completion_.FillRows(report);
@@ -270,7 +271,7 @@ void TFRest::addRow(const CompletionRow& row) {
   list->setItem(index, kTick, tick);
   const std::string* texts[] = {&row.countText, &row.source, &row.relative, &row.target};
   for (int column = kCount; column <= kTarget; ++column) {
-    auto* item = new QTableWidgetItem(column == kCount ? QString::fromStdString(*texts[0])
+    auto* item = new QTableWidgetItem(column == kCount ? ToQString(*texts[0])
                                                        : PathText(*texts[column - kCount]));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     if (column == kCount) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -291,7 +292,7 @@ void TFRest::setRowTicked(size_t row, bool ticked) {
 }
 
 void TFRest::setRowCountText(size_t row, const std::string& text) {
-  countTexts_[row] = QString::fromStdString(text);
+  countTexts_[row] = ToQString(text);
   paintWhenDue();
 }
 

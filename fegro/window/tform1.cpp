@@ -15,6 +15,7 @@
 #include "shared/fmxutils.h"
 #include "shared/grundprc.h"
 #include "shared/textutil.h"
+#include "shared/widgets/qtext.h"
 #include "ui_tform1.h"
 
 namespace {
@@ -29,10 +30,6 @@ constexpr QPoint kDesignedPlace(364, 186);
 
 constexpr char kLineBreakRefusal[] =
     "hat einen Zeilenumbruch im Namen und kann nicht aufgenommen werden.";
-
-// Bytes shown as text: a name that is not valid UTF-8 shows replacement characters.
-QString QtText(const std::string& text) { return QString::fromStdString(text); }
-std::string StdText(const QString& text) { return text.toStdString(); }
 
 // Stands for the drive test of a path: a real file-system path is absolute here.
 bool IsFileSystemPath(const std::string& path) { return path.starts_with('/'); }
@@ -252,7 +249,7 @@ void TForm1::ShowHint() {
     text += "Mit „?“ markiert – wird nicht geleert:";
     for (FolderCheck reason : reasons) text += std::string("\n– ") + ReasonText(reason);
   }
-  ui_->Hinweis->setText(QtText(text));
+  ui_->Hinweis->setText(ToQString(text));
 }
 
 void TForm1::StopCountdown() {
@@ -331,7 +328,7 @@ void TForm1::STVClick() { StopCountdown(); }
 
 std::string TForm1::NodePath(const QModelIndex& node) const {
   const QString shown = folders_->filePath(node);
-  if (!shown.contains(QChar::ReplacementCharacter)) return StdText(shown);
+  if (!shown.contains(QChar::ReplacementCharacter)) return ToStdString(shown);
   // A name that is not valid UTF-8: its bytes are those of the one subfolder of the
   // folder above that is shown the same way.
   const std::string parent = NodePath(node.parent());
@@ -340,7 +337,7 @@ std::string TForm1::NodePath(const QModelIndex& node) const {
   ListSubdirectories(parent, subdirectories);
   std::string found;
   for (const std::string& subdirectory : subdirectories) {
-    if (QtText(NamePart(subdirectory)) != folders_->fileName(node)) continue;
+    if (ToQString(NamePart(subdirectory)) != folders_->fileName(node)) continue;
     if (!found.empty()) return std::string();  // two names shown alike
     found = subdirectory;
   }
@@ -355,14 +352,14 @@ void TForm1::STVChange() {
   const std::string path = NodePath(current);
   if (!IsFileSystemPath(path)) {
     // A folder whose name cannot be told from another's: none is chosen.
-    if (IsFileSystemPath(StdText(folders_->filePath(current)))) {
+    if (IsFileSystemPath(ToStdString(folders_->filePath(current)))) {
       pathField_.clear();
       ui_->Label3->clear();
     }
     return;
   }
   pathField_ = path;
-  ui_->Label3->setText(QtText(path));
+  ui_->Label3->setText(ToQString(path));
   std::vector<std::string> subdirectories;
   ListSubdirectories(path, subdirectories);
   const size_t nameStart = AddBackslash(path).size();

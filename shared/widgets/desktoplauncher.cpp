@@ -9,6 +9,7 @@
 
 #include "shared/platform/errorcodes.h"
 #include "shared/platform/fileservices.h"
+#include "shared/widgets/qtext.h"
 
 namespace {
 
@@ -28,10 +29,8 @@ struct WordProcessor {
 const WordProcessor kWordProcessors[] = {
     {"lowriter", nullptr}, {"libreoffice", "--writer"}, {"abiword", nullptr}};
 
-QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
-
 bool IsProgramName(const std::string& file, const char* name) {
-  return FromUtf8(file).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+  return ToQString(file).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
 bool IsAddress(const QString& file) {
@@ -40,7 +39,7 @@ bool IsAddress(const QString& file) {
 }
 
 QStringList ParameterArguments(const std::string& parameters) {
-  return parameters.empty() ? QStringList() : QStringList{FromUtf8(parameters)};
+  return parameters.empty() ? QStringList() : QStringList{ToQString(parameters)};
 }
 
 LaunchPlan Refusal(int code) { return {LaunchPlan::Refuse, code, {}, {}, {}}; }
@@ -116,14 +115,14 @@ int RunAndWait(const LaunchPlan& plan) {
 
 LaunchPlan PlanStart(const std::string& file, const std::string& parameters,
                      const std::string& directory, const ProgramFinder& findProgram) {
-  const QString workingDirectory = FromUtf8(directory);
+  const QString workingDirectory = ToQString(directory);
   if (IsProgramName(file, "notepad.exe")) {
     return PlanTextEditor(parameters, workingDirectory, findProgram);
   }
   if (IsProgramName(file, "wordpad.exe")) {
     return PlanWordProcessor(parameters, workingDirectory, findProgram);
   }
-  return PlanDefaultApplication(FromUtf8(file), workingDirectory, findProgram);
+  return PlanDefaultApplication(ToQString(file), workingDirectory, findProgram);
 }
 
 LaunchPlan PlanExplore(const std::string& folder, const ProgramFinder& findProgram) {
@@ -165,5 +164,5 @@ void DesktopLauncher::exploreFolder(const std::string& folder) {
   if (plan.kind == LaunchPlan::Detach)
     RunDetached(plan);
   else
-    qWarning() << "not shown (no folder, or no xdg-open):" << FromUtf8(folder);
+    qWarning() << "not shown (no folder, or no xdg-open):" << ToQString(folder);
 }

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QScreen>
 
+#include "shared/widgets/qtext.h"
 #include "ui_fdirscan.h"
 
 namespace {
@@ -45,7 +46,7 @@ void Tfscan::pump() { QCoreApplication::processEvents(); }
 
 void Tfscan::showDirectory(const std::string& directory) {
   if (!isVisible()) return;
-  QString path = QString::fromStdString(directory);
+  QString path = ToQString(directory);
   ui_->Label2->setText(
       ui_->Label2->fontMetrics().elidedText(path, Qt::ElideMiddle, ui_->Label2->width()));
   ui_->Label2->setToolTip(path);

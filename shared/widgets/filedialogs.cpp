@@ -2,22 +2,24 @@
 
 #include <QFileDialog>
 
+#include "shared/widgets/qtext.h"
+
 namespace {
 
 class QtFileDialogs : public FileDialogs {
  public:
   bool PickFolder(QWidget* parent, const std::string& caption, std::string& folder) override {
-    QString chosen = QFileDialog::getExistingDirectory(parent, QString::fromStdString(caption));
+    QString chosen = QFileDialog::getExistingDirectory(parent, ToQString(caption));
     if (chosen.isEmpty()) return false;
-    folder = chosen.toStdString();
+    folder = ToStdString(chosen);
     return true;
   }
 
   std::vector<std::string> PickFiles(QWidget* parent, const std::string& directory) override {
     std::vector<std::string> files;
     for (const QString& file :
-         QFileDialog::getOpenFileNames(parent, QString(), QString::fromStdString(directory)))
-      files.push_back(file.toStdString());
+         QFileDialog::getOpenFileNames(parent, QString(), ToQString(directory)))
+      files.push_back(ToStdString(file));
     return files;
   }
 };

@@ -5,12 +5,14 @@
 #include <QPushButton>
 #include <utility>
 
+#include "shared/widgets/qtext.h"
+
 namespace {
 
 // A box showing the text as it is: every CR is a line break, markup is not read.
 void PrepareBox(QMessageBox& box, QMessageBox::Icon icon, const QString& caption,
                 const std::string& text) {
-  QString shown = QString::fromStdString(text);
+  QString shown = ToQString(text);
   shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   box.setIcon(icon);

@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <algorithm>
 
+#include "shared/widgets/qtext.h"
+
 StringGrid::StringGrid(QWidget* parent)
     : QTableWidget(parent), titleColor_(palette().button().color()) {
   verticalHeader()->hide();
@@ -52,14 +54,14 @@ void StringGrid::setGridRowCount(int rows) {
 std::string StringGrid::cell(int column, int row) const {
   const QTableWidgetItem* cellItem =
       row == 0 ? horizontalHeaderItem(column) : item(row - 1, column);
-  return cellItem ? cellItem->text().toStdString() : std::string();
+  return cellItem ? ToStdString(cellItem->text()) : std::string();
 }
 
 void StringGrid::setCell(int column, int row, const std::string& text) {
   // Cells exist only in the grid's rows and columns.
   Q_ASSERT(column < columnCount() && row < gridRowCount());
   if (column >= columnCount() || row >= gridRowCount()) return;
-  const QString value = QString::fromStdString(text);
+  const QString value = ToQString(text);
   QTableWidgetItem* existing = row == 0 ? horizontalHeaderItem(column) : item(row - 1, column);
   if (existing) {
     existing->setText(value);
@@ -74,7 +76,7 @@ void StringGrid::setCell(int column, int row, const std::string& text) {
 
 void StringGrid::setCellHint(int column, int row, const std::string& hint) {
   QTableWidgetItem* existing = row == 0 ? horizontalHeaderItem(column) : item(row - 1, column);
-  if (existing) existing->setToolTip(QString::fromStdString(hint));
+  if (existing) existing->setToolTip(ToQString(hint));
 }
 
 int StringGrid::selectedRow() const { return currentRow() >= 0 ? currentRow() + 1 : 1; }

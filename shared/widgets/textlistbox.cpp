@@ -3,9 +3,9 @@
 #include <QResizeEvent>
 #include <algorithm>
 
-namespace {
+#include "shared/widgets/qtext.h"
 
-QString Text(const std::string& text) { return QString::fromStdString(text); }
+namespace {
 
 constexpr int kLineRole = Qt::UserRole;
 
@@ -41,7 +41,7 @@ void TextListBox::setLines(const std::vector<std::string>& lines) {
 }
 
 int TextListBox::addLine(const std::string& text) {
-  QString entry = Text(text);
+  QString entry = ToQString(text);
   int index = count();
   if (sorted_) {
     // Binary search for the first entry greater than the new one.
@@ -66,11 +66,11 @@ std::string TextListBox::lineAt(int index) const {
   const QListWidgetItem* entry = item(index);
   if (!entry) return std::string();
   const QVariant line = entry->data(kLineRole);
-  return line.isValid() ? line.toByteArray().toStdString() : entry->text().toStdString();
+  return line.isValid() ? line.toByteArray().toStdString() : ToStdString(entry->text());
 }
 
 int TextListBox::indexOfText(const std::string& text) const {
-  QString wanted = Text(text);
+  QString wanted = ToQString(text);
   for (int i = 0; i < count(); ++i)
     if (item(i)->text().compare(wanted, Qt::CaseInsensitive) == 0) return i;
   return -1;
