@@ -8,11 +8,15 @@ std::string TargetDirectory(const std::string& target, const std::string& source
   return AddBackslash(target) + LastLevel(sourceDirectory);
 }
 
+std::string UpperListText(int32_t backup, int kind) {
+  return AnsiUpperCase(Backups->ReadListText(backup, kind));
+}
+
 CheckStart PrepareCheck(int32_t backup, const std::string& target,
                         const std::vector<std::string>& sourceDirectories) {
   CheckStart start;
-  start.ExcludedExtensions = AnsiUpperCase(Backups->ReadListText(backup, kExtensionListKind));
-  start.ExcludedFiles = AnsiUpperCase(Backups->ReadListText(backup, kExclusionListKind));
+  start.ExcludedExtensions = UpperListText(backup, kExtensionListKind);
+  start.ExcludedFiles = UpperListText(backup, kExclusionListKind);
   for (const std::string& source : sourceDirectories)
     start.Rows.push_back(source + "\r" + TargetDirectory(target, source) + "\r?");
   return start;

@@ -17,6 +17,10 @@ struct CheckStart {
 // source's last level (the target itself with "/" for the root "/").
 std::string TargetDirectory(const std::string& target, const std::string& sourceDirectory);
 
+// A list file of the definition `backup` (kind as for tBackups::ReadListText) in upper
+// case, every line followed by CR LF; empty for a missing file.
+std::string UpperListText(int32_t backup, int kind);
+
 // The check's inputs for the definition `backup` (its list files in the data directory;
 // a missing list excludes nothing) with the target and source directories it shows.
 CheckStart PrepareCheck(int32_t backup, const std::string& target,

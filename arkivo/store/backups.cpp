@@ -174,6 +174,13 @@ std::string tBackups::GetNames() const {
   return names;
 }
 
+int32_t tBackups::IndexOfName(const std::string& name) const {
+  const std::string wanted = AnsiUpperCase(name);
+  for (size_t i = 0; i < records_.size(); ++i)
+    if (AnsiUpperCase(records_[i].Name) == wanted) return static_cast<int32_t>(i);
+  return -1;
+}
+
 bool tBackups::LoadBackups() {
   const std::string path = DefinitionsFilePath();
   if (!FileExists(path)) return true;

@@ -73,6 +73,9 @@ class tBackups {
   std::string ReadListText(int32_t index, int kind) const;
   // All names in list order joined by a single CR; empty for an empty list.
   std::string GetNames() const;
+  // The first definition whose name equals the text without regard to case (upper
+  // case by the system's rules); -1 when there is none.
+  int32_t IndexOfName(const std::string& name) const;
 
   // Appends the records of arkivo.dat (a trailing part shorter than a record is
   // ignored). True also when there is no file; false when the file exists but cannot

@@ -10,8 +10,11 @@
 
 #include "arkivo/engine/backuprun.h"
 #include "arkivo/engine/checkstart.h"
+#include "arkivo/engine/runstart.h"
 #include "arkivo/store/backups.h"
+#include "arkivo/store/definitionfiles.h"
 #include "arkivo/store/optio.h"
+#include "arkivo/store/session.h"
 #include "arkivo/windows/aboutform.h"
 #include "arkivo/windows/checkform.h"
 #include "arkivo/windows/kopierform.h"
@@ -21,9 +24,7 @@
 #include "shared/clock.h"
 #include "shared/errorbox.h"
 #include "shared/grundprc.h"
-#include "shared/platform/fileservices.h"
 #include "shared/platform/process.h"
-#include "shared/platform/textfile.h"
 #include "shared/textutil.h"
 #include "shared/timeproc.h"
 #include "shared/widgets/qtext.h"
@@ -34,30 +35,12 @@ namespace {
 const QColor kMemoGrey(230, 230, 230);
 const QColor kCheckYellow(241, 238, 107);
 
-// Both stores released; nothing is saved.
-void ReleaseStores() {
-  Backups.reset();
-  Optionen.reset();
-}
-
-void ReportUnreadableFile(const std::string& path) {
-  ShowInfo("Die Datei\r" + path +
-               "\rkann nicht gelesen werden. Arkivo wird beendet, ohne etwas zu speichern.",
-           true);
-}
-
-void ReportFailedSave(const std::string& what, const std::string& path, int32_t code) {
-  ShowInfo(what + " konnten nicht in\r" + path + "\rgespeichert werden (Fehlercode " +
-               std::to_string(code) + ").",
-           true);
-}
-
-// The lines of one of a definition's list files; false (the user told) when the file
+// The lines of one of a definition's list files; nullopt (the user told) when the file
 // cannot be read.
-bool ReadListFile(const std::string& path, std::vector<std::string>& lines) {
-  if (ReadTextFile(path, lines)) return true;
-  ShowInfo("Die Datei\r" + path + "\rkann nicht gelesen werden.", true);
-  return false;
+std::optional<std::vector<std::string>> ReadList(ListKind kind) {
+  ListFileRead read = ReadDefinitionList(CurrentBackup, kind);
+  if (read.failure) ShowInfo(*read.failure, true);
+  return std::move(read.lines);
 }
 
 }  // namespace
@@ -158,32 +141,10 @@ void TForm1::UseDialogs(TFNeu* neu, TFCheck* check, TFKopie* kopie, TFSynNeu* sy
 }
 
 bool TForm1::FormCreate() {
-  // One copy per data directory: two would overwrite each other's arkivo.dat.
-  const std::string dataDir = DataDir();
-  instanceLock_ = std::make_unique<SingleInstanceLock>(dataDir);
-  if (instanceLock_->alreadyExisted()) {
-    ShowInfo("Arkivo wurde bereits gestartet!", true);
-    return false;
-  }
-  if (!instanceLock_->held()) {
-    ShowInfo("Das Datenverzeichnis\r" + dataDir +
-                 "\rkann nicht geöffnet werden. Arkivo wird beendet, ohne etwas zu speichern.",
-             true);
-    return false;
-  }
-
-  Backups = std::make_unique<tBackups>();
-  Optionen = std::make_unique<toptionen>();
-  // A file that cannot be read ends the start: an empty store saved at the end would
-  // overwrite what it holds.
-  if (!Optionen->init()) {
-    ReleaseStores();
-    ReportUnreadableFile(IniFileName());
-    return false;
-  }
-  if (!Backups->LoadBackups()) {
-    ReleaseStores();
-    ReportUnreadableFile(DataDir() + kDefinitionsFileName);
+  StoreStart start = OpenStores();
+  instanceLock_ = std::move(start.lock);
+  if (start.refusal) {
+    ShowInfo(*start.refusal, true);
     return false;
   }
   storesOpen_ = true;
@@ -210,13 +171,11 @@ void TForm1::FormShow() {
     if (ui_->CB1->count() == 0) {
       ui_->GroupBox1->hide();
     } else if (Optionen->GetLastBackup(lastBackup)) {
-      const std::string wanted = AnsiUpperCase(lastBackup);
-      for (int i = 0; i < ui_->CB1->count(); ++i) {
-        if (AnsiUpperCase(ToStdString(ui_->CB1->itemText(i))) != wanted) continue;
-        CurrentBackup = i;
+      const int32_t shown = Backups->IndexOfName(lastBackup);
+      if (shown >= 0) {
+        CurrentBackup = shown;
         if (!ShowBackup()) return;
         rememberedIndex_ = ui_->CB1->currentIndex();
-        break;
       }
     }
   }
@@ -233,19 +192,8 @@ void TForm1::FormClose() {
   if (!storesOpen_) return;
   storesOpen_ = false;
 
-  Optionen->SetLastBackup(ToStdString(ui_->CB1->currentText()));
-  Optionen->SetMainFormPos(x(), y());
-
-  const int32_t definitionsSaved = Backups->SaveBackups();
-  Backups->FreeBackups();
-  Backups.reset();
-  if (definitionsSaved != 0)
-    ReportFailedSave("Die Sicherungsdefinitionen", DataDir() + kDefinitionsFileName,
-                     definitionsSaved);
-
-  const int32_t settingsSaved = Optionen->SaveToFile();
-  Optionen.reset();
-  if (settingsSaved != 0) ReportFailedSave("Die Einstellungen", IniFileName(), settingsSaved);
+  for (const std::string& failure : CloseStores(ToStdString(ui_->CB1->currentText()), x(), y()))
+    ShowInfo(failure, true);
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
@@ -289,11 +237,12 @@ void TForm1::UpdateLogButton() {
 bool TForm1::ShowBackup() {
   tBackup backup;
   if (Backups->GetBackup(CurrentBackup, backup)) {
-    std::vector<std::string> directories;
-    shownWhole_ = ReadListFile(DataDir() + backup.LstFile, directories);
+    const std::optional<std::vector<std::string>> directories = ReadList(ListKind::kDirectories);
+    shownWhole_ = directories.has_value();
     ui_->Edit1->setText(ToQString(backup.Target));
     ui_->LB1->clear();
-    for (const std::string& directory : directories) ui_->LB1->addItem(ToQString(directory));
+    for (const std::string& directory : directories.value_or(std::vector<std::string>()))
+      ui_->LB1->addItem(ToQString(directory));
     SetNames(ui_->CB1);
     ui_->CB1->setCurrentIndex(CurrentBackup);
     if (!shownWhole_) {
@@ -328,10 +277,6 @@ bool TForm1::ShowBackup() {
   }
   UpdateLogButton();
   return true;
-}
-
-std::string TForm1::RowText(const std::string& directory) const {
-  return directory + "\r" + TargetDirectory(ToStdString(ui_->Edit1->text()), directory);
 }
 
 void TForm1::ShowPanel(QWidget* panel) {
@@ -399,18 +344,17 @@ void TForm1::Button2Click() {
   FNeu->SetDeleteButtonVisible(true);
 
   FNeu->SetDirectoryList(SourceDirectories());
-  std::vector<std::string> lines;
   // A list whose file is missing keeps what the dialog holds.
-  const std::string extensionList = DataDir() + Backups->GetExtListName(CurrentBackup);
-  if (FileExists(extensionList)) {
-    if (!ReadListFile(extensionList, lines)) return;
-    FNeu->SetExtensionList(lines);
+  const ListFileRead extensions = ReadDefinitionList(CurrentBackup, ListKind::kExtensions);
+  const ListFileRead exclusions = ReadDefinitionList(CurrentBackup, ListKind::kExclusions);
+  for (const ListFileRead* read : {&extensions, &exclusions}) {
+    if (read->failure) {
+      ShowInfo(*read->failure, true);
+      return;
+    }
   }
-  const std::string exclusionList = DataDir() + Backups->GetExclListName(CurrentBackup);
-  if (FileExists(exclusionList)) {
-    if (!ReadListFile(exclusionList, lines)) return;
-    FNeu->SetExclusionList(lines);
-  }
+  if (extensions.lines) FNeu->SetExtensionList(*extensions.lines);
+  if (exclusions.lines) FNeu->SetExclusionList(*exclusions.lines);
   FNeu->SetName(ToStdString(ui_->CB1->currentText()));
   FNeu->SetTarget(ToStdString(ui_->Edit1->text()));
   FNeu->SetDatePick(ui_->Edit2->text().isEmpty() ? Date()
@@ -449,30 +393,29 @@ void TForm1::ClearDetails() {
 }
 
 void TForm1::Button3Click() {
-  const std::string log = DataDir() + Backups->GetLogName(CurrentBackup);
-  if (!FileExists(log)) {
+  const std::optional<std::string> found = ExistingLogFile(CurrentBackup);
+  if (!found) {
     ShowInfo("Es wurde keine Protokolldatei gefunden.", false);
     return;
   }
-  OpenInTextEditor(log);
+  OpenInTextEditor(*found);
 }
 
 void TForm1::BitBtn1Click() {
-  const std::string name = ToStdString(ui_->CB1->currentText());
-  const std::string lastDate = ToStdString(ui_->Edit2->text());
+  const RunStart start =
+      PrepareRun(CurrentBackup, ToStdString(ui_->Edit1->text()), SourceDirectories(),
+                 ToStdString(ui_->Edit2->text()), ToStdString(ui_->Edit3->text()),
+                 ui_->RadioButton1->isChecked());
   FKopie->ShowStartArea();
-  FKopie->ShowDefinitionName(name);
-  FKopie->FullBackup = false;
-  FKopie->ChangedText =
-      "Nach dem " + lastDate + "/" + ToStdString(ui_->Edit3->text()) + " Uhr geändert.";
-  FKopie->ExcludedExtensions =
-      AnsiUpperCase(Backups->ReadListText(CurrentBackup, kExtensionListKind));
-  FKopie->ExcludedFiles = AnsiUpperCase(Backups->ReadListText(CurrentBackup, kExclusionListKind));
-  if (lastDate.empty() || ui_->RadioButton1->isChecked()) FKopie->FullBackup = true;
+  FKopie->ShowDefinitionName(ToStdString(ui_->CB1->currentText()));
+  FKopie->FullBackup = start.FullBackup;
+  FKopie->ChangedText = start.ChangedText;
+  FKopie->ExcludedExtensions = start.ExcludedExtensions;
+  FKopie->ExcludedFiles = start.ExcludedFiles;
   // The grid holds exactly this definition's rows, also when it has none.
-  FKopie->SetRowCount(ui_->LB1->count());
-  for (int i = 0; i < ui_->LB1->count(); ++i)
-    FKopie->SetRowText(i + 1, RowText(ToStdString(ui_->LB1->item(i)->text())));
+  FKopie->SetRowCount(static_cast<int>(start.Rows.size()));
+  for (size_t i = 0; i < start.Rows.size(); ++i)
+    FKopie->SetRowText(static_cast<int>(i) + 1, start.Rows[i]);
 
   if (FKopie->exec() == TFKopie::kResultEndProgram)
     close();

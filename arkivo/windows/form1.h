@@ -51,9 +51,6 @@ class TForm1 : public QWidget {
   // been told, the panel shows the definition's name and target without rows or
   // dates, "&Start" is disabled and "&Bearbeiten" reads the list again first.
   bool ShowBackup();
-  // The grid row of one source directory: the directory, "\r", the target with "/"
-  // followed by the directory's last level.
-  std::string RowText(const std::string& directory) const;
   // Fills the check dialog from the shown definition and opens it: complete false
   // checks, true checks and copies what is missing. Refused while CB2 shows no name.
   void StartCheck(bool complete);

@@ -8,27 +8,21 @@
 #include <utility>
 
 #include "arkivo/store/backups.h"
+#include "arkivo/store/definitionfiles.h"
 #include "arkivo/store/optio.h"
 #include "arkivo/windows/windowstyle.h"
 #include "shared/boxpresenter.h"
 #include "shared/datevalue.h"
 #include "shared/errorbox.h"
 #include "shared/grundprc.h"
-#include "shared/platform/encoding.h"
-#include "shared/platform/fileservices.h"
-#include "shared/platform/textfile.h"
 #include "shared/scandir.h"
 #include "shared/textutil.h"
-#include "shared/timeproc.h"
 #include "shared/widgets/fdirscan.h"
 #include "shared/widgets/filedialogs.h"
 #include "shared/widgets/qtext.h"
 #include "ui_neuform.h"
 
 namespace {
-
-constexpr char kPatternPoolFile[] = "extens.dat";
-const std::vector<std::string> kBuiltInPatterns = {"*.~pa", "*.bak", "*.dbx", "*.wbk"};
 
 // Client sizes: the window is 500 x 595 with its frame, at least 470 wide.
 constexpr int kClientHeight = 568;
@@ -202,8 +196,8 @@ void TFNeu::FormShow() {
   Optionen->Getneuformpos(left, top, width);
   move(left, top);
   resize(std::max<int>(width, minimumWidth()), kClientHeight);
-  std::vector<std::string> pool;
-  if (ReadTextFile(DataDir() + kPatternPoolFile, pool)) ui_->LiBo2->setLines(pool);
+  if (const std::optional<std::vector<std::string>> pool = ReadPatternPool())
+    ui_->LiBo2->setLines(*pool);
 }
 
 void TFNeu::done(int result) {
@@ -220,34 +214,11 @@ bool TFNeu::FormCloseQuery(int result) {
   Optionen->Setneuformpos(x(), y(), width());
   if (result != QDialog::Accepted) return true;
 
-  std::string name = ToStdString(ui_->EName->text());
-  std::string target = ToStdString(ui_->EVerz->text());
-  const char* refusal = nullptr;
-  if (TrimText(name).empty())
-    refusal = "Es wurde kein Name für die Datensicherung eingegeben!";
-  else if (TrimText(target).empty())
-    refusal = "Es wurde kein Zielverzeichnis für die Datensicherung eingegeben!";
-  else if (ui_->VList->count() == 0)
-    refusal = "Es wurden keine zu sichernden Verzeichnisse eingegeben!";
-  else if (!FitsCp1252(name))
-    refusal =
-        "Der Name der Datensicherung enthält Zeichen, die nicht gespeichert werden können. "
-        "Bitte verwenden Sie nur Buchstaben, Ziffern und gängige Satzzeichen.";
-  else if (!FitsCp1252(target))
-    refusal =
-        "Das Zielverzeichnis enthält Zeichen, die nicht gespeichert werden können. "
-        "Bitte wählen Sie ein Verzeichnis, dessen Name nur Buchstaben, Ziffern und gängige "
-        "Satzzeichen enthält.";
-  else if (HoldsLineBreak(name))
-    refusal =
-        "Der Name der Datensicherung enthält einen Zeilenumbruch. Bitte geben Sie den "
-        "Namen in einer Zeile ein.";
-  else if (HoldsLineBreak(target))
-    refusal =
-        "Das Zielverzeichnis enthält einen Zeilenumbruch. Bitte wählen Sie ein "
-        "Verzeichnis ohne Zeilenumbruch im Namen.";
+  const std::optional<std::string> refusal =
+      DefinitionRefusal(ToStdString(ui_->EName->text()), ToStdString(ui_->EVerz->text()),
+                        static_cast<size_t>(ui_->VList->count()));
   if (!refusal) return true;
-  ShowInfo(refusal, true);
+  ShowInfo(*refusal, true);
   return false;
 }
 
@@ -304,7 +275,10 @@ std::string TFNeu::TreeFolderPath() const {
 
 void TFNeu::IncludeBtnClick() {
   std::string folder = TreeFolderPath();
-  if (RefusedForLineBreak({folder})) return;
+  if (const std::optional<std::string> refusal = AcceptListLines({folder}).refusal) {
+    ShowInfo(*refusal, true);
+    return;
+  }
   // Paths compare exactly: /data/foto and /data/Foto are two directories.
   const std::vector<std::string> listed = ui_->VList->lines();
   if (std::find(listed.begin(), listed.end(), folder) == listed.end())
@@ -349,17 +323,6 @@ void TFNeu::SB5Click() {
   if (parent.isValid()) selectTreeIndex(parent);
 }
 
-// A list line cannot hold a line break: such names are shown in one box and left out.
-bool TFNeu::RefusedForLineBreak(const std::vector<std::string>& names) {
-  std::string refused;
-  for (const std::string& name : names)
-    if (HoldsLineBreak(name)) refused += "\r" + name;
-  if (refused.empty()) return false;
-  ShowInfo("Namen mit einem Zeilenumbruch können nicht in die Liste aufgenommen werden:" + refused,
-           true);
-  return true;
-}
-
 // Target.
 
 void TFNeu::Button4Click() {
@@ -378,9 +341,9 @@ void TFNeu::BitBtn2Click() {
   std::string start = current >= 0 ? ui_->VList->lineAt(current) : std::string();
   std::vector<std::string> files = CurrentFileDialogs().PickFiles(this, start);
   if (files.empty() || ui_->LiBo3->holds(files.front())) return;
-  RefusedForLineBreak(files);
-  for (const std::string& file : files)
-    if (!HoldsLineBreak(file)) ui_->LiBo3->addLine(file);
+  const ListEntries entries = AcceptListLines(files);
+  if (entries.refusal) ShowInfo(*entries.refusal, true);
+  for (const std::string& file : entries.accepted) ui_->LiBo3->addLine(file);
 }
 
 void TFNeu::LiBo3DblClick() {
@@ -392,14 +355,13 @@ void TFNeu::BitBtn3Click() {
   if (!AskYesNo("Dateiliste überprüfen?\rNicht mehr vorhandene Dateien werden aus der Liste "
                 "gelöscht."))
     return;
-  int missing = 0;
-  for (int i = ui_->LiBo3->count() - 1; i >= 0; --i) {
-    std::string file = ui_->LiBo3->lineAt(i);
-    if (FileExists(file)) continue;
-    ++missing;
-    if (AskYesNo(file + " löschen?")) ui_->LiBo3->removeLine(i);
+  const std::vector<size_t> missing = MissingListedFiles(ui_->LiBo3->lines());
+  if (missing.empty()) ShowInfo("Alle Dateien sind vorhanden.", false);
+  // From the end, so the positions of those still to ask about stay valid.
+  for (auto position = missing.rbegin(); position != missing.rend(); ++position) {
+    const int row = static_cast<int>(*position);
+    if (AskYesNo(ui_->LiBo3->lineAt(row) + " löschen?")) ui_->LiBo3->removeLine(row);
   }
-  if (missing == 0) ShowInfo("Alle Dateien sind vorhanden.", false);
 }
 
 // File groups: the chosen patterns and the pool.
@@ -468,20 +430,8 @@ void TFNeu::DelBtnClick() {
 }
 
 void TFNeu::SaveLists() {
-  const std::string dir = DataDir();
-  const std::pair<std::string, const TextListBox*> files[] = {
-      {Backups->GetDirListName(CurrentBackup), ui_->VList},
-      {Backups->GetExtListName(CurrentBackup), ui_->LiBo1},
-      {Backups->GetExclListName(CurrentBackup), ui_->LiBo3},
-      {kPatternPoolFile, ui_->LiBo2},
-  };
-  std::string failed;
-  for (const auto& [name, list] : files) {
-    int code = WriteTextFile(dir + name, list->lines());
-    if (code != 0) failed += "\r" + dir + name + " (Fehlercode " + IntText(code) + ")";
-  }
-  if (failed.empty()) return;
-  const std::string intro =
-      "Die Datensicherung ist eingetragen, aber diese Listen konnten nicht gespeichert werden:";
-  ShowInfo(intro + failed, true);
+  const std::optional<std::string> failure = SaveDefinitionLists(
+      CurrentBackup,
+      {ui_->VList->lines(), ui_->LiBo1->lines(), ui_->LiBo3->lines(), ui_->LiBo2->lines()});
+  if (failure) ShowInfo(*failure, true);
 }

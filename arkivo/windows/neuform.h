@@ -91,9 +91,6 @@ class TFNeu : public QDialog {
  private:
   void buildFolderTree();
   void selectTreeIndex(const QModelIndex& index);
-  // Shows the names that hold a line break (they cannot be lines of a list file);
-  // true when there was one.
-  bool RefusedForLineBreak(const std::vector<std::string>& names);
 
   std::unique_ptr<Ui::TFNeu> ui_;
   QFileSystemModel* folders_ = nullptr;

@@ -1,9 +1,9 @@
 #include "arkivo/windows/neusynform.h"
 
+#include "arkivo/engine/syncpair.h"
 #include "arkivo/windows/folderpicture.h"
 #include "arkivo/windows/windowstyle.h"
 #include "shared/errorbox.h"
-#include "shared/platform/fileservices.h"
 #include "shared/textutil.h"
 #include "shared/widgets/filedialogs.h"
 #include "shared/widgets/qtext.h"
@@ -75,11 +75,12 @@ void TFSynNeu::BitBtn3Click() {
 void TFSynNeu::BitBtn4Click() {
   const std::string first = ToStdString(ui_->Edit1->text());
   const std::string second = ToStdString(ui_->Edit2->text());
-  if (TrimText(first).empty() || TrimText(second).empty()) {
+  const PairCheck pair = CheckDirectoryPair(first, second);
+  if (pair == PairCheck::kIncomplete) {
     ShowInfo("Sie müssen zwei Verzeichnisse angeben.", true);
     return;
   }
-  if ((!DirectoryExists(first) || !DirectoryExists(second)) &&
+  if (pair == PairCheck::kMissing &&
       !AskYesNo("Mindestens eines der eingegebenen Verzeichnisse existiert nicht bzw. kann im "
                 "Moment nicht gefunden werden. Trotzdem weitermachen?"))
     return;

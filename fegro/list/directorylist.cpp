@@ -96,6 +96,20 @@ bool DirectoryList::IsInList(const std::string& directory) const {
                      [&](const ListRow& row) { return TrimText(row.directory) == wanted; });
 }
 
+DirectoryList::AddCounts DirectoryList::AddDirectories(
+    const std::vector<std::string>& directories) {
+  AddCounts counts;
+  for (const std::string& directory : directories) {
+    if (IsInList(directory))
+      ++counts.present;
+    else if (AddDirectory(directory))
+      ++counts.added;
+    else
+      ++counts.refused;
+  }
+  return counts;
+}
+
 void DirectoryList::RemoveRow(int row) {
   for (int i = row; i < RowCount(); ++i) SetRow(i, rows_[i]);
   SetRow(RowCount(), {});

@@ -77,6 +77,15 @@ class DirectoryList {
   bool AddDirectory(const std::string& directory);
   // Exact, case-sensitive comparison of the trimmed texts.
   bool IsInList(const std::string& directory) const;
+  // AddDirectory for each directory not yet in the list, in order, counting what
+  // happened to each.
+  struct AddCounts {
+    int added = 0;
+    int present = 0;  // already in the list (also when given twice)
+    int refused = 0;  // holds a line break
+    bool operator==(const AddCounts&) const = default;
+  };
+  AddCounts AddDirectories(const std::vector<std::string>& directories);
   // Rows below move up; the last row becomes free.
   void RemoveRow(int row);
   void RemoveAllRows();

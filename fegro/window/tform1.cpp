@@ -387,20 +387,11 @@ void TForm1::STVDblClick() {
 
 void TForm1::BB4Click() {
   const std::string parent = AddBackslash(pathField_);
-  int added = 0;
-  int present = 0;
-  int refused = 0;
-  for (int i = 0; i < ui_->CLB1->count(); ++i) {
-    if (ui_->CLB1->item(i)->checkState() != Qt::Checked) continue;
-    const std::string folder = parent + ui_->CLB1->lineAt(i);
-    if (list_.IsInList(folder)) {
-      ++present;
-    } else if (list_.AddDirectory(folder)) {
-      ++added;
-    } else {
-      ++refused;
-    }
-  }
+  std::vector<std::string> folders;
+  for (int i = 0; i < ui_->CLB1->count(); ++i)
+    if (ui_->CLB1->item(i)->checkState() == Qt::Checked)
+      folders.push_back(parent + ui_->CLB1->lineAt(i));
+  const auto [added, present, refused] = list_.AddDirectories(folders);
   std::string text = std::to_string(added) + " Verzeichnisse hinzugefügt.";
   if (present > 0)
     text += "\r" + std::to_string(present) + " Verzeichnisse waren bereits in der Liste.";

@@ -232,4 +232,19 @@ TEST_F(BackupsTest, FreeBackupsReleasesEveryRecord) {
   EXPECT_EQ(backups.Count(), 0);
 }
 
+TEST_F(StoreTest, IndexOfNameIgnoresCaseByTheSystemsRules) {
+  backups.AddBackup("Briefe", "/ziel", 0.0, 0.0);
+  backups.AddBackup("Grüße", "/ziel", 0.0, 0.0);
+  backups.AddBackup("briefe", "/ziel", 0.0, 0.0);
+  struct Case {
+    const char* name;
+    int32_t index;
+  } cases[] = {
+      {"Briefe", 0},  {"BRIEFE", 0},  // the first of two that differ in case
+      {"GRÜSSE", -1}, {"GRÜßE", 1},  {"grüße", 1}, {"Brief", -1}, {"Briefe ", -1}, {"", -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(backups.IndexOfName(c.name), c.index) << c.name;
+  EXPECT_EQ(tBackups().IndexOfName(""), -1);
+}
+
 }  // namespace

@@ -258,8 +258,8 @@ TEST_F(Form1Test, StripAndPanelHaveTheirColours) {
 TEST_F(Form1Test, StoredLastBackupIsFoundWithoutRegardToCase) {
   struct Case {
     std::string stored;
-    int shown;  // -1: none
-  } cases[] = {{"Daten", 1}, {"daten", 1}, {"DATEN", 1}, {"ärger", 2}, {"Dat", -1}, {"0", -1}};
+    int shown;                                            // -1: none
+  } cases[] = {{"DATEN", 1}, {"ärger", 2}, {"Dat", -1}};  // more in IndexOfName's tests
   Store({{"Briefe", "/ziel", 0, 0, {"/home/briefe"}},
          {"Daten", dir / "Ziel", 0, 0, {"/home/daten", "/srv/fotos"}},
          {"Ärger", "/ziel", 0, 0, {"/home/ärger"}}});
@@ -344,23 +344,6 @@ TEST_F(Form1Test, RunDialogGetsUpperCaseExclusionsAndOnlyThisDefinitionsRows) {
   EXPECT_EQ(run.excludedExtensions, "*.BAK\r\n*.~PA\r\n");
   EXPECT_EQ(run.excludedFiles, "/HOME/JÖRG/GEHEIM.DOC\r\n");
   EXPECT_TRUE(run.rows.empty());
-}
-
-TEST_F(Form1Test, RowTextPairsTheSourceWithItsTargetDirectory) {
-  struct Case {
-    const char* target;
-    std::string directory, row;
-  } cases[] = {
-      {"/sicherung", "/daten/briefe", "/daten/briefe\r/sicherung/briefe"},
-      {"/sicherung/", "/daten/briefe", "/daten/briefe\r/sicherung/briefe"},
-      {"/sicherung", "/", "/\r/sicherung/"},
-      {"/sicherung", "/daten/", "/daten/\r/sicherung/"},
-  };
-  Start("0");
-  for (const Case& c : cases) {
-    control<QLineEdit>("Edit1")->setText(QString::fromUtf8(c.target));
-    EXPECT_EQ(form->RowText(c.directory), c.row) << c.target << " " << c.directory;
-  }
 }
 
 TEST_F(Form1Test, FinishedRunShowsTheNewLastBackup) {

@@ -96,15 +96,11 @@ TEST_F(NeuformTest, OkIsRefusedWithTheFirstFailingCheckAndKeepsTheInput) {
     bool withDirectory;
     std::string message;
   } cases[] = {
-      {"   ", "/ziel", true, kNoName},
+      // Every check and its order: DefinitionRefusal's tests. Here: the fields reach it.
       {" \t ", "", false, kNoName},
       {"Daten", "  ", true, kNoTarget},
-      {"Daten", "", false, kNoTarget},
       {"Daten", "/ziel", false, kNoDirectories},
-      {"Daten \u2713", "/ziel", true, "Der Name der Datensicherung enthält Zeichen"},
       {"Daten", "/ziel/\u65E5\u672C", true, "Das Zielverzeichnis enthält Zeichen"},
-      {"Zwei\nZeilen", "/ziel", true, "Der Name der Datensicherung enthält einen Zeilenumbruch"},
-      {"Daten", "/zi\rel", true, "Das Zielverzeichnis enthält einen Zeilenumbruch"},
   };
   for (const Case& c : cases) {
     boxes.boxes.clear();

@@ -116,6 +116,25 @@ TEST_F(DirectoryListTest, AddDirectoryGrowsByOneRowWhenFull) {
   EXPECT_EQ(list.Row(27).directory, "/nowhere/27");
 }
 
+TEST_F(DirectoryListTest, AddDirectoriesCountsAddedPresentAndRefused) {
+  list.AddDirectory("/nowhere/A");
+  struct Case {
+    std::vector<std::string> directories;
+    DirectoryList::AddCounts counts;
+  } cases[] = {
+      {{}, {0, 0, 0}},
+      {{"/nowhere/B", "/nowhere/C"}, {2, 0, 0}},
+      {{"/nowhere/A", " /nowhere/B ", "/nowhere/D"}, {1, 2, 0}},  // compared trimmed
+      {{"/nowhere/E", "/nowhere/E"}, {1, 1, 0}},                  // the second is a repeat
+      {{"/nowhere/a", "/nowhere/F\nG", "/nowhere/H\r"}, {1, 0, 2}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(list.AddDirectories(c.directories), c.counts) << c.directories.size();
+  EXPECT_EQ(Directories(list).size(), 26u);
+  EXPECT_EQ(list.FilledCount(), 6);
+  EXPECT_EQ(list.Row(6).directory, "/nowhere/a");
+}
+
 TEST_F(DirectoryListTest, RemoveRowMovesTheRowsBelowUp) {
   list.AddDirectory("/nowhere/A");
   list.AddDirectory("/nowhere/B");

@@ -1,0 +1,136 @@
+#include "arkivo/store/session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "arkivo/store/backups.h"
+#include "arkivo/store/optio.h"
+#include "shared/platform/process.h"
+#include "shared/platform/textfile.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+class SessionTest : public ::testing::Test {
+ protected:
+  SessionTest() { SetDataDirForTesting(dataDir); }
+  ~SessionTest() override {
+    Backups.reset();
+    Optionen.reset();
+    SetDataDirForTesting("");
+  }
+
+  TempDir temp;
+  const std::string dataDir = temp / "AKDaten/";
+  const std::string settings = temp / "arkivo.ini";
+};
+
+TEST_F(SessionTest, StartLoadsBothStoresAndEndSavesThem) {
+  {
+    tBackups stored;
+    stored.AddBackup("Briefe", "/ziel", 0.0, 0.0);
+    ASSERT_EQ(stored.SaveBackups(), 0);
+  }
+  ASSERT_EQ(WriteTextFile(settings, {"Briefe", "1", "2", "3"}), 0);
+
+  StoreStart start = OpenStores(settings);
+  EXPECT_EQ(start.refusal, std::nullopt);
+  ASSERT_NE(start.lock, nullptr);
+  EXPECT_TRUE(start.lock->held());
+  ASSERT_NE(Backups, nullptr);
+  ASSERT_NE(Optionen, nullptr);
+  EXPECT_EQ(Backups->GetNames(), "Briefe");
+  std::string last;
+  EXPECT_TRUE(Optionen->GetLastBackup(last));
+  EXPECT_EQ(last, "Briefe");
+
+  Backups->AddBackup("Fotos", "/ziel", 0.0, 0.0);
+  EXPECT_TRUE(CloseStores("Fotos", 40, 50, settings).empty());
+  EXPECT_EQ(Backups, nullptr);
+  EXPECT_EQ(Optionen, nullptr);
+
+  tBackups saved;
+  ASSERT_TRUE(saved.LoadBackups());
+  EXPECT_EQ(saved.GetNames(), "Briefe\rFotos");
+  toptionen options;
+  ASSERT_TRUE(options.init(settings));
+  EXPECT_TRUE(options.GetLastBackup(last));
+  EXPECT_EQ(last, "Fotos");
+  int32_t left = 0, top = 0;
+  options.GetMainFormPos(left, top);
+  EXPECT_EQ(left, 40);
+  EXPECT_EQ(top, 50);
+}
+
+TEST_F(SessionTest, AStartThatMustEndCreatesLoadsAndSavesNothing) {
+  struct Case {
+    const char* what;
+    std::string refusal;
+  } cases[] = {
+      {"second copy", "Arkivo wurde bereits gestartet!"},
+      {"data directory is a file",
+       "Das Datenverzeichnis\r" + dataDir +
+           "\rkann nicht geöffnet werden. Arkivo wird beendet, ohne etwas zu speichern."},
+      {"unreadable settings", "Die Datei\r" + settings +
+                                  "\rkann nicht gelesen werden. Arkivo wird beendet, ohne "
+                                  "etwas zu speichern."},
+      {"unreadable definitions", "Die Datei\r" + dataDir +
+                                     "arkivo.dat\rkann nicht gelesen werden. Arkivo wird "
+                                     "beendet, ohne etwas zu speichern."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(temp / "AKDaten");
+    std::filesystem::remove_all(settings);
+    std::filesystem::remove_all(temp / "a-directory");
+    temp.makeDir("a-directory");
+    std::unique_ptr<SingleInstanceLock> running;
+    const std::string what = c.what;
+    if (what == "data directory is a file") {
+      temp.writeFile("AKDaten", "a file");
+    } else {
+      temp.makeDir("AKDaten");
+      if (what == "second copy") running = std::make_unique<SingleInstanceLock>(dataDir);
+      // A link to a directory: the file is there but cannot be read.
+      if (what == "unreadable settings")
+        std::filesystem::create_symlink(temp / "a-directory", settings);
+      if (what == "unreadable definitions")
+        std::filesystem::create_symlink(temp / "a-directory", dataDir + "arkivo.dat");
+    }
+    const auto before = std::filesystem::exists(dataDir) && std::filesystem::is_directory(dataDir)
+                            ? std::distance(std::filesystem::directory_iterator(dataDir), {})
+                            : 0;
+
+    const StoreStart start = OpenStores(settings);
+    EXPECT_EQ(start.refusal, c.refusal);
+    EXPECT_EQ(Backups, nullptr);
+    EXPECT_EQ(Optionen, nullptr);
+    if (std::filesystem::is_directory(dataDir)) {
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dataDir), {}), before);
+    }
+    std::filesystem::remove_all(temp / "AKDaten");
+  }
+}
+
+TEST_F(SessionTest, AFailedSaveIsReportedAndTheOtherStoreIsStillSaved) {
+  ASSERT_EQ(OpenStores(settings).refusal, std::nullopt);
+  Backups->AddBackup("Briefe", "/ziel", 0.0, 0.0);
+  // A directory where the settings file should be: it cannot be replaced.
+  temp.makeDir("arkivo.ini");
+
+  const std::vector<std::string> failures = CloseStores("Briefe", 0, 0, settings);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_TRUE(failures[0].starts_with("Die Einstellungen konnten nicht in\r" + settings +
+                                      "\rgespeichert werden (Fehlercode "))
+      << failures[0];
+  tBackups saved;
+  ASSERT_TRUE(saved.LoadBackups());
+  EXPECT_EQ(saved.GetNames(), "Briefe");
+  EXPECT_EQ(Backups, nullptr);
+  EXPECT_EQ(Optionen, nullptr);
+}
+
+}  // namespace
