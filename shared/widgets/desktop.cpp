@@ -4,9 +4,9 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
-#include <QtDebug>
 
 #include "shared/widgets/desktoplauncher.h"
+#include "shared/widgets/logging.h"
 #include "shared/widgets/messageboxes.h"
 
 struct DesktopSession::Parts {
@@ -22,7 +22,7 @@ DesktopSession::DesktopSession(QApplication& app, const char* title)
   if (parts_->translator.load(QStringLiteral("qtbase_de"), translations)) {
     app.installTranslator(&parts_->translator);
   } else {
-    qWarning() << "Qt's German translation qtbase_de is missing in" << translations;
+    qCWarning(lcWidgets) << "Qt's German translation qtbase_de is missing in" << translations;
   }
   // The application name, not the display name: Qt would append a display name to
   // every window caption.

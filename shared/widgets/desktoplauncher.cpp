@@ -5,10 +5,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QtDebug>
 
 #include "shared/platform/errorcodes.h"
 #include "shared/platform/fileservices.h"
+#include "shared/widgets/logging.h"
 #include "shared/widgets/qtext.h"
 
 namespace {
@@ -83,7 +83,7 @@ QString FindInstalledProgram(const QString& name) { return QStandardPaths::findE
 
 int RunDetached(const LaunchPlan& plan) {
   if (QProcess::startDetached(plan.program, plan.arguments, plan.directory)) return kStarted;
-  qWarning() << "could not start" << plan.program;
+  qCWarning(lcWidgets) << "could not start" << plan.program;
   return kNoAssociation;
 }
 
@@ -97,7 +97,7 @@ int RunAndWait(const LaunchPlan& plan) {
   process->setStandardErrorFile(QProcess::nullDevice());
   process->start(plan.program, plan.arguments);
   if (!process->waitForStarted()) {
-    qWarning() << "could not start" << plan.program << process->errorString();
+    qCWarning(lcWidgets) << "could not start" << plan.program << process->errorString();
     delete process;
     return kNoAssociation;
   }
@@ -164,5 +164,5 @@ void DesktopLauncher::exploreFolder(const std::string& folder) {
   if (plan.kind == LaunchPlan::Detach)
     RunDetached(plan);
   else
-    qWarning() << "not shown (no folder, or no xdg-open):" << ToQString(folder);
+    qCWarning(lcWidgets) << "not shown (no folder, or no xdg-open):" << ToQString(folder);
 }

@@ -1,0 +1,7 @@
+// The logging category of the window code shared by both programs. Its lines can be
+// switched off like any Qt category: QT_LOGGING_RULES="shared.widgets.warning=false".
+#pragma once
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcWidgets)
