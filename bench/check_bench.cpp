@@ -112,11 +112,10 @@ void CloseWhenCompleted(TFRest& rest) {
 
 struct Dialogs {
   QWidget mainWindow;
-  TFCheck* check = new TFCheck(&mainWindow);
   TFRest* rest = new TFRest(&mainWindow);
+  TFCheck* check = new TFCheck(rest, &mainWindow);
 
   Dialogs(const std::string& source, const std::string& target) {
-    check->UseCompletionDialog(rest);
     check->ShowDefinitionName("Bench");
     check->SetRowCount(1);
     check->SetRowText(1, source + "\r" + target + "\r?");

@@ -11,7 +11,7 @@ namespace Ui {
 class Tabout;
 }
 
-class Tabout : public QDialog {
+class Tabout final : public QDialog {
   Q_OBJECT
 
  public:

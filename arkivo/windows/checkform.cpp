@@ -23,11 +23,8 @@ const QString kBlanks = QStringLiteral("       ");
 
 }  // namespace
 
-TFCheck::TFCheck(QWidget* mainWindow)
-    : QDialog(mainWindow),
-      ui_(std::make_unique<Ui::TFCheck>()),
-      mainWindow_(mainWindow),
-      check_(*this) {
+TFCheck::TFCheck(TFRest* rest, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::TFCheck>()), FRest(rest), check_(*this) {
   ui_->setupUi(this);
   setFont(SansFont(11));
   setMinimumSize(kMinimumWidth, kMinimumHeight);
@@ -52,8 +49,6 @@ TFCheck::TFCheck(QWidget* mainWindow)
 }
 
 TFCheck::~TFCheck() = default;
-
-void TFCheck::UseCompletionDialog(TFRest* rest) { FRest = rest; }
 
 void TFCheck::ShowDefinitionName(const std::string& name) {
   const QString shown = ToQString(name);
@@ -170,7 +165,7 @@ void TFCheck::reject() { BitBtn1Click(); }
 void TFCheck::FormClose() {
   check_.Report = CheckReport();
   completionMode_ = false;
-  mainWindow_->show();
+  if (parentWidget()) parentWidget()->show();
 }
 
 void TFCheck::done(int result) {

@@ -12,7 +12,7 @@
 //   - it hides itself, then either exec() (check mode: modal; the check starts when the
 //     dialog becomes active) or CheckAndComplete() (completion mode: returns when the
 //     check and the automatic completion are over and the dialog has closed).
-// However the dialog closes, it shows the main window given at construction again.
+// However the dialog closes, it shows its parent, the main window, again.
 // The count file is that of CurrentBackup.
 #pragma once
 
@@ -32,17 +32,14 @@ namespace Ui {
 class TFCheck;
 }
 
-class TFCheck : public QDialog, public CheckDisplay {
+class TFCheck final : public QDialog, public CheckDisplay {
   Q_OBJECT
 
  public:
-  // mainWindow: hidden by its owner while the dialog is in use, shown again when the
-  // dialog closes; it is also the dialog's parent.
-  explicit TFCheck(QWidget* mainWindow);
+  // rest: the completion dialog that takes the report. The parent is the main window:
+  // hidden by its owner while the dialog is in use, shown again when the dialog closes.
+  explicit TFCheck(TFRest* rest, QWidget* parent = nullptr);
   ~TFCheck() override;
-
-  // The completion dialog, created after this one.
-  void UseCompletionDialog(TFRest* rest);
 
   // Set by the main window before it shows the dialog.
   std::string ExcludedExtensions;
@@ -100,8 +97,7 @@ class TFCheck : public QDialog, public CheckDisplay {
   void paintProgress();
 
   std::unique_ptr<Ui::TFCheck> ui_;
-  QWidget* mainWindow_;
-  TFRest* FRest = nullptr;
+  TFRest* FRest;
   BackupCheck check_;
   bool checkPending_ = false;  // from the show to the activation
   bool running_ = false;

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
-class FileAnimation : public QWidget {
+class FileAnimation final : public QWidget {
   Q_OBJECT
 
  public:

@@ -20,6 +20,7 @@
 #include "arkivo/windows/kopierform.h"
 #include "arkivo/windows/neuform.h"
 #include "arkivo/windows/neusynform.h"
+#include "arkivo/windows/restform.h"
 #include "arkivo/windows/windowstyle.h"
 #include "shared/clock.h"
 #include "shared/errorbox.h"
@@ -45,7 +46,19 @@ std::optional<std::vector<std::string>> ReadList(ListKind kind) {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Form1>()) {
+TForm1::Dialogs TForm1::CreateDialogs() {
+  auto* rest = new TFRest;
+  return {new TFNeu, new TFCheck(rest), new TFKopie, rest, new TFSynNeu, new Tabout};
+}
+
+TForm1::TForm1(const Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::Form1>()),
+      FNeu(dialogs.neu),
+      FCheck(dialogs.check),
+      FKopie(dialogs.kopie),
+      FSynNeu(dialogs.synNeu),
+      about(dialogs.about) {
   ui_->setupUi(this);
   // The .ui holds the client size of a window that measures 650 x 429 with its frame.
   setFixedSize(size());
@@ -127,18 +140,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Form
     if (on) RadioButton2Click();
   });
   RadioButton1Click();
+  // After the window's own controls, so that a search by name meets those first.
+  for (QDialog* dialog : std::initializer_list<QDialog*>{
+           dialogs.neu, dialogs.check, dialogs.kopie, dialogs.rest, dialogs.synNeu, dialogs.about})
+    dialog->setParent(this, dialog->windowFlags());
 }
 
 TForm1::~TForm1() = default;
-
-void TForm1::UseDialogs(TFNeu* neu, TFCheck* check, TFKopie* kopie, TFSynNeu* synNeu,
-                        Tabout* aboutBox) {
-  FNeu = neu;
-  FCheck = check;
-  FKopie = kopie;
-  FSynNeu = synNeu;
-  about = aboutBox;
-}
 
 bool TForm1::FormCreate() {
   StoreStart start = OpenStores();

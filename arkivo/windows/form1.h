@@ -22,18 +22,34 @@ class Tabout;
 class TFCheck;
 class TFKopie;
 class TFNeu;
+class TFRest;
 class TFSynNeu;
 
 namespace Ui {
 class Form1;
 }
 
-class TForm1 : public QWidget {
+class TForm1 final : public QWidget {
   Q_OBJECT
 
  public:
+  // Every dialog of the program, created before the window. The window becomes their
+  // parent and owner at once, so no handler can run before its dialog exists. The
+  // window fills each one before it shows it; it never opens the completion dialog
+  // itself (the check dialog does) but owns it too.
+  struct Dialogs {
+    TFNeu* neu;
+    TFCheck* check;
+    TFKopie* kopie;
+    TFRest* rest;
+    TFSynNeu* synNeu;
+    Tabout* about;
+  };
+  // The program's dialogs, newly made without a parent.
+  static Dialogs CreateDialogs();
+
   // Builds the window with its fixed size and caption; creates no store.
-  explicit TForm1(QWidget* parent = nullptr);
+  explicit TForm1(const Dialogs& dialogs, QWidget* parent = nullptr);
   ~TForm1() override;
 
   // The start steps, run by the entry routine right after creating the window.
@@ -41,10 +57,6 @@ class TForm1 : public QWidget {
   // definitions file exists but cannot be read. The user has been told then, and
   // nothing has been created, loaded or saved.
   bool FormCreate();
-
-  // The dialogs that the entry routine creates after the window; the window fills
-  // them before it shows them.
-  void UseDialogs(TFNeu* neu, TFCheck* check, TFKopie* kopie, TFSynNeu* synNeu, Tabout* about);
 
   // Shows the definition CurrentBackup in the backup panel and prepares the run
   // dialog's cut-off. False when its directory list file cannot be read: the user has
@@ -108,9 +120,9 @@ class TForm1 : public QWidget {
   bool shownWhole_ = true;         // the shown definition's directory list could be read
   int rememberedIndex_ = -1;       // the entry of CB1 last picked
   int rememberedCheckIndex_ = -1;  // the entry of CB2 last picked
-  TFNeu* FNeu = nullptr;
-  TFCheck* FCheck = nullptr;
-  TFKopie* FKopie = nullptr;
-  TFSynNeu* FSynNeu = nullptr;
-  Tabout* about = nullptr;
+  TFNeu* FNeu;
+  TFCheck* FCheck;
+  TFKopie* FKopie;
+  TFSynNeu* FSynNeu;
+  Tabout* about;
 };

@@ -16,7 +16,7 @@ namespace Ui {
 class TFKopie;
 }
 
-class TFKopie : public QDialog, public RunDisplay {
+class TFKopie final : public QDialog, public RunDisplay {
   Q_OBJECT
 
  public:

@@ -18,7 +18,7 @@ class TFNeu;
 class QFileSystemModel;
 class Tfscan;
 
-class TFNeu : public QDialog {
+class TFNeu final : public QDialog {
   Q_OBJECT
 
  public:

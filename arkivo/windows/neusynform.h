@@ -10,7 +10,7 @@ namespace Ui {
 class TFSynNeu;
 }
 
-class TFSynNeu : public QDialog {
+class TFSynNeu final : public QDialog {
   Q_OBJECT
 
  public:

@@ -25,7 +25,7 @@ namespace Ui {
 class TFRest;
 }
 
-class TFRest : public QDialog, public CompletionDisplay {
+class TFRest final : public QDialog, public CompletionDisplay {
   Q_OBJECT
 
  public:

@@ -17,7 +17,7 @@ class QMenu;
 class QModelIndex;
 class QTimer;
 
-class TForm1 : public QWidget, public ListDisplay, public CountdownWindow {
+class TForm1 final : public QWidget, public ListDisplay, public CountdownWindow {
   Q_OBJECT
 
  public:

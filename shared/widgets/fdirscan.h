@@ -12,7 +12,7 @@ namespace Ui {
 class Tfscan;
 }
 
-class Tfscan : public QDialog, public ScanDisplay {
+class Tfscan final : public QDialog, public ScanDisplay {
   Q_OBJECT
 
  public:

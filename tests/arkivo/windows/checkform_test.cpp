@@ -62,9 +62,8 @@ class CheckFormTest : public ::testing::Test {
     CurrentBackup = Backups->AddBackup("Daten", dir / "Ziel", 0.0, 0.0);
     SetClockForTesting([] { return EncodeDate(2024, 5, 17) + EncodeTime(14, 30, 0, 0); });
     mainWindow = std::make_unique<QWidget>();
-    dialog = new TFCheck(mainWindow.get());
     rest = new TFRest(mainWindow.get());
-    dialog->UseCompletionDialog(rest);
+    dialog = new TFCheck(rest, mainWindow.get());
   }
   ~CheckFormTest() override {
     mainWindow.reset();

@@ -96,20 +96,19 @@ class Form1Test : public ::testing::Test {
 
   // The real start-up: window, stores, dialogs; the settings name the last definition.
   void Start(const std::string& lastBackup) {
-    form = std::make_unique<TForm1>();
+    const TForm1::Dialogs dialogs = TForm1::CreateDialogs();
+    neu = dialogs.neu;
+    check = dialogs.check;
+    kopie = dialogs.kopie;
+    rest = dialogs.rest;
+    synNeu = dialogs.synNeu;
+    about = dialogs.about;
+    form = std::make_unique<TForm1>(dialogs);
     ASSERT_TRUE(form->FormCreate());
     Optionen->SetLastBackup(lastBackup);
     Optionen->SetMainFormPos(0, 0);
     Optionen->SetKopFormPos(0, 0, 0, 0);
     Optionen->SetCB1(false);
-    neu = new TFNeu(form.get());
-    check = new TFCheck(form.get());
-    kopie = new TFKopie(form.get());
-    rest = new TFRest(form.get());
-    check->UseCompletionDialog(rest);
-    synNeu = new TFSynNeu(form.get());
-    about = new Tabout(form.get());
-    form->UseDialogs(neu, check, kopie, synNeu, about);
     form->show();
   }
 

@@ -222,7 +222,7 @@ TEST(StartupInProcess, SecondCopyBeepsShowsTheMessageAndCreatesNothing) {
     SingleInstanceLock running(temp / "AKDaten");
     ASSERT_TRUE(running.held());
     RecordingBoxPresenter boxes;
-    TForm1 form;
+    TForm1 form(TForm1::CreateDialogs());
 
     EXPECT_FALSE(form.FormCreate());
     EXPECT_EQ(boxes.boxes,
@@ -243,7 +243,7 @@ TEST(StartupInProcess, DataDirectoryThatCannotBeOpenedEndsTheStart) {
   SetDataDirForTesting(temp / "AKDaten/");
   RecordingBoxPresenter boxes;
   {
-    TForm1 form;
+    TForm1 form(TForm1::CreateDialogs());
     EXPECT_FALSE(form.FormCreate());
   }
   SetDataDirForTesting(std::string());
