@@ -1,5 +1,7 @@
 #include "arkivo/store/session.h"
 
+#include <memory>
+
 #include "arkivo/store/backups.h"
 #include "arkivo/store/optio.h"
 #include "shared/platform/process.h"
@@ -16,39 +18,43 @@ std::string FailedSaveText(const std::string& what, const std::string& path, int
          std::to_string(code) + ").";
 }
 
-// Both stores released; nothing is saved.
-void ReleaseStores() {
+std::unique_ptr<SingleInstanceLock> heldLock;
+
+// Both stores and the lock released; nothing is saved.
+void ReleaseAll() {
   Backups.reset();
   Optionen.reset();
+  heldLock.reset();
 }
 
 }  // namespace
 
-StoreStart OpenStores(const std::string& settingsPath) {
-  StoreStart start;
+std::optional<std::string> OpenStores(const std::string& settingsPath) {
   const std::string dataDir = DataDir();
-  start.lock = std::make_unique<SingleInstanceLock>(dataDir);
-  if (start.lock->alreadyExisted()) {
-    start.refusal = "Arkivo wurde bereits gestartet!";
-    return start;
+  heldLock.reset();
+  heldLock = std::make_unique<SingleInstanceLock>(dataDir);
+  if (heldLock->alreadyExisted()) {
+    ReleaseAll();
+    return "Arkivo wurde bereits gestartet!";
   }
-  if (!start.lock->held()) {
-    start.refusal = "Das Datenverzeichnis\r" + dataDir +
-                    "\rkann nicht geöffnet werden. Arkivo wird beendet, ohne etwas zu speichern.";
-    return start;
+  if (!heldLock->held()) {
+    ReleaseAll();
+    return "Das Datenverzeichnis\r" + dataDir +
+           "\rkann nicht geöffnet werden. Arkivo wird beendet, ohne etwas zu speichern.";
   }
   Backups = std::make_unique<tBackups>();
   Optionen = std::make_unique<toptionen>();
   // A file that cannot be read ends the start: an empty store saved at the end would
   // overwrite what it holds.
   if (!Optionen->init(settingsPath)) {
-    ReleaseStores();
-    start.refusal = UnreadableFileText(settingsPath);
-  } else if (!Backups->LoadBackups()) {
-    ReleaseStores();
-    start.refusal = UnreadableFileText(dataDir + kDefinitionsFileName);
+    ReleaseAll();
+    return UnreadableFileText(settingsPath);
   }
-  return start;
+  if (!Backups->LoadBackups()) {
+    ReleaseAll();
+    return UnreadableFileText(dataDir + kDefinitionsFileName);
+  }
+  return std::nullopt;
 }
 
 std::vector<std::string> CloseStores(const std::string& shownName, int32_t left, int32_t top,
@@ -68,5 +74,6 @@ std::vector<std::string> CloseStores(const std::string& shownName, int32_t left,
   Optionen.reset();
   if (settingsSaved != 0)
     failures.push_back(FailedSaveText("Die Einstellungen", settingsPath, settingsSaved));
+  heldLock.reset();
   return failures;
 }

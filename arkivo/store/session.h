@@ -3,31 +3,24 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "shared/grundprc.h"
 
-class SingleInstanceLock;
-
-struct StoreStart {
-  // Held until the program ends: one copy per data directory, as two would overwrite
-  // each other's arkivo.dat.
-  std::unique_ptr<SingleInstanceLock> lock;
-  // Why the program must end at once (another copy runs, or the data directory, the
-  // settings file or arkivo.dat cannot be read): the text for the user. Nothing has
-  // been created, loaded or saved then, and both stores are released.
-  std::optional<std::string> refusal;
-};
-
-// Takes the lock, creates both stores and loads them from their files.
-StoreStart OpenStores(const std::string& settingsPath = IniFileName());
+// Takes the data directory's lock (one copy per data directory: two would overwrite
+// each other's arkivo.dat), creates both stores and loads them from their files. The
+// lock is held until CloseStores; a lock still held from an earlier call is given up
+// first. Returns why the program must end at once (another copy runs, or the data
+// directory, the settings file or arkivo.dat cannot be read) as the text for the user:
+// nothing has been created, loaded or saved then, and both stores and the lock are
+// released.
+std::optional<std::string> OpenStores(const std::string& settingsPath = IniFileName());
 
 // After a successful OpenStores: keeps the name of the definition shown and the main
 // window's place in the settings, saves the definitions, then the settings, and
-// releases both stores. A failed save does not stop the next one; each gives one text
-// for the user, in this order.
+// releases both stores and the lock. A failed save does not stop the next one; each
+// gives one text for the user, in this order.
 std::vector<std::string> CloseStores(const std::string& shownName, int32_t left, int32_t top,
                                      const std::string& settingsPath = IniFileName());

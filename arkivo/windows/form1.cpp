@@ -25,7 +25,6 @@
 #include "shared/clock.h"
 #include "shared/errorbox.h"
 #include "shared/grundprc.h"
-#include "shared/platform/process.h"
 #include "shared/textutil.h"
 #include "shared/timeproc.h"
 #include "shared/widgets/qtext.h"
@@ -149,10 +148,8 @@ TForm1::TForm1(const Dialogs& dialogs, QWidget* parent)
 TForm1::~TForm1() = default;
 
 bool TForm1::FormCreate() {
-  StoreStart start = OpenStores();
-  instanceLock_ = std::move(start.lock);
-  if (start.refusal) {
-    ShowInfo(*start.refusal, true);
+  if (const std::optional<std::string> refusal = OpenStores()) {
+    ShowInfo(*refusal, true);
     return false;
   }
   storesOpen_ = true;

@@ -17,7 +17,6 @@ class QCloseEvent;
 class QKeyEvent;
 class QComboBox;
 class QShowEvent;
-class SingleInstanceLock;
 class Tabout;
 class TFCheck;
 class TFKopie;
@@ -114,7 +113,6 @@ class TForm1 final : public QWidget {
   std::vector<std::string> SourceDirectories() const;
 
   std::unique_ptr<Ui::Form1> ui_;
-  std::unique_ptr<SingleInstanceLock> instanceLock_;
   bool storesOpen_ = false;  // from a successful FormCreate to FormClose
   bool shownBefore_ = false;
   bool shownWhole_ = true;         // the shown definition's directory list could be read

@@ -36,10 +36,9 @@ TEST_F(SessionTest, StartLoadsBothStoresAndEndSavesThem) {
   }
   ASSERT_EQ(WriteTextFile(settings, {"Briefe", "1", "2", "3"}), 0);
 
-  StoreStart start = OpenStores(settings);
-  EXPECT_EQ(start.refusal, std::nullopt);
-  ASSERT_NE(start.lock, nullptr);
-  EXPECT_TRUE(start.lock->held());
+  EXPECT_EQ(OpenStores(settings), std::nullopt);
+  // The lock is held: another copy would be refused.
+  EXPECT_TRUE(SingleInstanceLock(dataDir).alreadyExisted());
   ASSERT_NE(Backups, nullptr);
   ASSERT_NE(Optionen, nullptr);
   EXPECT_EQ(Backups->GetNames(), "Briefe");
@@ -49,6 +48,7 @@ TEST_F(SessionTest, StartLoadsBothStoresAndEndSavesThem) {
 
   Backups->AddBackup("Fotos", "/ziel", 0.0, 0.0);
   EXPECT_TRUE(CloseStores("Fotos", 40, 50, settings).empty());
+  EXPECT_TRUE(SingleInstanceLock(dataDir).held());  // given up at the end
   EXPECT_EQ(Backups, nullptr);
   EXPECT_EQ(Optionen, nullptr);
 
@@ -104,8 +104,11 @@ TEST_F(SessionTest, AStartThatMustEndCreatesLoadsAndSavesNothing) {
                             ? std::distance(std::filesystem::directory_iterator(dataDir), {})
                             : 0;
 
-    const StoreStart start = OpenStores(settings);
-    EXPECT_EQ(start.refusal, c.refusal);
+    EXPECT_EQ(OpenStores(settings), c.refusal);
+    running.reset();
+    if (what != "data directory is a file") {
+      EXPECT_TRUE(SingleInstanceLock(dataDir).held());  // the lock given up too
+    }
     EXPECT_EQ(Backups, nullptr);
     EXPECT_EQ(Optionen, nullptr);
     if (std::filesystem::is_directory(dataDir)) {
@@ -116,7 +119,7 @@ TEST_F(SessionTest, AStartThatMustEndCreatesLoadsAndSavesNothing) {
 }
 
 TEST_F(SessionTest, AFailedSaveIsReportedAndTheOtherStoreIsStillSaved) {
-  ASSERT_EQ(OpenStores(settings).refusal, std::nullopt);
+  ASSERT_EQ(OpenStores(settings), std::nullopt);
   Backups->AddBackup("Briefe", "/ziel", 0.0, 0.0);
   // A directory where the settings file should be: it cannot be replaced.
   temp.makeDir("arkivo.ini");
