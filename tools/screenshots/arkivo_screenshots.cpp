@@ -120,7 +120,14 @@ int Run(QApplication& app, const QString& folder) {
   Pictures pictures(folder, boxes);
 
   // As the program starts, with settings of its first start.
-  auto form = std::make_unique<TForm1>();
+  const TForm1::Dialogs dialogs = TForm1::CreateDialogs();
+  auto* neu = dialogs.neu;
+  auto* check = dialogs.check;
+  auto* kopie = dialogs.kopie;
+  auto* rest = dialogs.rest;
+  auto* synNeu = dialogs.synNeu;
+  auto* about = dialogs.about;
+  auto form = std::make_unique<TForm1>(dialogs);
   if (!form->FormCreate()) throw std::runtime_error("the main window did not start");
   Optionen->SetLastBackup(kShownBackup);
   Optionen->SetMainFormPos(0, 0);
@@ -128,14 +135,6 @@ int Run(QApplication& app, const QString& folder) {
   Optionen->Setneuformpos(0, 0, 0);
   Optionen->SetCB1(false);
   Optionen->SetCheckDirDate(false);
-  auto* neu = new TFNeu(form.get());
-  auto* check = new TFCheck(form.get());
-  auto* kopie = new TFKopie(form.get());
-  auto* rest = new TFRest(form.get());
-  check->UseCompletionDialog(rest);
-  auto* synNeu = new TFSynNeu(form.get());
-  auto* about = new Tabout(form.get());
-  form->UseDialogs(neu, check, kopie, synNeu, about);
   form->show();
   form->activateWindow();
   if (!WaitFor([&] { return form->isActiveWindow(); })) pictures.fail("main window not active");
