@@ -4,6 +4,8 @@
 #include "arkivo/windows/form1.h"
 #include "shared/widgets/desktop.h"
 
+using namespace widgets;
+
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   DesktopSession session(app, "Arkivo");

@@ -84,13 +84,13 @@ inline void GenerateLarge(const fs::path& root, int files, int mebibytes) {
 // ------------------------------------------------------------------ the run
 
 // A run display that counts the engine's message passes.
-class CountingDisplay : public RunDisplay {
+class CountingDisplay : public engine::RunDisplay {
  public:
   int pumps = 0;
 };
 
 // Answers "Ja" to the target question and "Nein" to everything else; prints every box.
-class BenchBoxes : public BoxPresenter {
+class BenchBoxes : public shared::BoxPresenter {
  public:
   void beep() override {}
   void showInformation(const std::string& text) override { std::cerr << "box: " << text << "\n"; }
@@ -101,7 +101,7 @@ class BenchBoxes : public BoxPresenter {
   }
 };
 
-class NoLauncher : public Launcher {
+class NoLauncher : public shared::Launcher {
  public:
   int startFile(const std::string&, const std::string&, const std::string&, int) override {
     return 42;
@@ -121,20 +121,20 @@ struct RunOptions {
 // "engine_seconds=<s> copied=<n> status=<RunStatus> pumps=<n>".
 template <typename MakeDisplay>
 int RunBackupBench(const RunOptions& options, MakeDisplay makeDisplay) {
-  if (!options.flush) SetFileSystemFlushForTesting([](int) { return 0; });
+  if (!options.flush) platform::SetFileSystemFlushForTesting([](int) { return 0; });
   BenchBoxes boxes;
   NoLauncher launcher;
-  SetBoxPresenter(&boxes);
-  SetLauncher(&launcher);
+  shared::SetBoxPresenter(&boxes);
+  shared::SetLauncher(&launcher);
   Backups = std::make_unique<tBackups>();
   CurrentBackup = Backups->AddBackup("Bench", options.targetRoot, 0.0, 0.0);
 
   std::unique_ptr<CountingDisplay> display =
       makeDisplay(options.source, AddBackslash(options.targetRoot) + LastLevel(options.source));
-  BackupRun run(*display);
+  engine::BackupRun run(*display);
   run.FullBackup = options.full;
   // Supplementary: the last backup is now, so nothing written before counts as changed.
-  if (!run.FullBackup) run.CutOff = PackedFileTime(std::time(nullptr));
+  if (!run.FullBackup) run.CutOff = platform::PackedFileTime(std::time(nullptr));
 
   const auto start = std::chrono::steady_clock::now();
   run.RunBackup();
@@ -144,8 +144,8 @@ int RunBackupBench(const RunOptions& options, MakeDisplay makeDisplay) {
               run.TotalCopied, run.RunStatus, display->pumps);
   display.reset();
   Backups.reset();
-  SetBoxPresenter(nullptr);
-  SetLauncher(nullptr);
+  shared::SetBoxPresenter(nullptr);
+  shared::SetLauncher(nullptr);
   return run.RunStatus == 0 ? 0 : 1;
 }
 

@@ -31,6 +31,9 @@
 #include "shared/grundprc.h"
 #include "shared/launcher.h"
 
+using namespace engine;
+using namespace shared;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

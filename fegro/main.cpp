@@ -3,6 +3,8 @@
 #include "fegro/window/tform1.h"
 #include "shared/widgets/desktop.h"
 
+using namespace widgets;
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   DesktopSession session(app, "Fegro");

@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+namespace shared {
+
 namespace {
 BoxPresenter* presenter = nullptr;
 }
@@ -12,3 +14,5 @@ BoxPresenter& CurrentBoxPresenter() {
   assert(presenter && "no box presenter set");
   return *presenter;
 }
+
+}  // namespace shared

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace shared {
+
 class BoxPresenter {
  public:
   virtual ~BoxPresenter() = default;
@@ -19,3 +21,5 @@ class BoxPresenter {
 // The presenter in use; must be set before the first box is shown.
 void SetBoxPresenter(BoxPresenter* presenter);
 BoxPresenter& CurrentBoxPresenter();
+
+}  // namespace shared

@@ -8,6 +8,8 @@
 
 #include "shared/datevalue.h"
 
+using namespace shared;
+
 namespace {
 
 std::function<double()> testClock;

@@ -7,6 +7,10 @@
 
 #include "shared/platform/filetime.h"
 
+namespace shared {
+
+using namespace platform;
+
 namespace {
 
 constexpr int64_t kMillisecondsPerDay = 24 * 60 * 60 * 1000;
@@ -95,3 +99,5 @@ int32_t DateValueToPacked(double value) {
   DecodeTime(value, hour, minute, second, millisecond);
   return PackDosTime(year, month, day, hour, minute, second);
 }
+
+}  // namespace shared

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace shared {
+
 bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
 bool IsValidDate(int year, int month, int day);
@@ -18,3 +20,5 @@ double EncodeTime(int hour, int minute, int second, int millisecond);
 void DecodeTime(double value, int& hour, int& minute, int& second, int& millisecond);
 // A moment as packed file time (filetime.h).
 int32_t DateValueToPacked(double value);
+
+}  // namespace shared

@@ -6,6 +6,8 @@
 #include "shared/boxpresenter.h"
 #include "shared/textutil.h"
 
+using namespace shared;
+
 std::string ErrorFileName;
 
 namespace {

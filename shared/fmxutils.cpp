@@ -3,6 +3,9 @@
 #include "shared/launcher.h"
 #include "shared/platform/fileservices.h"
 
+using namespace platform;
+using namespace shared;
+
 bool FileHasAttribute(const std::string& path, uint16_t mask) {
   const int attributes = GetFileAttributes(path);
   return attributes != -1 && (attributes & mask) == mask;

@@ -11,6 +11,9 @@
 #include "shared/platform/process.h"
 #include "shared/textutil.h"
 
+using namespace platform;
+using namespace shared;
+
 namespace {
 
 constexpr size_t kMaxExtensionLength = 255;

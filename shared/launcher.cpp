@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+namespace shared {
+
 namespace {
 Launcher* launcher = nullptr;
 }
@@ -12,3 +14,5 @@ Launcher& CurrentLauncher() {
   assert(launcher && "no launcher set");
   return *launcher;
 }
+
+}  // namespace shared

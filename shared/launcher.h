@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace shared {
+
 // The show mode every caller passes: the window in its current size and position.
 inline constexpr int kShowNormal = 5;
 // startFile's result when nothing is there to open the file with.
@@ -24,3 +26,5 @@ class Launcher {
 
 void SetLauncher(Launcher* launcher);
 Launcher& CurrentLauncher();
+
+}  // namespace shared

@@ -6,6 +6,9 @@
 #include "shared/textutil.h"
 #include "shared/timeproc.h"
 
+using namespace platform;
+using namespace shared;
+
 namespace {
 
 // Only one scan may run at a time in the program; the progress dialog lets the

@@ -2,6 +2,10 @@
 
 #include "shared/platform/encoding.h"
 
+namespace shared {
+
+using namespace platform;
+
 namespace {
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -86,3 +90,5 @@ std::string TrimText(std::string_view text) {
   while (end > begin && IsTrimmed(text[end - 1])) --end;
   return std::string(text.substr(begin, end - begin));
 }
+
+}  // namespace shared

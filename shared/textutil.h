@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace shared {
+
 size_t CharCount(std::string_view text);
 // The first n characters.
 std::string LeftChars(std::string_view text, size_t n);
@@ -16,3 +18,5 @@ std::string MidChars(std::string_view text, size_t first, size_t n);
 std::string AnsiUpperCase(std::string_view text);
 // Leading and trailing blanks and control characters removed.
 std::string TrimText(std::string_view text);
+
+}  // namespace shared

@@ -8,6 +8,8 @@
 #include "shared/errorbox.h"
 #include "shared/textutil.h"
 
+using namespace shared;
+
 namespace {
 
 // Characters from position `first` (1 = the first character), as many as there are.

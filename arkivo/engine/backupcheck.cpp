@@ -11,6 +11,10 @@
 #include "shared/platform/textfile.h"
 #include "shared/timeproc.h"
 
+namespace engine {
+
+using namespace platform;
+
 namespace {
 
 constexpr int32_t kShownDirectoryLength = 50;
@@ -27,7 +31,7 @@ std::string CountFileLine(const std::string& line) {
 }  // namespace
 
 bool BackupCheck::PassesExclusions(std::string_view name) const {
-  return ::PassesExclusions(name, ExcludedExtensions, ExcludedFiles);
+  return engine::PassesExclusions(name, ExcludedExtensions, ExcludedFiles);
 }
 
 void BackupCheck::Cancel() { CheckCancel = kRunCancelled; }
@@ -169,3 +173,5 @@ void BackupCheck::SaveCountFile() const {
                  IntText(code) + ").",
              true);
 }
+
+}  // namespace engine

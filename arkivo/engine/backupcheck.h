@@ -13,6 +13,8 @@
 #include "arkivo/engine/checkdisplay.h"
 #include "arkivo/engine/walkrule.h"
 
+namespace engine {
+
 // One directory that lacks files: the fields of its report line, kept whole, since a
 // name may hold "*", the line's field separator.
 struct MissingFiles {
@@ -80,3 +82,5 @@ class BackupCheck {
   bool rowUnreadable_ = false;
   bool anyUnreadable_ = false;
 };
+
+}  // namespace engine

@@ -10,8 +10,12 @@
 #include "shared/platform/targetlevel.h"
 #include "shared/timeproc.h"
 
+namespace engine {
+
+using namespace platform;
+
 bool BackupCompletion::PassesExclusions(std::string_view name) const {
-  return ::PassesExclusions(name, ExcludedExtensions, ExcludedFiles);
+  return engine::PassesExclusions(name, ExcludedExtensions, ExcludedFiles);
 }
 
 void BackupCompletion::FillRows(const CheckReport& report) {
@@ -146,3 +150,5 @@ void BackupCompletion::AutomaticRun() {
 }
 
 void BackupCompletion::Stop() { CopyStatus = kRunCancelled; }
+
+}  // namespace engine

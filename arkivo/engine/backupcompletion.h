@@ -12,6 +12,8 @@
 #include "arkivo/engine/backupcheck.h"
 #include "arkivo/engine/completiondisplay.h"
 
+namespace engine {
+
 // One directory of the completion list. Its files are those of source + relative; they
 // go to target + relative.
 struct CompletionRow {
@@ -73,3 +75,5 @@ class BackupCompletion {
   CompletionDisplay& display_;
   std::string sourcePath_;  // reused for every file
 };
+
+}  // namespace engine

@@ -16,6 +16,11 @@
 #include "shared/textutil.h"
 #include "shared/timeproc.h"
 
+namespace engine {
+
+using namespace platform;
+using namespace shared;
+
 namespace {
 
 // Counts below this are shown for every file, above it for every such step.
@@ -62,7 +67,7 @@ int32_t BackupCutOff(double lastDate, double lastTime) {
 bool BackupRun::IsChanged(const FileEntry& entry) const { return CutOff < entry.packedTime; }
 
 bool BackupRun::PassesExclusions(std::string_view name) const {
-  return ::PassesExclusions(name, ExcludedExtensions, ExcludedFiles);
+  return engine::PassesExclusions(name, ExcludedExtensions, ExcludedFiles);
 }
 
 void BackupRun::AddCancelNote() {
@@ -277,3 +282,5 @@ void BackupRun::RunBackup() {
     ShowInfo(std::string("Unerwarteter Fehler: ") + failure.what(), true);
   }
 }
+
+}  // namespace engine

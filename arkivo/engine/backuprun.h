@@ -13,6 +13,8 @@
 #include "arkivo/engine/walkrule.h"
 #include "shared/platform/fileservices.h"
 
+namespace engine {
+
 // RunStatus values besides the codes of CopyOneFile.
 constexpr int32_t kRunUnexpectedFailure = 1;
 constexpr int32_t kRunCancelled = 999;
@@ -68,7 +70,7 @@ class BackupRun {
 
   void CopyTree(const std::string& sourceRoot, const std::string& targetRoot,
                 const std::string& relativePath, bool directoryFlag);
-  bool IsChanged(const FileEntry& entry) const;
+  bool IsChanged(const platform::FileEntry& entry) const;
   bool PassesExclusions(std::string_view name) const;
   void ReportCopyError(int32_t code, const std::string& source, const std::string& targetDirectory);
   void AddCancelNote();
@@ -93,3 +95,5 @@ class BackupRun {
   std::string sourcePath_;
   std::string currentFileText_;
 };
+
+}  // namespace engine

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace engine {
+
 class CheckDisplay {
  public:
   virtual ~CheckDisplay() = default;
@@ -39,3 +41,5 @@ class CheckDisplay {
   // millisecond).
   virtual void pump() = 0;
 };
+
+}  // namespace engine

@@ -4,7 +4,11 @@
 #include "shared/grundprc.h"
 #include "shared/textutil.h"
 
-std::string TargetDirectory(const std::string& target, const std::string& sourceDirectory) {
+namespace engine {
+
+using namespace shared;
+
+std::string RowTargetDirectory(const std::string& target, const std::string& sourceDirectory) {
   return AddBackslash(target) + LastLevel(sourceDirectory);
 }
 
@@ -18,6 +22,8 @@ CheckStart PrepareCheck(int32_t backup, const std::string& target,
   start.ExcludedExtensions = UpperListText(backup, kExtensionListKind);
   start.ExcludedFiles = UpperListText(backup, kExclusionListKind);
   for (const std::string& source : sourceDirectories)
-    start.Rows.push_back(source + "\r" + TargetDirectory(target, source) + "\r?");
+    start.Rows.push_back(source + "\r" + RowTargetDirectory(target, source) + "\r?");
   return start;
 }
+
+}  // namespace engine

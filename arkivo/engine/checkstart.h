@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+
 struct CheckStart {
   std::string ExcludedExtensions;  // upper case, one pattern per line, each ended by CR LF
   std::string ExcludedFiles;       // upper case, one full path per line, each ended by CR LF
@@ -15,7 +17,7 @@ struct CheckStart {
 
 // The directory that mirrors a source directory: the target with "/" followed by the
 // source's last level (the target itself with "/" for the root "/").
-std::string TargetDirectory(const std::string& target, const std::string& sourceDirectory);
+std::string RowTargetDirectory(const std::string& target, const std::string& sourceDirectory);
 
 // A list file of the definition `backup` (kind as for tBackups::ReadListText) in upper
 // case, every line followed by CR LF; empty for a missing file.
@@ -25,3 +27,5 @@ std::string UpperListText(int32_t backup, int kind);
 // a missing list excludes nothing) with the target and source directories it shows.
 CheckStart PrepareCheck(int32_t backup, const std::string& target,
                         const std::vector<std::string>& sourceDirectories);
+
+}  // namespace engine

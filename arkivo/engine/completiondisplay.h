@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace engine {
+
 struct CompletionRow;
 
 class CompletionDisplay {
@@ -35,3 +37,5 @@ class CompletionDisplay {
   // once a millisecond) and paints at most at the screen's frame rate.
   virtual void pump() = 0;
 };
+
+}  // namespace engine

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace engine {
+
 class RunDisplay {
  public:
   virtual ~RunDisplay() = default;
@@ -46,3 +48,5 @@ class RunDisplay {
   // The definition's name as the dialog's name label shows it.
   virtual std::string definitionName() const = 0;
 };
+
+}  // namespace engine

@@ -9,6 +9,10 @@
 #include "shared/platform/textfile.h"
 #include "shared/timeproc.h"
 
+namespace engine {
+
+using namespace platform;
+
 std::string ReportMoment(double now) {
   const double today = std::floor(now);
   return "am " + DateText(4, today) + " um " + InsertTimeColon(TimeText(now - today)) + " Uhr.";
@@ -45,3 +49,5 @@ bool BackupRun::WriteRunReport() {
   OpenInTextEditor(logPath);
   return true;
 }
+
+}  // namespace engine

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+
 struct RunStart {
   // A full run copies every file; a supplementary run only files changed after the
   // last backup.
@@ -25,3 +27,5 @@ RunStart PrepareRun(int32_t backup, const std::string& target,
                     const std::vector<std::string>& sourceDirectories,
                     const std::string& lastDateText, const std::string& lastTimeText,
                     bool fullChosen);
+
+}  // namespace engine

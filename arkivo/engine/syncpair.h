@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace engine {
+
 enum class PairCheck {
   kIncomplete,  // a directory is not given
   kMissing,     // both are given; at least one is not there now
@@ -10,3 +12,5 @@ enum class PairCheck {
 };
 
 PairCheck CheckDirectoryPair(const std::string& first, const std::string& second);
+
+}  // namespace engine

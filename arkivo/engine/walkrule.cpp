@@ -2,6 +2,10 @@
 
 #include "shared/grundprc.h"
 
+namespace engine {
+
+using namespace platform;
+
 std::string TargetRootOf(const std::string& rowTargetDirectory) {
   const std::string root = CutLastLevel(rowTargetDirectory);
   return root.empty() && rowTargetDirectory.starts_with('/') ? "/" : root;
@@ -27,3 +31,5 @@ bool WalkRule::TakesPart(const FileEntry& entry) {
       return true;
   }
 }
+
+}  // namespace engine

@@ -19,6 +19,8 @@
 
 #include "shared/platform/fileservices.h"
 
+namespace engine {
+
 // The target root of a row: its target directory without the last level, "/" for a
 // target directory directly below "/". (The main window forms a row's target
 // directory as the definition's target, "/" and the source's last level.)
@@ -33,22 +35,24 @@ class WalkRule {
   // True when the walk takes the entry: a file or link to copy or count, a directory
   // to descend into. A target that does not exist yet is looked for again at each
   // directory entry until it does (the run makes it with its first copy).
-  bool TakesPart(const FileEntry& entry);
+  bool TakesPart(const platform::FileEntry& entry);
 
  private:
   // A directory known by its path until its identity is found.
   struct Known {
     Known(std::string knownPath, bool followLinksOnTheWay)
         : path(std::move(knownPath)), followLinks(followLinksOnTheWay) {}
-    bool Is(const FileIdentity& other);
+    bool Is(const platform::FileIdentity& other);
 
     std::string path;
     bool followLinks;
     bool found = false;
-    FileIdentity identity;
+    platform::FileIdentity identity;
   };
 
   std::string targetRoot_;
   Known root_;
   Known rowTarget_;
 };
+
+}  // namespace engine

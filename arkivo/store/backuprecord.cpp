@@ -7,6 +7,8 @@
 
 #include "shared/platform/encoding.h"
 
+using namespace platform;
+
 namespace {
 
 // Offsets of the fields in the record.

@@ -9,6 +9,9 @@
 #include "shared/textutil.h"
 #include "shared/timeproc.h"
 
+using namespace platform;
+using namespace shared;
+
 std::unique_ptr<tBackups> Backups;
 int32_t CurrentBackup = 0;
 

@@ -9,6 +9,11 @@
 #include "shared/textutil.h"
 #include "shared/timeproc.h"
 
+namespace store {
+
+using namespace platform;
+using namespace shared;
+
 namespace {
 
 constexpr char kPatternPoolFile[] = "extens.dat";
@@ -113,3 +118,5 @@ std::optional<std::string> ExistingLogFile(int32_t backup) {
   if (!FileExists(log)) return std::nullopt;
   return log;
 }
+
+}  // namespace store

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace store {
+
 // The pool before extens.dat has been written.
 inline const std::vector<std::string> kBuiltInPatterns = {"*.~pa", "*.bak", "*.dbx", "*.wbk"};
 
@@ -57,3 +59,5 @@ ListEntries AcceptListLines(const std::vector<std::string>& names);
 
 // The path of the definition's log file; nullopt when there is no such file.
 std::optional<std::string> ExistingLogFile(int32_t backup);
+
+}  // namespace store

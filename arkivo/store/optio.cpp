@@ -6,6 +6,8 @@
 #include "shared/platform/fileservices.h"
 #include "shared/platform/textfile.h"
 
+using namespace platform;
+
 std::unique_ptr<toptionen> Optionen;
 
 namespace {

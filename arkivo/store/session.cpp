@@ -6,6 +6,10 @@
 #include "arkivo/store/optio.h"
 #include "shared/platform/process.h"
 
+namespace store {
+
+using namespace platform;
+
 namespace {
 
 std::string UnreadableFileText(const std::string& path) {
@@ -77,3 +81,5 @@ std::vector<std::string> CloseStores(const std::string& shownName, int32_t left,
   heldLock.reset();
   return failures;
 }
+
+}  // namespace store

@@ -9,6 +9,8 @@
 
 #include "shared/grundprc.h"
 
+namespace store {
+
 // Takes the data directory's lock (one copy per data directory: two would overwrite
 // each other's arkivo.dat), creates both stores and loads them from their files. The
 // lock is held until CloseStores; a lock still held from an earlier call is given up
@@ -24,3 +26,5 @@ std::optional<std::string> OpenStores(const std::string& settingsPath = IniFileN
 // gives one text for the user, in this order.
 std::vector<std::string> CloseStores(const std::string& shownName, int32_t left, int32_t top,
                                      const std::string& settingsPath = IniFileName());
+
+}  // namespace store

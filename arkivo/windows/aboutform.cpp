@@ -7,6 +7,8 @@
 #include "shared/grundprc.h"
 #include "ui_aboutform.h"
 
+using namespace windows;
+
 namespace {
 
 constexpr int kDesignLeft = 366;

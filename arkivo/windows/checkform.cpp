@@ -11,6 +11,10 @@
 #include "shared/widgets/qtext.h"
 #include "ui_checkform.h"
 
+using namespace engine;
+using namespace widgets;
+using namespace windows;
+
 namespace {
 
 constexpr int kMinimumWidth = 555;

@@ -32,7 +32,7 @@ namespace Ui {
 class TFCheck;
 }
 
-class TFCheck final : public QDialog, public CheckDisplay {
+class TFCheck final : public QDialog, public engine::CheckDisplay {
   Q_OBJECT
 
  public:
@@ -98,14 +98,14 @@ class TFCheck final : public QDialog, public CheckDisplay {
 
   std::unique_ptr<Ui::TFCheck> ui_;
   TFRest* FRest;
-  BackupCheck check_;
+  engine::BackupCheck check_;
   bool checkPending_ = false;  // from the show to the activation
   bool running_ = false;
   bool completionMode_ = false;
   bool closeRequested_ = false;
 
   // Progress kept at every step, put on the screen at most at the frame rate.
-  ProgressPacer pacer_;
+  widgets::ProgressPacer pacer_;
   bool progressChanged_ = false;
   QString directoryText_;
   QString sourceTotal_;

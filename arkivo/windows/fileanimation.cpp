@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace windows {
+
 namespace {
 
 constexpr int kFrameIntervalMs = 50;
@@ -104,3 +106,5 @@ void FileAnimation::paintSearch(QPainter& painter) {
   painter.setBrush(QColor(200, 230, 255, 180));
   painter.drawEllipse(centre, lens, lens);
 }
+
+}  // namespace windows

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace windows {
+
 class FileAnimation final : public QWidget {
   Q_OBJECT
 
@@ -36,3 +38,5 @@ class FileAnimation final : public QWidget {
   Kind kind_ = Kind::Copy;
   int frame_ = 0;
 };
+
+}  // namespace windows

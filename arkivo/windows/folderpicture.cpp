@@ -6,6 +6,8 @@
 
 #include "arkivo/windows/windowstyle.h"
 
+namespace windows {
+
 namespace {
 
 constexpr int kSize = 16;
@@ -51,3 +53,5 @@ QIcon FolderPicture() {
                  QIcon::Disabled);
   return icon;
 }
+
+}  // namespace windows

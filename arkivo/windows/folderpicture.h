@@ -3,5 +3,9 @@
 
 #include <QIcon>
 
+namespace windows {
+
 // A yellow folder with a navy outline, 16 x 16 pixels; the disabled state is drawn grey.
 QIcon FolderPicture();
+
+}  // namespace windows

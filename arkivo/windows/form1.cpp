@@ -30,6 +30,12 @@
 #include "shared/widgets/qtext.h"
 #include "ui_form1.h"
 
+using namespace engine;
+using namespace shared;
+using namespace store;
+using namespace widgets;
+using namespace windows;
+
 namespace {
 
 const QColor kMemoGrey(230, 230, 230);

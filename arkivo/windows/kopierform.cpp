@@ -10,6 +10,9 @@
 #include "shared/widgets/qtext.h"
 #include "ui_kopierform.h"
 
+using namespace widgets;
+using namespace windows;
+
 namespace {
 
 // Bounds of the dialog while the settings hold none (a fresh settings file).

@@ -16,7 +16,7 @@ namespace Ui {
 class TFKopie;
 }
 
-class TFKopie final : public QDialog, public RunDisplay {
+class TFKopie final : public QDialog, public engine::RunDisplay {
   Q_OBJECT
 
  public:
@@ -90,10 +90,10 @@ class TFKopie final : public QDialog, public RunDisplay {
   void paintProgress();
 
   std::unique_ptr<Ui::TFKopie> ui_;
-  BackupRun run_;
+  engine::BackupRun run_;
   bool running_ = false;
   QString currentFileText_;
   QString countText_;
   bool progressChanged_ = false;
-  ProgressPacer pacer_;
+  widgets::ProgressPacer pacer_;
 };

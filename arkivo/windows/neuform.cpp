@@ -22,6 +22,11 @@
 #include "shared/widgets/qtext.h"
 #include "ui_neuform.h"
 
+using namespace shared;
+using namespace store;
+using namespace widgets;
+using namespace windows;
+
 namespace {
 
 // Client sizes: the window is 500 x 595 with its frame, at least 470 wide.

@@ -9,6 +9,11 @@
 #include "shared/widgets/qtext.h"
 #include "ui_neusynform.h"
 
+using namespace engine;
+using namespace shared;
+using namespace widgets;
+using namespace windows;
+
 namespace {
 
 constexpr int kDesignLeft = 294;

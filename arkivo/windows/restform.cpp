@@ -16,6 +16,10 @@
 #include "shared/widgets/qtext.h"
 #include "ui_restform.h"
 
+using namespace engine;
+using namespace widgets;
+using namespace windows;
+
 namespace {
 
 constexpr int kFileListWidth = 300;

@@ -25,7 +25,7 @@ namespace Ui {
 class TFRest;
 }
 
-class TFRest final : public QDialog, public CompletionDisplay {
+class TFRest final : public QDialog, public engine::CompletionDisplay {
   Q_OBJECT
 
  public:
@@ -37,11 +37,11 @@ class TFRest final : public QDialog, public CompletionDisplay {
 
   // Fills the dialog from the report (the filter texts are the check's) and shows it
   // modally; returns when it has been closed.
-  void ShowReport(const CheckReport& report, const std::string& excludedExtensions,
+  void ShowReport(const engine::CheckReport& report, const std::string& excludedExtensions,
                   const std::string& excludedFiles);
 
   // The completion this dialog shows.
-  const BackupCompletion& completion() const { return completion_; }
+  const engine::BackupCompletion& completion() const { return completion_; }
 
   // Handlers.
   void LV1Change(int row);
@@ -56,7 +56,7 @@ class TFRest final : public QDialog, public CompletionDisplay {
 
   // CompletionDisplay
   void clearRows() override;
-  void addRow(const CompletionRow& row) override;
+  void addRow(const engine::CompletionRow& row) override;
   void removeRow(size_t row) override;
   void setRowTicked(size_t row, bool ticked) override;
   void setRowCountText(size_t row, const std::string& text) override;
@@ -92,7 +92,7 @@ class TFRest final : public QDialog, public CompletionDisplay {
   std::unique_ptr<Ui::TFRest> ui_;
   QFileSystemModel* files_;
   FilesOnly* filesOnly_;
-  BackupCompletion completion_;
+  engine::BackupCompletion completion_;
   bool autoRunPending_ = false;
   bool closeRequested_ = false;
   bool fillingList_ = false;
@@ -100,7 +100,7 @@ class TFRest final : public QDialog, public CompletionDisplay {
   std::string shownDirectory_ = "/";  // the list is changed by the completion, not the user
   // The list changes once a directory: ten times a second is enough to follow it, and
   // painting a whole list costs more than a label.
-  ProgressPacer pacer_{std::chrono::milliseconds(100)};
+  widgets::ProgressPacer pacer_{std::chrono::milliseconds(100)};
   // In completion mode the file list is filled when the automatic run has ended, so
   // that reading a directory does not compete with the copies.
   bool fileListPending_ = false;

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace windows {
+
 namespace {
 
 QFont PixelFont(const QString& family, int pixels, bool bold) {
@@ -52,3 +54,5 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
   colours.setColor(QPalette::Text, colour);
   widget->setPalette(colours);
 }
+
+}  // namespace windows

@@ -8,6 +8,8 @@
 
 class QWidget;
 
+namespace windows {
+
 QFont SansFont(int pixels, bool bold = false);
 QFont SerifFont(int pixels);
 QFont ArialFont(int pixels, bool bold = false);
@@ -27,3 +29,5 @@ inline const QColor kStripYellow(255, 245, 125);
 inline const QColor kGoldYellow(253, 226, 121);
 inline const QColor kGreen(0, 128, 0);
 inline const QColor kRed(255, 0, 0);
+
+}  // namespace windows

@@ -10,6 +10,11 @@
 #include "shared/platform/textfile.h"
 #include "shared/textutil.h"
 
+namespace fegro {
+
+using namespace platform;
+using namespace shared;
+
 namespace {
 
 // Marker and count of a directory as it is now; rows that may not be emptied are
@@ -176,3 +181,5 @@ void EndOfCountdown(DirectoryList& list, CountdownWindow& window) {
   list.SaveList();
   window.CloseWindow();
 }
+
+}  // namespace fegro

@@ -8,6 +8,8 @@
 
 #include "shared/platform/cleanablefolder.h"
 
+namespace fegro {
+
 // Markers of a row.
 inline constexpr const char* kMarkerMissing = "?";
 inline constexpr const char* kMarkerCleaned = ">";
@@ -18,7 +20,7 @@ struct ListRow {
   std::string count;      // files below the directory as last counted; "" never counted
   // What the last look at the directory found; any check but kCleanable and
   // kMissing keeps the row from being emptied.
-  FolderCheck check = FolderCheck::kMissing;
+  platform::FolderCheck check = platform::FolderCheck::kMissing;
 };
 
 // What LoadList found.
@@ -118,3 +120,5 @@ class CountdownWindow {
 // The end of the countdown, in this order: stop the countdown, empty all listed
 // directories, save the list, close the window (which ends the program).
 void EndOfCountdown(DirectoryList& list, CountdownWindow& window);
+
+}  // namespace fegro

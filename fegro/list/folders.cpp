@@ -4,6 +4,8 @@
 #include "shared/platform/fileservices.h"
 #include "shared/platform/treewalk.h"
 
+using namespace platform;
+
 int32_t DeleteDirectoryContents(const std::string& directory) {
   return DeleteFolderContents(OpenCleanableFolder(directory));
 }

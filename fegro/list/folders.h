@@ -14,9 +14,9 @@
 // (see shared/platform/treewalk.h). Returns the number of files whose deletion
 // failed.
 int32_t DeleteDirectoryContents(const std::string& directory);
-int32_t DeleteFolderContents(const CleanableFolder& folder);
+int32_t DeleteFolderContents(const platform::CleanableFolder& folder);
 // The files below the folder (any depth); 0 unless it is cleanable.
-int32_t CountFolderFiles(const CleanableFolder& folder);
+int32_t CountFolderFiles(const platform::CleanableFolder& folder);
 
 // Appends the full path of every subdirectory (hidden ones included, links left
 // out) in the order the file system gives them; true when the list then has at least

@@ -4,6 +4,10 @@
 
 #include "shared/textutil.h"
 
+namespace fegro {
+
+using namespace shared;
+
 namespace {
 
 std::locale UserLocale() {
@@ -25,3 +29,5 @@ int TextOrder::Compare(const std::string& a, const std::string& b) const {
   return collate.compare(foldedA.data(), foldedA.data() + foldedA.size(), foldedB.data(),
                          foldedB.data() + foldedB.size());
 }
+
+}  // namespace fegro

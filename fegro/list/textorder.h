@@ -4,6 +4,8 @@
 #include <locale>
 #include <string>
 
+namespace fegro {
+
 class TextOrder {
  public:
   // Takes the locale that the environment names now (LC_ALL, LC_COLLATE, LANG); the
@@ -15,3 +17,5 @@ class TextOrder {
  private:
   std::locale locale_;
 };
+
+}  // namespace fegro

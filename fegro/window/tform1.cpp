@@ -18,6 +18,11 @@
 #include "shared/widgets/qtext.h"
 #include "ui_tform1.h"
 
+using namespace fegro;
+using namespace platform;
+using namespace shared;
+using namespace widgets;
+
 namespace {
 
 constexpr int kMarkerColumn = 0;

@@ -17,7 +17,7 @@ class QMenu;
 class QModelIndex;
 class QTimer;
 
-class TForm1 final : public QWidget, public ListDisplay, public CountdownWindow {
+class TForm1 final : public QWidget, public fegro::ListDisplay, public fegro::CountdownWindow {
   Q_OBJECT
 
  public:
@@ -81,7 +81,7 @@ class TForm1 final : public QWidget, public ListDisplay, public CountdownWindow 
   void SetAllChecks(const std::function<Qt::CheckState(Qt::CheckState)>& newState);
 
   std::unique_ptr<Ui::TForm1> ui_;
-  DirectoryList list_;
+  fegro::DirectoryList list_;
   QTimer* Timer1;
   QMenu* Pop;
   QMenu* Pop2;

@@ -10,6 +10,8 @@
 
 #include "shared/platform/datalocation.h"
 
+namespace platform {
+
 namespace {
 
 // As many links as the kernel follows in one path.
@@ -149,3 +151,5 @@ CleanableFolder OpenCleanableFolder(const std::string& path) {
   if (IsProtected(folder->get())) return Result(FolderCheck::kProtected);
   return {FolderCheck::kCleanable, std::move(folder)};
 }
+
+}  // namespace platform

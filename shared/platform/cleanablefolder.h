@@ -8,6 +8,8 @@
 
 #include "shared/platform/fdguard.h"
 
+namespace platform {
+
 enum class FolderCheck {
   kCleanable,    // an existing directory that may be emptied
   kMissing,      // no such directory, not a directory, or it cannot be opened
@@ -29,3 +31,5 @@ struct CleanableFolder {
 // inode. The root of another mounted file system may be emptied.
 // The home folder is HomeFolder (datalocation.h).
 CleanableFolder OpenCleanableFolder(const std::string& path);
+
+}  // namespace platform

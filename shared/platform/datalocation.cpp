@@ -14,6 +14,8 @@
 #include "shared/platform/fileservices.h"
 #include "shared/platform/process.h"
 
+namespace platform {
+
 namespace {
 
 constexpr char kDataDirName[] = "AKDaten/";
@@ -98,3 +100,5 @@ const DataLocation& ProgramDataLocation() {
   }();
   return location;
 }
+
+}  // namespace platform

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace platform {
+
 struct DataLocation {
   std::string dataDir;  // ends with "/"
   std::string settingsFile;
@@ -42,3 +44,5 @@ DataLocationFacts CurrentDataLocationFacts();
 // The first call also creates the settings file's folder when it is missing; a failure
 // shows when the settings are written.
 const DataLocation& ProgramDataLocation();
+
+}  // namespace platform

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+namespace platform {
+
 namespace {
 
 // Code points of the bytes 0x80-0x9F. The five bytes without a character keep the
@@ -105,3 +107,5 @@ std::string Utf8ToCp1252Replacing(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace platform

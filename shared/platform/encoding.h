@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+
 // Appends the character (at most U+10FFFF, no surrogate) as UTF-8.
 void AppendUtf8(std::string& out, char32_t codePoint);
 std::string Cp1252ToUtf8(std::string_view bytes);
@@ -15,3 +17,5 @@ bool FitsCp1252(std::string_view text);
 // Code page 1252 in any case: a character it cannot hold, and every byte that is not
 // part of valid UTF-8, becomes "?".
 std::string Utf8ToCp1252Replacing(std::string_view text);
+
+}  // namespace platform

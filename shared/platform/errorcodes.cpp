@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+namespace platform {
+
 namespace {
 
 struct Mapping {
@@ -59,3 +61,5 @@ int32_t ErrorCodeFromErrno(int err, bool pathMissing) {
     if (mapping.err == err) return mapping.code;
   return kErrorIoDevice;
 }
+
+}  // namespace platform

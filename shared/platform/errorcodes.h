@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace platform {
+
 constexpr int32_t kErrorFileNotFound = 2;
 constexpr int32_t kErrorPathNotFound = 3;
 constexpr int32_t kErrorAccessDenied = 5;
@@ -21,3 +23,5 @@ constexpr int32_t kErrorIoDevice = 1117;
 // Maps an errno value. ENOENT gives 2 when it concerns the file itself and 3 when it
 // concerns a directory on the way (pathMissing).
 int32_t ErrorCodeFromErrno(int err, bool pathMissing = false);
+
+}  // namespace platform

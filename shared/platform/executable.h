@@ -3,6 +3,10 @@
 
 #include <string>
 
+namespace platform {
+
 // True when the path leads (links followed) to a regular file with at least one
 // execute permission bit.
 bool HasExecutePermission(const std::string& path);
+
+}  // namespace platform

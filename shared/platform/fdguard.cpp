@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+namespace platform {
+
 FdGuard::~FdGuard() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -13,3 +15,5 @@ int FdGuard::close() {
   fd_ = -1;
   return result == 0 || errno == EINTR ? 0 : errno;  // after EINTR the descriptor is closed
 }
+
+}  // namespace platform

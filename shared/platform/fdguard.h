@@ -1,6 +1,8 @@
 // Owns one file descriptor: closes it on destruction unless closed explicitly.
 #pragma once
 
+namespace platform {
+
 class FdGuard {
  public:
   explicit FdGuard(int fd) : fd_(fd) {}
@@ -15,3 +17,5 @@ class FdGuard {
  private:
   int fd_;
 };
+
+}  // namespace platform

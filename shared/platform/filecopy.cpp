@@ -22,6 +22,8 @@
 #include "shared/platform/textfile.h"
 #include "shared/platform/xattrs.h"
 
+namespace platform {
+
 namespace {
 
 std::function<void()> copyStepHook;
@@ -401,3 +403,5 @@ void SetCopyStepHookForTesting(std::function<void()> hook) { copyStepHook = std:
 void SetFileSystemFlushForTesting(std::function<int(int fd)> flush) {
   flushForTesting = std::move(flush);
 }
+
+}  // namespace platform

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+
 // Copies `source` to root + "/" + relative (relative: the file's path below the root).
 //
 // Where it goes: the root is the target the user entered; it and the path to it may
@@ -45,3 +47,5 @@ void SetCopyStepHookForTesting(std::function<void()> hook);
 // Tests: stands for syncfs on a descriptor, returning 0 or an errno value (an empty
 // function restores syncfs).
 void SetFileSystemFlushForTesting(std::function<int(int fd)> flush);
+
+}  // namespace platform

@@ -11,6 +11,8 @@
 #include "shared/platform/errorcodes.h"
 #include "shared/platform/filetime.h"
 
+namespace platform {
+
 namespace {
 
 bool IsHiddenName(std::string_view name) {
@@ -219,3 +221,5 @@ int DeleteFileAt(const std::string& path) {
 int RemoveEmptyDirectory(const std::string& path) {
   return rmdir(path.c_str()) == 0 ? 0 : ErrorCodeFromErrno(errno, errno == ENOTDIR);
 }
+
+}  // namespace platform

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace platform {
+
 // Bits of the attribute word.
 constexpr uint16_t faReadOnly = 1;
 constexpr uint16_t faHidden = 2;
@@ -91,3 +93,5 @@ int CreateDirectories(const std::string& path);
 int DeleteFileAt(const std::string& path);
 // Removes an empty directory; 0 or an error code.
 int RemoveEmptyDirectory(const std::string& path);
+
+}  // namespace platform

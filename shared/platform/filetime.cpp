@@ -1,5 +1,7 @@
 #include "shared/platform/filetime.h"
 
+namespace platform {
+
 int32_t PackDosTime(int year, int month, int day, int hour, int minute, int second) {
   if (year < 1980) return 0;
   if (year > 2107) return PackDosTime(2107, 12, 31, 23, 59, 58);
@@ -16,3 +18,5 @@ int32_t PackedFileTime(std::time_t seconds) {
   return PackDosTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                      local.tm_min, local.tm_sec);
 }
+
+}  // namespace platform

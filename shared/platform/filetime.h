@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <ctime>
 
+namespace platform {
+
 // Packs a calendar time. Years before 1980 give 0; years after 2107 the largest value.
 int32_t PackDosTime(int year, int month, int day, int hour, int minute, int second);
 // Packs a file time (seconds since the epoch) as local time.
 int32_t PackedFileTime(std::time_t seconds);
+
+}  // namespace platform

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+namespace platform {
+
 namespace {
 
 std::string ReadProgramFilePath() {
@@ -43,3 +45,5 @@ SingleInstanceLock::SingleInstanceLock(const std::string& directory) {
 SingleInstanceLock::~SingleInstanceLock() {
   if (fd_ >= 0) close(fd_);
 }
+
+}  // namespace platform

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace platform {
+
 // Full path of the running program file, as /proc/self/exe named it when the program
 // started: a program file replaced or removed while the program runs does not change it.
 std::string ProgramFilePath();
@@ -26,3 +28,5 @@ class SingleInstanceLock {
   int fd_ = -1;
   bool alreadyExisted_ = false;
 };
+
+}  // namespace platform

@@ -12,6 +12,8 @@
 #include "shared/platform/fileservices.h"
 #include "shared/platform/xattrs.h"
 
+namespace platform {
+
 namespace {
 
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
@@ -165,3 +167,5 @@ CopySession::CopySession() { ++sessions; }
 CopySession::~CopySession() {
   if (--sessions == 0) ForgetTargetDirectory();
 }
+
+}  // namespace platform

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+
 struct TargetDirectory {
   int fd = -1;  // open until the next OpenTargetDirectory or the end of the copy session
   uint64_t device = 0;
@@ -49,3 +51,5 @@ class CopySession {
   CopySession(const CopySession&) = delete;
   CopySession& operator=(const CopySession&) = delete;
 };
+
+}  // namespace platform

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <string_view>
 
+namespace platform {
+
 namespace {
 
 // A handle that only serves as the base of lookups: no read permission is needed.
@@ -89,3 +91,5 @@ bool TargetLevel::HoldsFile(const std::string& name) {
   struct stat st;
   return fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode);
 }
+
+}  // namespace platform

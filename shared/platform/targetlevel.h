@@ -9,6 +9,8 @@
 #include <string>
 #include <unordered_set>
 
+namespace platform {
+
 class TargetLevel {
  public:
   // The level `directory`, a path that lies below the root or is the root (a trailing
@@ -35,3 +37,5 @@ class TargetLevel {
   bool listed_ = false;
   std::optional<std::unordered_set<std::string>> files_;  // the non-directory names
 };
+
+}  // namespace platform

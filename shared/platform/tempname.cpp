@@ -5,6 +5,8 @@
 
 #include <random>
 
+namespace platform {
+
 namespace {
 constexpr size_t kMaxNameBytesInTempName = 240;  // keeps the temporary name within 255 bytes
 }
@@ -41,3 +43,5 @@ int WriteAll(int fd, const char* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace platform

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 
+namespace platform {
+
 // "<directory>/.<name>.XXXXXX" with six random letters, in the directory of target
 // (".<name>.XXXXXX" for a bare name).
 std::string TempSiblingName(const std::string& target);
@@ -43,3 +45,5 @@ class TempEntryGuard {
 
 // Writes all bytes, continuing after partial writes; 0 or an errno value.
 int WriteAll(int fd, const char* data, size_t size);
+
+}  // namespace platform

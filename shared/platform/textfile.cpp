@@ -9,6 +9,8 @@
 #include "shared/platform/fdguard.h"
 #include "shared/platform/tempname.h"
 
+namespace platform {
+
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
@@ -151,3 +153,5 @@ int WriteFileAtomic(const std::string& linkedPath, const std::string& bytes) {
   guard.release();
   return 0;
 }
+
+}  // namespace platform

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+
 // Who may have written a file that was read: taken from the open file itself.
 struct FileOrigin {
   bool ownedByUser = false;       // the process's effective user owns it
@@ -39,3 +41,5 @@ bool ReadFileBytes(const std::string& path, std::string& bytes);
 // link (or a chain of them), the file it names is replaced beside itself and the link
 // stays. 0 or an error code.
 int WriteFileAtomic(const std::string& path, const std::string& bytes);
+
+}  // namespace platform

@@ -16,6 +16,8 @@
 #include "shared/platform/fdguard.h"
 #include "shared/platform/fileservices.h"
 
+namespace platform {
+
 namespace {
 
 // Directory descriptors kept open below the top; deeper trees reopen through "..".
@@ -264,3 +266,5 @@ int32_t DeleteEntriesBelow(int directoryFd) {
   TreeWalk(directoryFd, deleting).Run();
   return deleting.failed();
 }
+
+}  // namespace platform

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace platform {
+
 // The number of entries below the directory that are not directories, counting only
 // names that match the mask and entering only subdirectories whose names match it
 // ("*.*" matches every name). Other mounted file systems below are counted too;
@@ -29,3 +31,5 @@ int32_t CountFilesBelow(const std::string& directory, const std::string& mask);
 // number of non-directory entries whose deletion failed; they stay. Directories that
 // cannot be opened, and mounted file systems, stay silently.
 int32_t DeleteEntriesBelow(int directoryFd);
+
+}  // namespace platform

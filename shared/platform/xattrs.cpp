@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+
 namespace {
 
 constexpr char kAccessAcl[] = "system.posix_acl_access";
@@ -82,3 +84,5 @@ int RemoveAccessAcl(int fd) {
   if (fremovexattr(fd, kAccessAcl) == 0) return 0;
   return errno == ENODATA || Unsupported(errno) ? 0 : errno;
 }
+
+}  // namespace platform

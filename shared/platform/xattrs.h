@@ -3,6 +3,8 @@
 // belong to the system where the file lies and are not carried over.
 #pragma once
 
+namespace platform {
+
 // Copies the kept attributes from one open file or directory to another. An attribute
 // that the target's file system does not support is left out silently. accessAcl
 // tells whether an access ACL was copied. 0 or an errno value.
@@ -13,3 +15,5 @@ bool HasDefaultAcl(int directoryFd);
 // Removes an access ACL from the file (one it inherited), leaving its permission bits;
 // 0 or an errno value, 0 also when it has none or the file system has no ACLs.
 int RemoveAccessAcl(int fd);
+
+}  // namespace platform

@@ -9,6 +9,10 @@
 #include "shared/widgets/logging.h"
 #include "shared/widgets/messageboxes.h"
 
+namespace widgets {
+
+using namespace shared;
+
 struct DesktopSession::Parts {
   explicit Parts(const QString& title) : presenter(title) {}
   QTranslator translator;
@@ -41,3 +45,5 @@ DesktopSession::~DesktopSession() {
   SetLauncher(nullptr);
   QCoreApplication::removeTranslator(&parts_->translator);
 }
+
+}  // namespace widgets

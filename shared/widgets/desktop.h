@@ -7,6 +7,8 @@
 
 class QApplication;
 
+namespace widgets {
+
 class DesktopSession {
  public:
   // title: the application title, the caption of plain boxes ("Arkivo", "Fegro").
@@ -19,3 +21,5 @@ class DesktopSession {
   struct Parts;
   std::unique_ptr<Parts> parts_;
 };
+
+}  // namespace widgets

@@ -11,6 +11,11 @@
 #include "shared/widgets/logging.h"
 #include "shared/widgets/qtext.h"
 
+namespace widgets {
+
+using namespace platform;
+using namespace shared;
+
 namespace {
 
 // Any result above 32 means started; callers look no further.
@@ -166,3 +171,5 @@ void DesktopLauncher::exploreFolder(const std::string& folder) {
   else
     qCWarning(lcWidgets) << "not shown (no folder, or no xdg-open):" << ToQString(folder);
 }
+
+}  // namespace widgets

@@ -12,6 +12,8 @@
 
 #include "shared/launcher.h"
 
+namespace widgets {
+
 // What starting a file comes down to.
 struct LaunchPlan {
   enum Kind {
@@ -40,7 +42,7 @@ LaunchPlan PlanExplore(const std::string& folder, const ProgramFinder& findProgr
 // 2 when the file was not found, 31 when nothing could open it.
 int XdgOpenResult(QProcess::ExitStatus status, int exitCode);
 
-class DesktopLauncher : public Launcher {
+class DesktopLauncher : public shared::Launcher {
  public:
   // The show mode is left to the window manager; documents and folders get no
   // parameters (xdg-open takes only the file).
@@ -48,3 +50,5 @@ class DesktopLauncher : public Launcher {
                 const std::string& directory, int showMode) override;
   void exploreFolder(const std::string& folder) override;
 };
+
+}  // namespace widgets

@@ -7,6 +7,8 @@
 #include "shared/widgets/qtext.h"
 #include "ui_fdirscan.h"
 
+using namespace widgets;
+
 namespace {
 // Labels are painted at most this often; the texts are set at every step.
 constexpr qint64 kPaintIntervalMs = 16;

@@ -4,6 +4,8 @@
 
 #include "shared/widgets/qtext.h"
 
+namespace widgets {
+
 namespace {
 
 class QtFileDialogs : public FileDialogs {
@@ -32,3 +34,5 @@ FileDialogs* current = nullptr;
 void SetFileDialogs(FileDialogs* dialogs) { current = dialogs; }
 
 FileDialogs& CurrentFileDialogs() { return current ? *current : qtDialogs; }
+
+}  // namespace widgets

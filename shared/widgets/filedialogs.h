@@ -7,6 +7,8 @@
 
 class QWidget;
 
+namespace widgets {
+
 class FileDialogs {
  public:
   virtual ~FileDialogs() = default;
@@ -21,3 +23,5 @@ class FileDialogs {
 // The dialogs in use: Qt's unless a double is set; nullptr restores Qt's.
 void SetFileDialogs(FileDialogs* dialogs);
 FileDialogs& CurrentFileDialogs();
+
+}  // namespace widgets

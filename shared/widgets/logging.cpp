@@ -1,3 +1,7 @@
 #include "shared/widgets/logging.h"
 
+namespace widgets {
+
 Q_LOGGING_CATEGORY(lcWidgets, "shared.widgets")
+
+}  // namespace widgets

@@ -4,4 +4,8 @@
 
 #include <QLoggingCategory>
 
+namespace widgets {
+
 Q_DECLARE_LOGGING_CATEGORY(lcWidgets)
+
+}  // namespace widgets

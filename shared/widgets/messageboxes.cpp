@@ -7,6 +7,8 @@
 
 #include "shared/widgets/qtext.h"
 
+namespace widgets {
+
 namespace {
 
 // A box showing the text as it is: every CR is a line break, markup is not read.
@@ -54,3 +56,5 @@ bool QtBoxPresenter::askQuestion(const std::string& text) {
   box.exec();
   return box.clickedButton() == yes;
 }
+
+}  // namespace widgets

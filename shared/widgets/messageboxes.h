@@ -5,7 +5,9 @@
 
 #include "shared/boxpresenter.h"
 
-class QtBoxPresenter : public BoxPresenter {
+namespace widgets {
+
+class QtBoxPresenter : public shared::BoxPresenter {
  public:
   // title: the caption of plain boxes.
   explicit QtBoxPresenter(QString title);
@@ -18,3 +20,5 @@ class QtBoxPresenter : public BoxPresenter {
  private:
   QString title_;
 };
+
+}  // namespace widgets

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+namespace widgets {
+
 namespace {
 
 constexpr qint64 kPumpIntervalNs = 1000000;
@@ -21,3 +23,5 @@ void ProgressPacer::pump() {
   QCoreApplication::processEvents();
   lastPump_.start();
 }
+
+}  // namespace widgets

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <chrono>
 
+namespace widgets {
+
 class ProgressPacer {
  public:
   // A frame of the screen; a dialog whose progress moves slowly may take longer ones.
@@ -27,3 +29,5 @@ class ProgressPacer {
   QElapsedTimer lastPaint_;
   QElapsedTimer lastPump_;
 };
+
+}  // namespace widgets

@@ -5,6 +5,8 @@
 
 #include "shared/widgets/qtext.h"
 
+namespace widgets {
+
 StringGrid::StringGrid(QWidget* parent)
     : QTableWidget(parent), titleColor_(palette().button().color()) {
   verticalHeader()->hide();
@@ -92,3 +94,5 @@ void StringGrid::FillLastColumn() {
   if (rest != header->sectionSize(last))
     header->resizeSection(last, std::max(header->minimumSectionSize(), rest));
 }
+
+}  // namespace widgets

@@ -8,6 +8,8 @@
 #include <QTableWidget>
 #include <string>
 
+namespace widgets {
+
 class StringGrid : public QTableWidget {
   Q_OBJECT
   Q_PROPERTY(QColor titleColor READ titleColor WRITE setTitleColor)
@@ -46,3 +48,5 @@ class StringGrid : public QTableWidget {
   QColor titleColor_;
   int rowHeight_ = 16;
 };
+
+}  // namespace widgets

@@ -5,6 +5,8 @@
 
 #include "shared/widgets/qtext.h"
 
+namespace widgets {
+
 namespace {
 
 constexpr int kLineRole = Qt::UserRole;
@@ -98,3 +100,5 @@ void TextListBox::layColumns() {
   int rowHeight = fontMetrics().height() + 2;
   setGridSize(QSize(viewport()->width() / columns_, rowHeight));
 }
+
+}  // namespace widgets

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace widgets {
+
 class TextListBox : public QListWidget {
   Q_OBJECT
   Q_PROPERTY(bool sorted READ sorted WRITE setSorted)
@@ -49,3 +51,5 @@ class TextListBox : public QListWidget {
   bool sorted_ = false;
   int columns_ = 1;
 };
+
+}  // namespace widgets

@@ -7,6 +7,8 @@
 
 #include "shared/datevalue.h"
 
+using namespace shared;
+
 namespace {
 
 // Today as a date value, from the C library's local time.

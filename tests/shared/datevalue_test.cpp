@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace shared;
+
 TEST(DateValue, EncodesKnownDays) {
   struct Case {
     int year, month, day;

@@ -9,6 +9,8 @@
 #include "tests/support/doubles.h"
 #include "tests/support/tempdir.h"
 
+using namespace platform;
+
 namespace fs = std::filesystem;
 
 namespace {

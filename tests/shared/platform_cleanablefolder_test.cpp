@@ -9,6 +9,8 @@
 #include "tests/support/environment.h"
 #include "tests/support/tempdir.h"
 
+using namespace platform;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -23,6 +23,8 @@
 #include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
 
+using namespace platform;
+
 namespace {
 
 // Content that differs at every offset, so a shifted or partial copy shows.

@@ -12,6 +12,8 @@
 #include "tests/support/environment.h"
 #include "tests/support/tempdir.h"
 
+using namespace platform;
+
 namespace {
 
 struct LocationCase {

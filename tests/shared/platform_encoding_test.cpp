@@ -5,6 +5,8 @@
 
 #include "shared/platform/encoding.h"
 
+using namespace platform;
+
 namespace {
 
 TEST(AppendUtf8, WritesOneToFourBytesAtTheRangeBorders) {

@@ -4,6 +4,8 @@
 
 #include "shared/platform/errorcodes.h"
 
+using namespace platform;
+
 namespace {
 
 TEST(ErrorCodeFromErrno, MapsToTheSystemNumbering) {

@@ -12,6 +12,8 @@
 #include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
 
+using namespace platform;
+
 namespace {
 
 std::map<std::string, FileEntry> Enumerate(

@@ -3,6 +3,8 @@
 #include "shared/platform/filetime.h"
 #include "tests/support/filefixtures.h"
 
+using namespace platform;
+
 namespace {
 
 TEST(PackDosTime, PlacesEveryFieldInItsBits) {

@@ -9,6 +9,8 @@
 #include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
 
+using namespace platform;
+
 namespace {
 
 TEST(ProgramFilePath, IsTheRunningTestProgram) {

@@ -6,6 +6,8 @@
 #include "tests/support/childprocess.h"
 #include "tests/support/tempdir.h"
 
+using namespace platform;
+
 namespace {
 
 TEST(TargetLevel, FindsFilesAndLinksButNotDirectories) {

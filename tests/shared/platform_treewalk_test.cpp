@@ -7,6 +7,8 @@
 #include "tests/support/childprocess.h"
 #include "tests/support/tempdir.h"
 
+using namespace platform;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -16,6 +16,9 @@
 #include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
 
+using namespace platform;
+using namespace shared;
+
 namespace {
 
 // Records what the scan shows; a test can press "Abbrechen" at a chosen point.

@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace shared;
+
 TEST(TextUtil, CountsCharactersNotBytes) {
   EXPECT_EQ(CharCount(""), 0u);
   EXPECT_EQ(CharCount("abc"), 3u);

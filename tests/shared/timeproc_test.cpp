@@ -12,6 +12,8 @@
 #include "shared/textutil.h"
 #include "tests/support/doubles.h"
 
+using namespace shared;
+
 namespace {
 
 // "Today" in these tests: 15.06.2024, 10:30.

@@ -1,5 +1,7 @@
 #include "tests/support/doubles.h"
 
+using namespace shared;
+
 RecordingBoxPresenter::RecordingBoxPresenter() { SetBoxPresenter(this); }
 RecordingBoxPresenter::~RecordingBoxPresenter() { SetBoxPresenter(nullptr); }
 

@@ -17,7 +17,7 @@ struct RecordedBox {
   bool operator==(const RecordedBox&) const = default;
 };
 
-class RecordingBoxPresenter : public BoxPresenter {
+class RecordingBoxPresenter : public shared::BoxPresenter {
  public:
   RecordingBoxPresenter();
   ~RecordingBoxPresenter() override;
@@ -44,7 +44,7 @@ struct RecordedStart {
   bool operator==(const RecordedStart&) const = default;
 };
 
-class RecordingLauncher : public Launcher {
+class RecordingLauncher : public shared::Launcher {
  public:
   RecordingLauncher();
   ~RecordingLauncher() override;

@@ -33,6 +33,10 @@
 #include "tests/support/input.h"
 #include "tools/screenshots/pictures.h"
 
+using namespace platform;
+using namespace shared;
+using namespace widgets;
+
 namespace {
 
 const char kShownBackup[] = "Persönliche Daten";

@@ -17,6 +17,9 @@
 #include "tests/support/doubles.h"
 #include "tools/screenshots/pictures.h"
 
+using namespace platform;
+using namespace widgets;
+
 namespace {
 
 int Run(QApplication& app, const QString& folder) {

@@ -13,6 +13,9 @@
 #include "tests/support/childprocess.h"
 #include "tests/support/filefixtures.h"
 
+using namespace engine;
+using namespace platform;
+
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 

@@ -12,6 +12,8 @@
 #include "tests/support/childprocess.h"
 #include "tests/support/filefixtures.h"
 
+using namespace engine;
+
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 

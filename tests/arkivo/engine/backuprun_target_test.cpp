@@ -15,6 +15,8 @@
 #include "shared/platform/filecopy.h"
 #include "tests/arkivo/engine/runfixture.h"
 
+using namespace platform;
+
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 

@@ -5,6 +5,8 @@
 #include "shared/datevalue.h"
 #include "shared/grundprc.h"
 
+using namespace shared;
+
 namespace {
 
 double FixedNow() { return EncodeDate(2024, 5, 17) + EncodeTime(9, 5, 30, 0); }

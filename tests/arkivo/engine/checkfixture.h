@@ -33,7 +33,7 @@ class CheckFixture : public ::testing::Test {
   TempDir data;
   RecordingBoxPresenter boxes;
   FakeCheckDisplay display;
-  BackupCheck check{display};
+  engine::BackupCheck check{display};
   FakeCompletionDisplay list;
-  BackupCompletion completion{list};
+  engine::BackupCompletion completion{list};
 };

@@ -6,6 +6,9 @@
 #include "shared/platform/textfile.h"
 #include "tests/support/tempdir.h"
 
+using namespace engine;
+using namespace platform;
+
 namespace {
 
 class CheckStartTest : public ::testing::Test {
@@ -63,7 +66,7 @@ TEST(TargetDirectory, TargetWithSlashAndTheSourcesLastLevel) {
       {"/ziel", "/", "/ziel/"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(TargetDirectory(c.target, c.source), c.expected) << c.source;
+    EXPECT_EQ(RowTargetDirectory(c.target, c.source), c.expected) << c.source;
 }
 
 }  // namespace

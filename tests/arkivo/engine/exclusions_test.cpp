@@ -6,6 +6,10 @@
 #include "shared/datevalue.h"
 #include "shared/platform/filetime.h"
 
+using namespace engine;
+using namespace platform;
+using namespace shared;
+
 namespace {
 
 struct ExclusionCase {

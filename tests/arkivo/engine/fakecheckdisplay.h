@@ -10,7 +10,7 @@
 
 #include "arkivo/engine/checkdisplay.h"
 
-class FakeCheckDisplay : public CheckDisplay {
+class FakeCheckDisplay : public engine::CheckDisplay {
  public:
   struct Row {
     std::string source, target;

@@ -10,7 +10,7 @@
 #include "arkivo/engine/backupcompletion.h"
 #include "arkivo/engine/completiondisplay.h"
 
-class FakeCompletionDisplay : public CompletionDisplay {
+class FakeCompletionDisplay : public engine::CompletionDisplay {
  public:
   struct Row {
     bool ticked = false;
@@ -25,7 +25,9 @@ class FakeCompletionDisplay : public CompletionDisplay {
   std::function<void(int pass)> onPump;
 
   void clearRows() override { rows.clear(); }
-  void addRow(const CompletionRow& row) override { rows.push_back({row.ticked, row.countText}); }
+  void addRow(const engine::CompletionRow& row) override {
+    rows.push_back({row.ticked, row.countText});
+  }
   void removeRow(size_t row) override { rows.erase(rows.begin() + static_cast<long>(row)); }
   void setRowTicked(size_t row, bool ticked) override { rows.at(row).ticked = ticked; }
   void setRowCountText(size_t row, const std::string& text) override {

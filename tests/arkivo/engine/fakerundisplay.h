@@ -9,7 +9,7 @@
 
 #include "arkivo/engine/rundisplay.h"
 
-class FakeRunDisplay : public RunDisplay {
+class FakeRunDisplay : public engine::RunDisplay {
  public:
   struct Row {
     std::string source, target;

@@ -21,6 +21,9 @@
 #include "shared/timeproc.h"
 #include "tests/support/filefixtures.h"
 
+using namespace platform;
+using namespace shared;
+
 namespace fs = std::filesystem;
 
 void SetModified(const std::string& path, int year, int month, int day, int hour, int minute,

@@ -48,5 +48,5 @@ class RunFixture : public ::testing::Test {
   RecordingBoxPresenter boxes;
   RecordingLauncher launcher;
   FakeRunDisplay display;
-  BackupRun run{display};
+  engine::BackupRun run{display};
 };

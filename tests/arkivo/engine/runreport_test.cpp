@@ -7,6 +7,9 @@
 #include "shared/platform/textfile.h"
 #include "tests/arkivo/engine/runfixture.h"
 
+using namespace platform;
+using namespace shared;
+
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 

@@ -6,6 +6,9 @@
 #include "shared/platform/textfile.h"
 #include "tests/support/tempdir.h"
 
+using namespace engine;
+using namespace platform;
+
 namespace {
 
 class RunStartTest : public ::testing::Test {

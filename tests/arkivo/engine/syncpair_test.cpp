@@ -6,6 +6,8 @@
 
 #include "tests/support/tempdir.h"
 
+using namespace engine;
+
 namespace {
 
 TEST(CheckDirectoryPair, BothGivenThenBothThere) {

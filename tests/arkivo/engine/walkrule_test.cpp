@@ -10,6 +10,9 @@
 #include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
 
+using namespace engine;
+using namespace platform;
+
 namespace {
 
 // The entries of a directory as the enumerator gives them, by name.

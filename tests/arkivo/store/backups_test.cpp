@@ -9,6 +9,8 @@
 #include "shared/datevalue.h"
 #include "tests/arkivo/store/store_fixture.h"
 
+using namespace shared;
+
 namespace {
 
 TEST(DataDir, CreatesTheDirectoryWithItsMissingLevels) {

@@ -11,6 +11,9 @@
 #include "shared/platform/textfile.h"
 #include "tests/support/tempdir.h"
 
+using namespace platform;
+using namespace store;
+
 namespace {
 
 class DefinitionFilesTest : public ::testing::Test {

@@ -12,6 +12,9 @@
 #include "shared/platform/textfile.h"
 #include "tests/support/tempdir.h"
 
+using namespace platform;
+using namespace store;
+
 namespace {
 
 class SessionTest : public ::testing::Test {

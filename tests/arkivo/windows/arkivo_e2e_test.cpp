@@ -26,6 +26,9 @@
 #include "tests/arkivo/windows/arkivoprocess.h"
 #include "tests/support/tempdir.h"
 
+using namespace platform;
+using namespace shared;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -27,6 +27,11 @@
 #include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
 
+using namespace platform;
+using namespace shared;
+using namespace widgets;
+using namespace windows;
+
 namespace {
 
 using Lines = std::vector<std::string>;

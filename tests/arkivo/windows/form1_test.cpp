@@ -39,6 +39,11 @@
 #include "tests/support/input.h"
 #include "tests/support/tempdir.h"
 
+using namespace engine;
+using namespace platform;
+using namespace shared;
+using namespace widgets;
+
 namespace {
 
 const QString kFullText =

@@ -23,6 +23,10 @@
 #include "tests/support/doubles.h"
 #include "tests/support/tempdir.h"
 
+using namespace shared;
+using namespace widgets;
+using namespace windows;
+
 namespace {
 
 const QColor kGreen(0, 128, 0);

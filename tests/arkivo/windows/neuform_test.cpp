@@ -32,6 +32,10 @@
 #include "tests/support/doubles.h"
 #include "tests/support/tempdir.h"
 
+using namespace platform;
+using namespace shared;
+using namespace widgets;
+
 namespace {
 
 using Lines = std::vector<std::string>;

@@ -18,6 +18,8 @@
 #include "tests/support/doubles.h"
 #include "tests/support/tempdir.h"
 
+using namespace widgets;
+
 namespace {
 
 const char kNoName[] = "Es wurde kein Name für die Synchronisation eingegeben!";

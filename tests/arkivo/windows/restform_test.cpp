@@ -24,6 +24,8 @@
 #include "tests/support/doubles.h"
 #include "tests/support/tempdir.h"
 
+using namespace engine;
+
 namespace {
 
 using Lines = std::vector<std::string>;

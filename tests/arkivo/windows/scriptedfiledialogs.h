@@ -8,12 +8,12 @@
 
 #include "shared/widgets/filedialogs.h"
 
-class ScriptedFileDialogs : public FileDialogs {
+class ScriptedFileDialogs : public widgets::FileDialogs {
  public:
   using Lines = std::vector<std::string>;
 
-  ScriptedFileDialogs() { SetFileDialogs(this); }
-  ~ScriptedFileDialogs() override { SetFileDialogs(nullptr); }
+  ScriptedFileDialogs() { widgets::SetFileDialogs(this); }
+  ~ScriptedFileDialogs() override { widgets::SetFileDialogs(nullptr); }
 
   bool PickFolder(QWidget*, const std::string& caption, std::string& folder) override {
     captions.push_back(caption);

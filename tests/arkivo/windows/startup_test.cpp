@@ -21,6 +21,8 @@
 #include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
 
+using namespace platform;
+
 namespace fs = std::filesystem;
 using namespace handrecord;
 

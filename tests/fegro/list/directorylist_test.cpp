@@ -14,6 +14,9 @@
 #include "tests/support/environment.h"
 #include "tests/support/tempdir.h"
 
+using namespace fegro;
+using namespace platform;
+
 namespace {
 
 class DirectoryListTest : public ::testing::Test {

@@ -19,6 +19,9 @@
 #include "tests/support/environment.h"
 #include "tests/support/tempdir.h"
 
+using namespace fegro;
+using namespace platform;
+
 namespace fs = std::filesystem;
 
 namespace {

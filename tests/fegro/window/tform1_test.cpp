@@ -30,6 +30,8 @@
 #include "tests/support/input.h"
 #include "tests/support/tempdir.h"
 
+using namespace widgets;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -9,6 +9,9 @@
 #include "shared/widgets/desktoplauncher.h"
 #include "shared/widgets/messageboxes.h"
 
+using namespace shared;
+using namespace widgets;
+
 namespace {
 
 QString GermanCancel() { return QCoreApplication::translate("QPlatformTheme", "Cancel"); }

@@ -9,6 +9,8 @@
 
 #include "tests/support/tempdir.h"
 
+using namespace widgets;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <functional>
 
+using namespace widgets;
+
 namespace {
 
 struct SeenBox {

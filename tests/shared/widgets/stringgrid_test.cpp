@@ -4,6 +4,8 @@
 
 #include <QHeaderView>
 
+using namespace widgets;
+
 namespace {
 
 TEST(StringGridTest, RowZeroIsTheTitleRowAndDataRowsCountFromOne) {
