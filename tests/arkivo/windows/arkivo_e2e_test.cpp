@@ -95,6 +95,20 @@ int RunUserScript(const char* script, const std::string& programDir, const std::
   return user.exitCode();
 }
 
+// The state an earlier program run left in the program's data folder below temp: one
+// definition "Daten" with the sources Quellen/Briefe and Quellen/Fotos and the target
+// Ziel, last backed up on 01.03.2005 at 09:05.
+void StoreDefinition(const TempDir& temp) {
+  SetDataDirForTesting(temp / "prog/AKDaten/");
+  tBackups stored;
+  const int32_t index = stored.AddBackup("Daten", temp / "Ziel", 0.0, 0.0);
+  stored.SetBackupTime(index, EncodeDate(2005, 3, 1), EncodeTime(9, 5, 0, 0));
+  ASSERT_EQ(WriteTextFile(DataDir() + stored.GetDirListName(index),
+                          {temp / "Quellen/Briefe", temp / "Quellen/Fotos"}),
+            0);
+  ASSERT_EQ(stored.SaveBackups(), 0);
+}
+
 bool VirtualDisplayMissing() {
   return QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty() ||
          QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
@@ -117,17 +131,9 @@ TEST(ArkivoEndToEnd, EnterTwiceBacksUpAndTheProgramEndsByItself) {
   temp.writeFile("Quellen/Fotos/Urlaub.jpg", "JPEG");
   temp.makeDir("Ziel");
 
-  // The state an earlier program run left: one definition, last backed up on
-  // 01.03.2005 at 09:05, shown at the last close; the quit option on.
-  SetDataDirForTesting(temp / "prog/AKDaten/");
+  // The definition was shown at the last close, and the quit option is on.
+  ASSERT_NO_FATAL_FAILURE(StoreDefinition(temp));
   {
-    tBackups stored;
-    const int32_t index = stored.AddBackup("Daten", temp / "Ziel", 0.0, 0.0);
-    stored.SetBackupTime(index, EncodeDate(2005, 3, 1), EncodeTime(9, 5, 0, 0));
-    ASSERT_EQ(WriteTextFile(DataDir() + stored.GetDirListName(index),
-                            {temp / "Quellen/Briefe", temp / "Quellen/Fotos"}),
-              0);
-    ASSERT_EQ(stored.SaveBackups(), 0);
     toptionen settings;
     settings.SetLastBackup("Daten");
     settings.SetCB1(true);
@@ -224,16 +230,7 @@ TEST(ArkivoEndToEnd, CompletingOnTheCheckPanelBringsBackWhatTheTargetLost) {
   fs::remove(temp / "Ziel/Fotos/.versteckt");
   ASSERT_EQ(Files(temp / "Ziel").size(), 4u);
 
-  SetDataDirForTesting(temp / "prog/AKDaten/");
-  {
-    tBackups stored;
-    const int32_t index = stored.AddBackup("Daten", temp / "Ziel", 0.0, 0.0);
-    stored.SetBackupTime(index, EncodeDate(2005, 3, 1), EncodeTime(9, 5, 0, 0));
-    ASSERT_EQ(WriteTextFile(DataDir() + stored.GetDirListName(index),
-                            {temp / "Quellen/Briefe", temp / "Quellen/Fotos"}),
-              0);
-    ASSERT_EQ(stored.SaveBackups(), 0);
-  }
+  ASSERT_NO_FATAL_FAILURE(StoreDefinition(temp));
 
   QProcessEnvironment where;
   where.insert(QStringLiteral("TARGET"), QString::fromStdString(temp / "Ziel"));
