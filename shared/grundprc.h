@@ -33,9 +33,10 @@ std::string UpperExtension(const std::string& path);
 // path up to and including it may pass links; it and every missing level below it are
 // made (filecopy.h). A target outside its root gives 267. Sets ErrorFileName as the
 // error texts expect: the full target and a blank, emptied on success, left as it was
-// after 267.
+// after 267. sourceDirectoryFd: the open directory that holds the source, which is
+// then reached by its name from there without following a link; -1: the path as given.
 int32_t CopyOneFile(const std::string& source, const std::string& target, bool overwrite,
-                    bool clearReadOnly, const std::string& targetRoot);
+                    bool clearReadOnly, const std::string& targetRoot, int sourceDirectoryFd = -1);
 // Shows the file: one the desktop could run (batch file, shell script, desktop entry,
 // execute permission) in the text editor, rich text in the word processor, any other
 // with its own program, else in the editor; a box tells when neither could open it.

@@ -42,10 +42,26 @@ bool CloneImpossible(int err) {
   return err == EXDEV || err == ENOSYS || err == EOPNOTSUPP || err == ENOTTY;
 }
 
+// Where the system calls find the source: by its path (directoryFd AT_FDCWD, name the
+// path), or by its name in its open directory, so that no link on the way is followed.
+struct SourceAt {
+  const std::string& path;  // for the texts
+  int directoryFd;
+  const char* name;
+};
+
+SourceAt LocateSource(const std::string& source, int sourceDirectoryFd) {
+  if (sourceDirectoryFd < 0) return {source, AT_FDCWD, source.c_str()};
+  const size_t slash = source.rfind('/');
+  return {source, sourceDirectoryFd, source.c_str() + (slash == std::string::npos ? 0 : slash + 1)};
+}
+
 // The code for a source that could not be examined: "path not found" when its
 // directory is missing too.
-int SourceErrorCode(const std::string& source, int err) {
+int SourceErrorCode(const SourceAt& at, int err) {
   if (err != ENOENT) return ErrorCodeFromErrno(err, err == ENOTDIR);
+  if (at.directoryFd != AT_FDCWD) return kErrorFileNotFound;  // its directory is open
+  const std::string& source = at.path;
   const size_t slash = source.rfind('/');
   const std::string directory =
       slash == std::string::npos ? "." : (slash == 0 ? "/" : source.substr(0, slash));
@@ -272,11 +288,12 @@ class NewFile {
 
 // ------------------------------------------------------------------ kinds of source
 
-int CopyRegularFile(const std::string& source, const TargetDirectory& directory,
+int CopyRegularFile(const SourceAt& source, const TargetDirectory& directory,
                     const std::string& name, bool overwrite, bool replacing) {
   // Non-blocking: should a FIFO have taken the file's place since it was examined, the
   // open does not hang.
-  FdGuard in(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  FdGuard in(openat(source.directoryFd, source.name,
+                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (in.get() < 0) return SourceErrorCode(source, errno);
   struct stat before;
   if (fstat(in.get(), &before) != 0) return ErrorCodeFromErrno(errno);
@@ -305,11 +322,12 @@ int CopyRegularFile(const std::string& source, const TargetDirectory& directory,
   return CodeOfTargetError(out.PutInPlace(overwrite));
 }
 
-int CopySymbolicLink(const std::string& source, const TargetDirectory& directory,
+int CopySymbolicLink(const SourceAt& source, const TargetDirectory& directory,
                      const std::string& name, bool overwrite, const struct stat& st) {
   std::string content(static_cast<size_t>(st.st_size) + 1, '\0');
   for (;;) {
-    const ssize_t length = readlink(source.c_str(), content.data(), content.size());
+    const ssize_t length =
+        readlinkat(source.directoryFd, source.name, content.data(), content.size());
     if (length < 0) return SourceErrorCode(source, errno);
     if (static_cast<size_t>(length) < content.size()) {
       content.resize(static_cast<size_t>(length));
@@ -337,7 +355,7 @@ std::pair<std::string_view, std::string> SplitRelative(std::string_view relative
   return {relative.substr(0, slash), std::string(relative.substr(slash + 1))};
 }
 
-int CopyIntoDirectory(const std::string& source, const struct stat& st,
+int CopyIntoDirectory(const SourceAt& source, const struct stat& st,
                       const TargetDirectory& directory, const std::string& name, bool overwrite,
                       bool refuseReadOnly) {
   // In a directory the session made, a name is taken only by another copy of the
@@ -356,10 +374,12 @@ int CopyIntoDirectory(const std::string& source, const struct stat& st,
 
 }  // namespace
 
-int CopyFileBelowRoot(const std::string& source, const std::string& root,
+int CopyFileBelowRoot(const std::string& sourcePath, int sourceDirectoryFd, const std::string& root,
                       const std::string& relative, bool overwrite, bool refuseReadOnly) {
+  const SourceAt source = LocateSource(sourcePath, sourceDirectoryFd);
   struct stat st;
-  if (lstat(source.c_str(), &st) != 0) return SourceErrorCode(source, errno);
+  if (fstatat(source.directoryFd, source.name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return SourceErrorCode(source, errno);
   // Directories, FIFOs, sockets and devices are no files to copy.
   if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return kErrorAccessDenied;
   const auto [directoryPath, name] = SplitRelative(relative);
@@ -368,7 +388,7 @@ int CopyFileBelowRoot(const std::string& source, const std::string& root,
   int code = 0;
   for (int attempt = 0; attempt < 2; ++attempt) {
     TargetDirectory directory;
-    code = OpenTargetDirectory(root, directoryPath, source, directory);
+    code = OpenTargetDirectory(root, directoryPath, sourcePath, directory);
     if (code == 0) code = CopyIntoDirectory(source, st, directory, name, overwrite, refuseReadOnly);
     // A directory kept open from an earlier copy that has been removed since: once more
     // from the root.

@@ -8,6 +8,8 @@
 namespace platform {
 
 // Copies `source` to root + "/" + relative (relative: the file's path below the root).
+// With sourceDirectoryFd (the open directory that holds the source, or -1) the source
+// is reached by its name from there, so that no link on the way to it is followed.
 //
 // Where it goes: the root is the target the user entered; it and the path to it may
 // pass links, and it is made when missing. Below the root no link is ever followed:
@@ -35,7 +37,7 @@ namespace platform {
 // 19; with overwrite false an existing target gives 80. A missing source gives 2, or 3
 // when its directory is missing too. 267: the root or a level cannot be made. Other
 // failures by errno (errorcodes.h).
-int CopyFileBelowRoot(const std::string& source, const std::string& root,
+int CopyFileBelowRoot(const std::string& source, int sourceDirectoryFd, const std::string& root,
                       const std::string& relative, bool overwrite, bool refuseReadOnly);
 
 // Flushes the file system of each directory to disk (syncfs), once per file system.

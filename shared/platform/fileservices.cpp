@@ -83,31 +83,108 @@ bool NameMatchesMask(const char* name, const std::string& mask) {
 
 struct FileFinder::State {
   DIR* dir = nullptr;
+  int32_t error = 0;
   std::string mask;
   uint16_t leftOut = 0;  // attribute bits whose entries are not returned
   Details details = Details::Full;
 };
 
-FileFinder::FileFinder(const std::string& directory, const std::string& mask,
-                       uint16_t attributeMask, Details details)
+namespace {
+
+constexpr int kListFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// The code for a level below a root that could not be opened: a link or a file where a
+// directory was listed is no way in.
+int32_t LevelErrorCode(int err) {
+  return err == ENOTDIR || err == ELOOP ? kErrorAccessDenied : ErrorCodeFromErrno(err, true);
+}
+
+// A descriptor, or -1 and the code why it could not be opened.
+using Opened = std::pair<int, int32_t>;
+
+// A directory as given, links followed.
+Opened OpenDirectory(const char* path) {
+  const int fd = open(path, kListFlags);
+  return {fd, fd < 0 ? ErrorCodeFromErrno(errno, true) : 0};
+}
+
+// The level `name` below the open directory, never through a link.
+Opened OpenLevel(int parentFd, const std::string& name) {
+  // ".." would lead out of the tree.
+  const int fd = name == ".." ? -1 : openat(parentFd, name.c_str(), kListFlags | O_NOFOLLOW);
+  if (fd >= 0) return {fd, 0};
+  return {-1, name == ".." ? kErrorAccessDenied : LevelErrorCode(errno)};
+}
+
+}  // namespace
+
+FileFinder::FileFinder(Opened opened, const std::string& mask, uint16_t attributeMask,
+                       Details details)
     : state_(std::make_unique<State>()) {
-  state_->dir = opendir(directory.c_str());
+  const auto [directoryFd, openError] = opened;
+  state_->error = openError;
+  if (directoryFd >= 0) {
+    state_->dir = fdopendir(directoryFd);
+    if (!state_->dir) {
+      state_->error = ErrorCodeFromErrno(errno);
+      close(directoryFd);
+    }
+  }
   state_->mask = mask;
   state_->leftOut = (faHidden | faSysFile | faDirectory) & ~attributeMask;
   state_->details = details;
 }
 
-FileFinder::~FileFinder() {
-  if (state_->dir) closedir(state_->dir);
+FileFinder::FileFinder(const std::string& directory, const std::string& mask,
+                       uint16_t attributeMask, Details details)
+    : FileFinder(OpenDirectory(directory.c_str()), mask, attributeMask, details) {}
+
+FileFinder::FileFinder(const FileFinder& parent, const std::string& name, const std::string& mask,
+                       uint16_t attributeMask, Details details)
+    : FileFinder(parent.fd() >= 0
+                     ? OpenLevel(parent.fd(), name)
+                     : Opened{-1, parent.error() ? parent.error() : kErrorPathNotFound},
+                 mask, attributeMask, details) {}
+
+FileFinder FileFinder::Below(const std::string& root, std::string_view relative,
+                             const std::string& mask, uint16_t attributeMask, Details details) {
+  // An empty root stands for the working directory.
+  Opened opened = OpenDirectory(root.empty() ? "." : root.c_str());
+  while (opened.first >= 0 && !relative.empty()) {
+    const size_t slash = relative.find('/');
+    const std::string level(relative.substr(0, slash));
+    relative.remove_prefix(slash == std::string_view::npos ? relative.size() : slash + 1);
+    if (level.empty() || level == ".") continue;
+    const Opened next = OpenLevel(opened.first, level);
+    close(opened.first);
+    opened = next;
+  }
+  return FileFinder(opened, mask, attributeMask, details);
 }
+
+FileFinder::~FileFinder() {
+  if (state_ && state_->dir) closedir(state_->dir);
+}
+
+FileFinder::FileFinder(FileFinder&&) noexcept = default;
 
 bool FileFinder::opened() const { return state_->dir != nullptr; }
 
+int32_t FileFinder::error() const { return state_->error; }
+
+int FileFinder::fd() const { return state_->dir ? dirfd(state_->dir) : -1; }
+
 bool FileFinder::next(FileEntry& entry) {
-  if (!state_->dir) return false;
+  if (!state_->dir || state_->error != 0) return false;
   const int dirFd = dirfd(state_->dir);
-  // A read error ends the listing like its end.
-  while (const dirent* found = readdir(state_->dir)) {
+  for (;;) {
+    errno = 0;
+    const dirent* found = readdir(state_->dir);
+    if (!found) {
+      // The end of the listing, or a read error: then its entries are not all known.
+      if (errno != 0) state_->error = ErrorCodeFromErrno(errno);
+      return false;
+    }
     const std::string_view name = found->d_name;
     if (name == "." || name == "..") continue;
     if (!NameMatchesMask(found->d_name, state_->mask)) continue;
@@ -115,6 +192,8 @@ bool FileFinder::next(FileEntry& entry) {
     struct stat st;
     uint16_t attributes;
     EntryKind kind;
+    int32_t error = 0;
+    bool examined = false;
     const bool listingTells = found->d_type != DT_UNKNOWN && found->d_type != DT_DIR;
     if (state_->details == Details::KindsOnly && listingTells) {
       st = {};
@@ -123,11 +202,12 @@ bool FileFinder::next(FileEntry& entry) {
     } else if (fstatat(dirFd, found->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
       attributes = AttributesOf(st, name);
       kind = KindOf(st.st_mode);
+      examined = true;
     } else if (errno == ENOENT) {
       continue;  // removed since it was listed
     } else {
-      // Listed but not examinable (a directory without search permission): the entry
-      // is reported with what the listing knows, so a later access reports the error.
+      // Listed but not examinable: the caller decides what that means for the entry.
+      error = ErrorCodeFromErrno(errno);
       st = {};
       attributes = (found->d_type == DT_DIR ? faDirectory : 0) |
                    (found->d_type == DT_REG ? faArchive : 0) | (IsHiddenName(name) ? faHidden : 0);
@@ -138,12 +218,13 @@ bool FileFinder::next(FileEntry& entry) {
     entry.name.assign(name);
     entry.attributes = attributes;
     entry.size = static_cast<uint64_t>(st.st_size);
-    entry.packedTime = PackedFileTime(st.st_mtime);
+    entry.packedTime = examined ? PackedFileTime(st.st_mtime) : 0;
+    entry.packedChangeTime = examined ? PackedFileTime(st.st_ctime) : 0;
     entry.kind = kind;
     entry.identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    entry.error = error;
     return true;
   }
-  return false;
 }
 
 // ------------------------------------------------------------ entries and attributes

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -30,17 +32,21 @@ struct FileIdentity {
 bool IdentityOf(const std::string& path, bool followLinks, FileIdentity& identity);
 
 // What an entry is, by lstat: a link is never a directory, whatever it points to.
-// FIFOs, sockets and device nodes are special. An entry that is listed but cannot be
-// examined is what the listing says, a file when it says nothing.
+// FIFOs, sockets and device nodes are special.
 enum class EntryKind : uint8_t { File, Directory, Link, Special };
 
 struct FileEntry {
   std::string name;         // bytes as the file system holds them
   uint16_t attributes = 0;  // faDirectory only for a real directory, never for a link
   uint64_t size = 0;
-  int32_t packedTime = 0;  // last-write time, local, packed (see filetime.h)
+  int32_t packedTime = 0;        // last-write time, local, packed (see filetime.h)
+  int32_t packedChangeTime = 0;  // change time: written, moved in, linked or its rights changed
   EntryKind kind = EntryKind::File;
-  FileIdentity identity;  // zero when the entry could not be examined
+  FileIdentity identity;  // zero when the entry was not examined
+  // 0, or the code why the entry was listed but could not be examined (a directory
+  // that may be read but not searched): its kind and attributes are then what the
+  // listing says (a file when it says nothing), its size, times and identity 0.
+  int32_t error = 0;
 };
 
 // The mask "*.*" matches every name; other masks are shell patterns.
@@ -50,26 +56,54 @@ bool NameMatchesMask(const char* name, const std::string& mask);
 // and never yields "." or "..". An entry is returned when it has none of the bits
 // hidden, system and directory that the attribute mask leaves out (faAnyFile returns
 // everything). The mask "*.*" matches every name; other masks are shell patterns.
+//
+// A failure is never taken for "nothing there": error() tells why the directory could
+// not be opened or why its listing broke off before its end, and an entry that could
+// not be examined carries its own error.
 class FileFinder {
  public:
   // Full: every entry is examined. KindsOnly: an entry that is not a directory and
-  // whose kind the listing tells is not examined: its size, time and read-only bit are
-  // not read (0) and its identity is zero. Walks that only count or look for names
+  // whose kind the listing tells is not examined: its size, times and read-only bit
+  // are not read (0) and its identity is zero. Walks that only count or look for names
   // save a system call per file that way.
   enum class Details { Full, KindsOnly };
 
+  // The directory as given: it and the path to it may pass links (a root the user
+  // chose).
   FileFinder(const std::string& directory, const std::string& mask, uint16_t attributeMask,
              Details details = Details::Full);
+  // The subdirectory `name` of the parent's directory, opened from the parent's
+  // descriptor without following a link: a link, or anything else that took the
+  // directory's place since it was listed, cannot be opened (5).
+  FileFinder(const FileFinder& parent, const std::string& name, const std::string& mask,
+             uint16_t attributeMask, Details details = Details::Full);
+  // The directory root + "/" + relative: the root as given (it may pass links), every
+  // level of relative ("a/b/", empty for the root itself) opened from its parent
+  // without following a link, so that a level swapped for a link is never entered (5).
+  static FileFinder Below(const std::string& root, std::string_view relative,
+                          const std::string& mask, uint16_t attributeMask,
+                          Details details = Details::Full);
   ~FileFinder();
+  FileFinder(FileFinder&&) noexcept;
   FileFinder(const FileFinder&) = delete;
   FileFinder& operator=(const FileFinder&) = delete;
 
-  // False when the directory could not be opened or no entry is left.
+  // False when the directory could not be opened, its listing broke off, or no entry
+  // is left.
   bool next(FileEntry& entry);
-  // False when the directory could not be opened (missing, no permission).
+  // False when the directory could not be opened.
   bool opened() const;
+  // 0; or the code why the directory could not be opened (3 missing, 5 no permission
+  // or not a directory where one was listed, ...) or why its listing broke off.
+  int32_t error() const;
+  // The open directory (for the copy of an entry by its name), -1 when not opened.
+  int fd() const;
 
  private:
+  // An open directory descriptor (-1 when none) and the code why it is not open.
+  FileFinder(std::pair<int, int32_t> opened, const std::string& mask, uint16_t attributeMask,
+             Details details);
+
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -66,7 +66,7 @@ TEST(CopyFileBelowRoot, CopiesContentPermissionBitsAndWriteTime) {
     ASSERT_EQ(chmod(source.c_str(), c.mode), 0);
     SetTimes(source, LocalTime(2019, 2, 28, 7, 6, 5), 123456789);
 
-    ASSERT_EQ(CopyFileBelowRoot(source, dir.path(), c.name, true, false), 0);
+    ASSERT_EQ(CopyFileBelowRoot(source, -1, dir.path(), c.name, true, false), 0);
     EXPECT_EQ(dir.readFile(c.name), content);
     ExpectSameMetadata(StatOf(dir / c.name), StatOf(source));
   }
@@ -78,7 +78,7 @@ TEST(CopyFileBelowRoot, SetIdAndStickyBitsAreNotCarriedOver) {
   TempDir dir;
   dir.writeFile("tool", "#!/bin/sh");
   ASSERT_EQ(chmod((dir / "tool").c_str(), 07755), 0);
-  ASSERT_EQ(CopyFileBelowRoot(dir / "tool", dir.path(), "copy", true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "tool", -1, dir.path(), "copy", true, false), 0);
   EXPECT_EQ(StatOf(dir / "copy").st_mode & 07777, 0755u);
 }
 
@@ -88,7 +88,7 @@ TEST(CopyFileBelowRoot, ReplacesAnExistingTargetWhole) {
   dir.writeFile("target", PatternContent(100000));
   ASSERT_EQ(chmod((dir / "target").c_str(), 0444), 0);
 
-  ASSERT_EQ(CopyFileBelowRoot(dir / "source", dir.path(), "target", true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), "target", true, false), 0);
   EXPECT_EQ(dir.readFile("target"), "new");
   EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"source", "target"}));
 }
@@ -99,7 +99,7 @@ TEST(CopyFileBelowRoot, ReplacesALinkAtTheTargetNotWhatItPointsTo) {
   dir.writeFile("elsewhere", "untouched");
   ASSERT_EQ(symlink("elsewhere", (dir / "target").c_str()), 0);
 
-  ASSERT_EQ(CopyFileBelowRoot(dir / "source", dir.path(), "target", true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), "target", true, false), 0);
   EXPECT_TRUE(S_ISREG(StatOf(dir / "target").st_mode));
   EXPECT_EQ(dir.readFile("target"), "new");
   EXPECT_EQ(dir.readFile("elsewhere"), "untouched");
@@ -108,7 +108,7 @@ TEST(CopyFileBelowRoot, ReplacesALinkAtTheTargetNotWhatItPointsTo) {
 TEST(CopyFileBelowRoot, CopyOntoItselfKeepsTheContent) {
   TempDir dir;
   dir.writeFile("file", "precious");
-  EXPECT_EQ(CopyFileBelowRoot(dir / "file", dir.path(), "file", true, false), 0);
+  EXPECT_EQ(CopyFileBelowRoot(dir / "file", -1, dir.path(), "file", true, false), 0);
   EXPECT_EQ(dir.readFile("file"), "precious");
 }
 
@@ -116,9 +116,9 @@ TEST(CopyFileBelowRoot, KeepsALongestPossibleName) {
   TempDir dir;
   const std::string name(255, 'n');
   dir.writeFile("source", "x");
-  ASSERT_EQ(CopyFileBelowRoot(dir / "source", dir.path(), name, true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), name, true, false), 0);
   EXPECT_EQ(dir.readFile(name), "x");
-  EXPECT_EQ(CopyFileBelowRoot(dir / "source", dir.path(), (name + "n"), true, false),
+  EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), (name + "n"), true, false),
             kErrorFilenameTooLong);
   EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{name, "source"}));
 }
@@ -129,7 +129,7 @@ TEST(CopyFileBelowRoot, FileWithoutReportedSizeIsCopiedByReading) {
   ASSERT_FALSE(expected.empty());
   ASSERT_EQ(StatOf("/proc/version").st_size, 0) << "fixture needs a file that reports size 0";
   TempDir dir;
-  ASSERT_EQ(CopyFileBelowRoot("/proc/version", dir.path(), "version", true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot("/proc/version", -1, dir.path(), "version", true, false), 0);
   EXPECT_EQ(dir.readFile("version"), expected);
 }
 
@@ -139,12 +139,12 @@ TEST(CopyFileBelowRoot, WithoutOverwriteAnExistingTargetGives80) {
   dir.writeFile("target", "old");
   ASSERT_EQ(symlink("missing", (dir / "dangling").c_str()), 0);
 
-  EXPECT_EQ(CopyFileBelowRoot(dir / "source", dir.path(), "target", false, false),
+  EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), "target", false, false),
             kErrorFileExists);
-  EXPECT_EQ(CopyFileBelowRoot(dir / "source", dir.path(), "dangling", false, false),
+  EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), "dangling", false, false),
             kErrorFileExists);
   EXPECT_EQ(dir.readFile("target"), "old");
-  EXPECT_EQ(CopyFileBelowRoot(dir / "source", dir.path(), "fresh", false, false), 0);
+  EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), "fresh", false, false), 0);
   EXPECT_EQ(dir.readFile("fresh"), "new");
   EXPECT_EQ(ListNames(dir.path()),
             (std::vector<std::string>{"dangling", "fresh", "source", "target"}));
@@ -163,7 +163,7 @@ TEST(CopyFileBelowRoot, ReportsMissingSourceAndAnythingButADirectoryOnTheWay) {
        {Case{"missing", "t", kErrorFileNotFound}, Case{"nodir/missing", "t", kErrorPathNotFound},
         Case{"source", "plain/t", kErrorAccessDenied}, Case{"source", "../t", kErrorAccessDenied},
         Case{"source", "a/../../t", kErrorAccessDenied}}) {
-    EXPECT_EQ(CopyFileBelowRoot(dir / c.source, dir.path(), c.target, true, false), c.code)
+    EXPECT_EQ(CopyFileBelowRoot(dir / c.source, -1, dir.path(), c.target, true, false), c.code)
         << c.source << " -> " << c.target;
   }
   EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"plain", "source"}));
@@ -173,11 +173,11 @@ TEST(CopyFileBelowRoot, ReportsMissingSourceAndAnythingButADirectoryOnTheWay) {
 TEST(CopyFileBelowRoot, MakesTheRootAndEveryMissingLevel) {
   TempDir dir;
   dir.writeFile("source", "x");
-  ASSERT_EQ(CopyFileBelowRoot(dir / "source", dir / "neu/wurzel", "a/./b//c/kopie", true, false),
-            0);
+  ASSERT_EQ(
+      CopyFileBelowRoot(dir / "source", -1, dir / "neu/wurzel", "a/./b//c/kopie", true, false), 0);
   EXPECT_EQ(dir.readFile("neu/wurzel/a/b/c/kopie"), "x");
   // A file where the root should be: the root cannot be made.
-  EXPECT_EQ(CopyFileBelowRoot(dir / "source", dir / "source/wurzel", "kopie", true, false),
+  EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "source/wurzel", "kopie", true, false),
             kErrorDirectory);
 }
 
@@ -185,11 +185,12 @@ TEST(CopyFileBelowRoot, ExistingDirectoryAtTheTargetIsRefused) {
   TempDir dir;
   dir.writeFile("source", "x");
   dir.writeFile("target/inside", "kept");
-  EXPECT_EQ(CopyFileBelowRoot(dir / "source", dir.path(), "target", true, false),
+  EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), "target", true, false),
             kErrorAccessDenied);
   EXPECT_EQ(dir.readFile("target/inside"), "kept");
   EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"source", "target"}));
-  EXPECT_EQ(CopyFileBelowRoot(dir / "target", dir.path(), "copy", true, false), kErrorAccessDenied);
+  EXPECT_EQ(CopyFileBelowRoot(dir / "target", -1, dir.path(), "copy", true, false),
+            kErrorAccessDenied);
 }
 
 TEST(CopyFileBelowRoot, LinkIsCopiedAsLink) {
@@ -203,8 +204,8 @@ TEST(CopyFileBelowRoot, LinkIsCopiedAsLink) {
   for (const char* name : {"link", "dangling"}) {
     SCOPED_TRACE(name);
     const std::string copy = dir / (std::string("out/") + name);
-    ASSERT_EQ(CopyFileBelowRoot(dir / name, dir.path(), std::string("out/") + name, true, false),
-              0);
+    ASSERT_EQ(
+        CopyFileBelowRoot(dir / name, -1, dir.path(), std::string("out/") + name, true, false), 0);
     ASSERT_TRUE(S_ISLNK(StatOf(copy).st_mode));
     char content[64] = {};
     ASSERT_GT(readlink(copy.c_str(), content, sizeof content - 1), 0);
@@ -227,7 +228,7 @@ TEST(CopyFileBelowRoot, FifoSocketAndDeviceAreRefusedWithoutOpeningThem) {
 
   HangGuard guard;
   for (const std::string& special : {fifo, socketPath, std::string("/dev/null")})
-    EXPECT_EQ(CopyFileBelowRoot(special, dir / "out", "copy", true, false), kErrorAccessDenied)
+    EXPECT_EQ(CopyFileBelowRoot(special, -1, dir / "out", "copy", true, false), kErrorAccessDenied)
         << special;
   EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"fifo", "socket"}));
 }
@@ -245,8 +246,8 @@ TEST(CopyFileBelowRoot, FailedCopyLeavesTheOldTargetAndNoTemporaryFile) {
   limited.rlim_cur = 64 * 1024;
   const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  const int code = CopyFileBelowRoot(dir / "source", dir.path(), "target", true, false);
-  const int fresh = CopyFileBelowRoot(dir / "source", dir.path(), "fresh", true, false);
+  const int code = CopyFileBelowRoot(dir / "source", -1, dir.path(), "target", true, false);
+  const int fresh = CopyFileBelowRoot(dir / "source", -1, dir.path(), "fresh", true, false);
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, oldHandler);
 
@@ -263,7 +264,7 @@ TEST(CopyFileBelowRoot, FullDiskGives112AndKeepsTheOldTarget) {
   dir.writeFile("source", PatternContent(256 * 1024));
   dir.writeFile("small/target", "old good copy");
 
-  EXPECT_EQ(CopyFileBelowRoot(dir / "source", dir.path(), "small/target", true, false),
+  EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), "small/target", true, false),
             kErrorDiskFull);
   EXPECT_EQ(dir.readFile("small/target"), "old good copy");
   EXPECT_EQ(ListNames(dir / "small"), (std::vector<std::string>{"target"}));
@@ -277,10 +278,10 @@ TEST(CopyFileBelowRoot, CopiesAcrossFileSystems) {
   dir.writeFile("other/source", content);
   SetTimes(dir / "other/source", LocalTime(2022, 12, 24, 18, 0, 0), 42);
 
-  ASSERT_EQ(CopyFileBelowRoot(dir / "other/source", dir.path(), "copy", true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "other/source", -1, dir.path(), "copy", true, false), 0);
   EXPECT_EQ(dir.readFile("copy"), content);
   ExpectSameMetadata(StatOf(dir / "copy"), StatOf(dir / "other/source"));
-  ASSERT_EQ(CopyFileBelowRoot(dir / "copy", dir.path(), "other/back", true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "copy", -1, dir.path(), "other/back", true, false), 0);
   EXPECT_EQ(dir.readFile("other/back"), content);
 }
 
@@ -298,7 +299,7 @@ TEST(CopyFileBelowRoot, NothingIsWrittenThroughALinkBelowTheRoot) {
 
   for (const char* relative : {"current/datei", "current/neu", "daten/hoch/current/datei",
                                "daten/hoch/x/neu", "daten/nah/datei"}) {
-    EXPECT_EQ(CopyFileBelowRoot(dir / "source", dir / "root", relative, true, false),
+    EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "root", relative, true, false),
               kErrorAccessDenied)
         << relative;
   }
@@ -307,10 +308,36 @@ TEST(CopyFileBelowRoot, NothingIsWrittenThroughALinkBelowTheRoot) {
 
   ASSERT_EQ(symlink("root", (dir / "link-to-root").c_str()), 0);
   ASSERT_EQ(symlink(".", (dir / "on-the-way").c_str()), 0);
-  EXPECT_EQ(CopyFileBelowRoot(dir / "source", dir / "on-the-way/link-to-root", "daten/tief/kopie",
-                              true, false),
+  EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "on-the-way/link-to-root",
+                              "daten/tief/kopie", true, false),
             0);
   EXPECT_EQ(dir.readFile("root/daten/tief/kopie"), "new");
+}
+
+// Reached from its open directory, a source is never found through a link: not when
+// its folder was swapped for a link to elsewhere, nor when the file itself was.
+TEST(CopyFileBelowRoot, ASourceReachedFromItsDirectoryFollowsNoLinkOnTheWay) {
+  TempDir dir;
+  dir.writeFile("src/sub/datei", "own");
+  dir.writeFile("src/sub/wird-link", "own too");
+  dir.writeFile("elsewhere/datei", "outside");
+  dir.writeFile("elsewhere/geheim", "outside");
+  FileFinder sub(dir / "src/sub", "*.*", faAnyFile);
+  ASSERT_TRUE(sub.opened());
+  ASSERT_EQ(rename((dir / "src/sub").c_str(), (dir / "src/alt").c_str()), 0);
+  ASSERT_EQ(symlink("../elsewhere", (dir / "src/sub").c_str()), 0);
+  ASSERT_EQ(unlink((dir / "src/alt/wird-link").c_str()), 0);
+  ASSERT_EQ(symlink("../../elsewhere/geheim", (dir / "src/alt/wird-link").c_str()), 0);
+
+  EXPECT_EQ(CopyFileBelowRoot(dir / "src/sub/datei", sub.fd(), dir / "ziel", "datei", true, false),
+            0);
+  EXPECT_EQ(dir.readFile("ziel/datei"), "own");
+  EXPECT_EQ(CopyFileBelowRoot(dir / "src/sub/wird-link", sub.fd(), dir / "ziel", "wird-link", true,
+                              false),
+            0);
+  EXPECT_EQ(std::filesystem::read_symlink(dir / "ziel/wird-link"), "../../elsewhere/geheim");
+  EXPECT_EQ(CopyFileBelowRoot(dir / "src/sub/fehlt", sub.fd(), dir / "ziel", "fehlt", true, false),
+            kErrorFileNotFound);
 }
 
 // A kept target directory that is removed between two copies is made afresh.
@@ -318,9 +345,9 @@ TEST(CopyFileBelowRoot, DirectoryRemovedWithinASessionIsMadeAgain) {
   TempDir dir;
   dir.writeFile("source", "x");
   const CopySession session;
-  ASSERT_EQ(CopyFileBelowRoot(dir / "source", dir / "root", "a/eins", true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "root", "a/eins", true, false), 0);
   std::filesystem::remove_all(dir / "root/a");
-  ASSERT_EQ(CopyFileBelowRoot(dir / "source", dir / "root", "a/zwei", true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "root", "a/zwei", true, false), 0);
   EXPECT_EQ(ListNames(dir / "root/a"), std::vector<std::string>{"zwei"});
 }
 
@@ -348,7 +375,7 @@ TEST(CopyFileBelowRoot, SourceChangedDuringItsCopyGives32AndKeepsTheOldCopy) {
     SetCopyStepHookForTesting([&] {
       if (steps++ == 0) c.apply(dir / "source");
     });
-    EXPECT_EQ(CopyFileBelowRoot(dir / "source", dir / "target", "copy", true, false),
+    EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "target", "copy", true, false),
               kErrorSharingViolation);
     SetCopyStepHookForTesting({});
     EXPECT_GE(steps, 1);
@@ -371,7 +398,7 @@ TEST(CopyFileBelowRoot, SparseFileStaysSparse) {
   if (original.st_blocks * 512 >= original.st_size)
     GTEST_SKIP() << "the file system of " << dir.path() << " keeps no holes";
 
-  ASSERT_EQ(CopyFileBelowRoot(source, dir / "out", "copy", true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot(source, -1, dir / "out", "copy", true, false), 0);
   const struct stat copy = StatOf(dir / "out/copy");
   EXPECT_EQ(copy.st_size, original.st_size);
   EXPECT_LE(copy.st_blocks, original.st_blocks);
@@ -428,7 +455,7 @@ TEST(CopyFileBelowRoot, KeepsUserAttributesAndAclsOfFilesAndMadeDirectories) {
   // A namespace of the system the file lies on (root may set it) is not carried over.
   const bool trusted = setxattr(file.c_str(), "trusted.intern", "x", 1, 0) == 0;
 
-  ASSERT_EQ(CopyFileBelowRoot(file, dir / "ziel", "Daten/brief.txt", true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot(file, -1, dir / "ziel", "Daten/brief.txt", true, false), 0);
   const std::string copy = dir / "ziel/Daten/brief.txt";
   EXPECT_EQ(Attribute(copy, "user.herkunft"), "scanner");
   EXPECT_EQ(Attribute(copy, "system.posix_acl_access"), kAcl);
@@ -452,7 +479,7 @@ TEST(CopyFileBelowRoot, ACopyDoesNotInheritAnAclItsSourceHasNot) {
   if (!SetAttribute(dir / "ziel", "system.posix_acl_default", kAcl, why))
     GTEST_SKIP() << "the file system of the test directory has no ACLs: " << why;
 
-  ASSERT_EQ(CopyFileBelowRoot(dir / "source", dir / "ziel", "kopie", true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "ziel", "kopie", true, false), 0);
   EXPECT_EQ(Attribute(dir / "ziel/kopie", "system.posix_acl_access"), "<none>");
   EXPECT_EQ(StatOf(dir / "ziel/kopie").st_mode & 0777, 0600u);
 }
@@ -468,7 +495,7 @@ TEST(CopyFileBelowRoot, TargetWithoutExtendedAttributesGetsTheCopyWithoutThem) {
   TmpfsMount plain(dir / "plain", "1m", "ramfs");
   if (!plain.mounted()) GTEST_SKIP() << plain.failure();
 
-  ASSERT_EQ(CopyFileBelowRoot(dir / "source", dir / "plain", "a/kopie", true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "plain", "a/kopie", true, false), 0);
   EXPECT_EQ(dir.readFile("plain/a/kopie"), "inhalt");
   EXPECT_EQ(StatOf(dir / "plain/a/kopie").st_mode & 0777, StatOf(dir / "source").st_mode & 0777);
 }

@@ -9,6 +9,7 @@
 #include "shared/platform/errorcodes.h"
 #include "shared/platform/fileservices.h"
 #include "shared/platform/filetime.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
 
@@ -127,6 +128,85 @@ TEST(FileFinderTime, EntryCarriesPackedLocalWriteTime) {
   EXPECT_EQ(entries.at("new").packedTime, PackDosTime(2021, 6, 15, 13, 45, 31));
   EXPECT_EQ(entries.at("old").packedTime, 0);
   EXPECT_EQ(entries.at("link").packedTime, PackDosTime(2003, 11, 2, 23, 59, 58));
+}
+
+TEST(FileFinderTime, EntryCarriesItsChangeTime) {
+  TempDir dir;
+  dir.writeFile("moved", "x");
+  SetTimes(dir / "moved", LocalTime(2001, 1, 1, 0, 0, 0), 0);  // an old write time, a new change
+  const FileEntry entry = Enumerate(dir.path(), "*.*", faAnyFile).at("moved");
+  EXPECT_EQ(entry.packedTime, PackDosTime(2001, 1, 1, 0, 0, 0));
+  EXPECT_EQ(entry.packedChangeTime, PackedFileTime(StatOf(dir / "moved").st_ctime));
+  EXPECT_GT(entry.packedChangeTime, entry.packedTime);
+}
+
+// Levels below a root are opened from their parent: whatever took a listed directory's
+// place is no way in, and a failure says why rather than look like an empty folder.
+TEST(FileFinderLevels, OpenEachLevelFromItsParentWithoutFollowingALink) {
+  TempDir dir;
+  dir.writeFile("root/a/b/inner.txt", "x");
+  dir.writeFile("elsewhere/secret.txt", "x");
+  ASSERT_EQ(symlink("root", (dir / "rootlink").c_str()), 0);
+  ASSERT_EQ(symlink("../elsewhere", (dir / "root/a/swapped").c_str()), 0);
+  dir.writeFile("root/a/file", "x");
+
+  struct Case {
+    const char* root;
+    const char* relative;
+    int32_t error;
+  };
+  for (const Case& c :
+       {Case{"root", "a/b/", 0}, Case{"rootlink", "a/./b", 0},
+        Case{"root", "a/swapped/", kErrorAccessDenied}, Case{"root", "a/file/", kErrorAccessDenied},
+        Case{"root", "a/../a/b", kErrorAccessDenied},
+        Case{"root", "a/missing/", kErrorPathNotFound}, Case{"missing", "", kErrorPathNotFound}}) {
+    FileFinder finder = FileFinder::Below(dir / c.root, c.relative, "*.*", faAnyFile);
+    EXPECT_EQ(finder.error(), c.error) << c.root << " " << c.relative;
+    EXPECT_EQ(finder.opened(), c.error == 0) << c.root << " " << c.relative;
+    FileEntry entry;
+    EXPECT_EQ(finder.next(entry), c.error == 0) << c.root << " " << c.relative;
+    if (c.error == 0) {
+      EXPECT_EQ(entry.name, "inner.txt");
+    }
+  }
+}
+
+TEST(FileFinderLevels, ADirectorySwappedForALinkAfterTheListingIsNotEntered) {
+  TempDir dir;
+  dir.writeFile("root/sub/own.txt", "x");
+  dir.writeFile("elsewhere/secret.txt", "x");
+  FileFinder root(dir / "root", "*.*", faAnyFile);
+  FileEntry entry;
+  ASSERT_TRUE(root.next(entry));
+  ASSERT_EQ(entry.kind, EntryKind::Directory);
+  ASSERT_EQ(rename((dir / "root/sub").c_str(), (dir / "moved").c_str()), 0);
+  ASSERT_EQ(symlink("../elsewhere", (dir / "root/sub").c_str()), 0);
+
+  FileFinder swapped(root, entry.name, "*.*", faAnyFile);
+  EXPECT_FALSE(swapped.opened());
+  EXPECT_EQ(swapped.error(), kErrorAccessDenied);
+  EXPECT_FALSE(swapped.next(entry));
+  // A level below one that failed fails too, with the same code.
+  EXPECT_EQ(FileFinder(swapped, "deeper", "*.*", faAnyFile).error(), kErrorAccessDenied);
+}
+
+// A folder that may be read but not searched lists its names, but no entry can be
+// examined: each says so instead of passing for an old, empty file.
+TEST(FileFinderLevels, AnEntryThatCannotBeExaminedCarriesItsError) {
+  TempDir dir;
+  dir.writeFile("listonly/neu.txt", "x");
+  chmod(dir.path().c_str(), 0755);
+  chmod((dir / "listonly").c_str(), 0444);
+  const std::string seen = RunAsOrdinaryUser([&] {
+    std::string text;
+    FileFinder finder(dir / "listonly", "*.*", faAnyFile);
+    FileEntry entry;
+    while (finder.next(entry))
+      text += entry.name + " " + std::to_string(entry.error) + " " +
+              std::to_string(entry.packedTime) + ";";
+    return text + "end " + std::to_string(finder.error());
+  });
+  EXPECT_EQ(seen, "neu.txt 5 0;end 0");
 }
 
 TEST(FileExistence, TellsFilesLinksAndDirectoriesApart) {
