@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/programcopy.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -51,10 +53,7 @@ struct Terminal {
 }  // namespace
 
 std::string InstallCommandCopy(const std::string& folder) {
-  fs::create_directories(folder);
-  const fs::path program = fs::path(folder) / "arkivo";
-  fs::copy_file(ARKIVO_BINARY, program, fs::copy_options::overwrite_existing);
-  return program.string();
+  return CopyProgramInto(ARKIVO_BINARY, folder);
 }
 
 CommandResult RunCommand(const std::string& program, const std::vector<std::string>& arguments,
