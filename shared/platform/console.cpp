@@ -39,6 +39,7 @@ void CatchStopSignals() {
   // A stop must be heard also when the starting process left these signals blocked; one
   // that came meanwhile is taken now.
   sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 bool StopRequested() { return stopRequested != 0; }

@@ -410,6 +410,19 @@ TEST_F(CommandLineTest, ProgressLineOnlyOnATerminal) {
   EXPECT_EQ(piped.out.find_first_of("\r\x1b"), std::string::npos) << "no progress line in a pipe";
 }
 
+TEST_F(CommandLineTest, OutputNobodyReadsDoesNotStopTheRun) {
+  ASSERT_NO_FATAL_FAILURE(DefineDaten());
+  CommandSetup setup;
+  setup.closedOutput = true;
+
+  const CommandResult result = Run({"--sichern", "Daten"}, setup);
+
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(TreeListing(temp / "Ziel/Fotos"), TreeListing(fotos));
+  EXPECT_EQ(CrLfLines(temp.readFile(DataFile("log"))).at(4), "4 Dateien wurden kopiert.");
+  EXPECT_NE(Stored("Daten").LastDate, 0.0);
+}
+
 TEST_F(CommandLineTest, UsageErrorsChangeNothing) {
   struct Case {
     std::vector<std::string> arguments;

@@ -71,9 +71,15 @@ CommandResult RunCommand(const std::string& program, const std::vector<std::stri
   const bool onTerminal = setup.terminalColumns > 0;
   const int slave = terminal.slave;
   const bool blockStop = setup.stopAtOnce;
+  const bool closedOutput = setup.closedOutput;
   // Runs in the child after its standard channels are set up, before the program starts.
-  process.setChildProcessModifier([onTerminal, slave, blockStop] {
+  process.setChildProcessModifier([onTerminal, slave, blockStop, closedOutput] {
     if (onTerminal) dup2(slave, STDOUT_FILENO);
+    int pipeEnds[2];
+    if (closedOutput && pipe(pipeEnds) == 0) {
+      close(pipeEnds[0]);
+      dup2(pipeEnds[1], STDOUT_FILENO);
+    }
     if (blockStop) {
       sigset_t stop;
       sigemptyset(&stop);

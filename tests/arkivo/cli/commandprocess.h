@@ -16,6 +16,8 @@ struct CommandSetup {
   bool stopAtOnce = false;
   // Above 0: standard output is a terminal of this many columns.
   int terminalColumns = 0;
+  // Standard output is a pipe that nobody reads any more (a pager quit early).
+  bool closedOutput = false;
   // Variables set for the program besides the test's own environment (from which
   // every display variable is removed).
   std::vector<std::pair<std::string, std::string>> environment;
