@@ -20,14 +20,18 @@ struct DesktopSession::Parts {
   DesktopLauncher launcher;
 };
 
-DesktopSession::DesktopSession(QApplication& app, const char* title)
-    : parts_(std::make_unique<Parts>(QString::fromUtf8(title))) {
+void InstallQtGermanTranslation(QTranslator& translator) {
   const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-  if (parts_->translator.load(QStringLiteral("qtbase_de"), translations)) {
-    app.installTranslator(&parts_->translator);
+  if (translator.load(QStringLiteral("qtbase_de"), translations)) {
+    QCoreApplication::installTranslator(&translator);
   } else {
     qCWarning(lcWidgets) << "Qt's German translation qtbase_de is missing in" << translations;
   }
+}
+
+DesktopSession::DesktopSession(QApplication& app, const char* title)
+    : parts_(std::make_unique<Parts>(QString::fromUtf8(title))) {
+  InstallQtGermanTranslation(parts_->translator);
   // The application name, not the display name: Qt would append a display name to
   // every window caption.
   app.setApplicationName(QString::fromUtf8(title));

@@ -6,8 +6,14 @@
 #include <memory>
 
 class QApplication;
+class QTranslator;
 
 namespace widgets {
+
+// Loads Qt's German translation (Qt's own texts: dialogs, context menus, the command
+// line's help) into the translator and installs it in the running application; a
+// missing translation is logged and leaves Qt's English texts.
+void InstallQtGermanTranslation(QTranslator& translator);
 
 class DesktopSession {
  public:
