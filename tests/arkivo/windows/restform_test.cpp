@@ -22,6 +22,7 @@
 #include "tests/support/clipping.h"
 #include "tests/support/controls.h"
 #include "tests/support/doubles.h"
+#include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
 
 using namespace engine;
@@ -43,8 +44,10 @@ class RestFormTest : public ::testing::Test {
   // The status bar's directory (its tip; the message may lose its middle).
   QString statusText() const { return control<QStatusBar>("StatusBar1")->toolTip(); }
 
-  // A check of sources "Quellen/<name>" against "Ziel/<name>".
+  // A check of sources "Quellen/<name>" against "Ziel/<name>"; the target root "Ziel"
+  // is there.
   CheckReport Check(const std::vector<std::string>& sources) {
+    dir.makeDir("Ziel");
     FakeCheckDisplay display;
     for (const std::string& source : sources)
       display.rows.push_back({dir / ("Quellen/" + source), dir / ("Ziel/" + source)});
@@ -136,7 +139,7 @@ TEST_F(RestFormTest, ShowReportFillsTheMemoAndTheListWithNothingTicked) {
               (QStringList{QStringLiteral("drei.txt"), QStringLiteral("zwei.txt")}));
   });
   EXPECT_FALSE(dialog->isVisible());
-  EXPECT_FALSE(dir.exists("Ziel"));
+  EXPECT_EQ(ListNames(dir / "Ziel"), Lines{});
 }
 
 TEST_F(RestFormTest, TheXHeaderTicksAllThenUnticksAll) {
@@ -306,6 +309,58 @@ TEST_F(RestFormTest, StoppedRowKeepsItsCountAndTickAndCanRunAgain) {
   });
   EXPECT_EQ(dir.readFile("Ziel/A/f2"), "x");
   EXPECT_EQ(dir.readFile("Ziel/B/g"), "x");
+}
+
+// During a run the "X" header still toggles the ticks, but "Ergänzen" stays disabled
+// until the run has ended, and no second run starts inside it: neither by the button
+// nor by its handler called directly.
+TEST_F(RestFormTest, DuringARunTheHeaderTogglesTicksAndNoSecondRunStarts) {
+  for (int i = 0; i < 20; ++i) dir.writeFile("Quellen/A/a" + std::to_string(i), "a");
+  for (int i = 0; i < 20; ++i) dir.writeFile("Quellen/B/b" + std::to_string(i), "b");
+  boxes.answers = {true, true, true};
+  bool tried = false;
+  bool untickedShown = false;
+  bool ergaenzenAfterHeader = true;
+  auto* duringTheRun = new QTimer(dialog.get());
+  duringTheRun->setInterval(0);
+  QObject::connect(duringTheRun, &QTimer::timeout, dialog.get(), [&, duringTheRun] {
+    if (!dialog->completion().Busy) return;
+    duringTheRun->stop();
+    tried = true;
+    ClickTickHeader();
+    untickedShown = list()->item(1, 0)->checkState() == Qt::Unchecked;
+    ClickTickHeader();
+    ergaenzenAfterHeader = control<QPushButton>("BitBtn2")->isEnabled();
+    control<QPushButton>("BitBtn2")->click();
+    dialog->BitBtn2Click();
+  });
+  duringTheRun->start();
+  int rowsLeft = -1;
+
+  ShowWhile(Check({"A", "B"}), true, [&] { rowsLeft = list()->rowCount(); });
+
+  EXPECT_TRUE(tried);
+  EXPECT_TRUE(untickedShown);
+  EXPECT_FALSE(ergaenzenAfterHeader);
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(rowsLeft, 0);
+  EXPECT_EQ(ListNames(dir / "Ziel/B").size(), 20u);
+}
+
+// Before its first use the dialog has shown no directory: a report without rows shows
+// no files and no directory (not those of "/").
+TEST_F(RestFormTest, NoRowsAtTheFirstUseShowNoFiles) {
+  dir.writeFile("Quellen/A/eins.txt", "1");
+  dir.writeFile("Ziel/A/eins.txt", "1");
+
+  ShowWhile(Check({"A"}), false, [&] {
+    EXPECT_EQ(list()->rowCount(), 0);
+    EXPECT_EQ(statusText(), QString());
+    EXPECT_EQ(control<QStatusBar>("StatusBar1")->currentMessage(), QString());
+    const auto* view = control<QTreeView>("FLB1");
+    QApplication::processEvents();
+    EXPECT_EQ(view->model()->rowCount(view->rootIndex()), 0);
+  });
 }
 
 TEST_F(RestFormTest, ColoursAndNoTextCutOffWithScreenshots) {
