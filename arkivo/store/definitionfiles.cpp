@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "arkivo/store/backups.h"
+#include "shared/platform/errorcodes.h"
 #include "shared/platform/encoding.h"
 #include "shared/platform/fileservices.h"
 #include "shared/platform/textfile.h"
@@ -79,16 +80,35 @@ std::optional<std::string> SaveDefinitionLists(int32_t backup, const DefinitionL
          failed;
 }
 
+std::string ListFilePath(int32_t backup, ListKind kind) {
+  return DataDir() + ListFileName(backup, kind);
+}
+
+std::string UnreadableFileText(const std::string& path) {
+  return "Die Datei\r" + path + "\rkann nicht gelesen werden.";
+}
+
 ListFileRead ReadDefinitionList(int32_t backup, ListKind kind) {
-  const std::string path = DataDir() + ListFileName(backup, kind);
+  const std::string path = ListFilePath(backup, kind);
   ListFileRead read;
-  if (kind != ListKind::kDirectories && !FileExists(path)) return read;
   std::vector<std::string> lines;
-  if (ReadTextFile(path, lines))
+  FileOrigin origin;
+  const int code = ReadTextFile(path, lines, origin);
+  if (code == 0)
     read.lines = std::move(lines);
-  else
-    read.failure = "Die Datei\r" + path + "\rkann nicht gelesen werden.";
+  else if (code != kErrorFileNotFound || kind == ListKind::kDirectories)
+    read.failure = UnreadableFileText(path);
   return read;
+}
+
+ListFileRead ReadWholeDefinition(int32_t backup) {
+  ListFileRead directories = ReadDefinitionList(backup, ListKind::kDirectories);
+  if (directories.failure) return directories;
+  for (ListKind kind : {ListKind::kExtensions, ListKind::kExclusions}) {
+    ListFileRead read = ReadDefinitionList(backup, kind);
+    if (read.failure) return {std::nullopt, std::move(read.failure)};
+  }
+  return directories;
 }
 
 std::vector<size_t> MissingListedFiles(const std::vector<std::string>& files) {

@@ -37,14 +37,24 @@ std::optional<std::string> SaveDefinitionLists(int32_t backup, const DefinitionL
 
 enum class ListKind { kDirectories, kExtensions, kExclusions };
 
+// The full path of a list file of the definition.
+std::string ListFilePath(int32_t backup, ListKind kind);
+// The text for the user naming a file that is there but cannot be read.
+std::string UnreadableFileText(const std::string& path);
+
 // A list file of a definition as read: its lines, or the text for the user when it
 // cannot be read. A missing directory list cannot be read; a missing extension or
-// exclusion list gives neither lines nor text.
+// exclusion list gives neither lines nor text (it excludes nothing).
 struct ListFileRead {
   std::optional<std::vector<std::string>> lines;
   std::optional<std::string> failure;
 };
 ListFileRead ReadDefinitionList(int32_t backup, ListKind kind);
+// The definition as the main window shows it: its source directories when all three
+// list files can be read, otherwise the text naming the first that cannot. Only a
+// definition read whole may be run, checked or completed: without its exclusion lists
+// a run would copy what the user excluded.
+ListFileRead ReadWholeDefinition(int32_t backup);
 
 // The positions of the files (full paths) that no longer exist, in list order.
 std::vector<size_t> MissingListedFiles(const std::vector<std::string>& files);

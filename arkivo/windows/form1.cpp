@@ -41,10 +41,10 @@ namespace {
 const QColor kMemoGrey(230, 230, 230);
 const QColor kCheckYellow(241, 238, 107);
 
-// The lines of one of a definition's list files; nullopt (the user told) when the file
-// cannot be read.
-std::optional<std::vector<std::string>> ReadList(ListKind kind) {
-  ListFileRead read = ReadDefinitionList(CurrentBackup, kind);
+// The source directories of the definition CurrentBackup; nullopt (the user told which
+// file) when one of its list files cannot be read.
+std::optional<std::vector<std::string>> ReadShownDefinition() {
+  ListFileRead read = ReadWholeDefinition(CurrentBackup);
   if (read.failure) ShowInfo(*read.failure, true);
   return std::move(read.lines);
 }
@@ -177,6 +177,9 @@ void TForm1::FormShow() {
   if (left != 0) move(left, top);
 
   if (!shownBefore_) {
+    // Done however the first show ends: a later show (after the check dialog) must not
+    // go back to the definition of the start.
+    shownBefore_ = true;
     SetNames(ui_->CB1);
     std::string lastBackup;
     if (ui_->CB1->count() == 0) {
@@ -185,13 +188,11 @@ void TForm1::FormShow() {
       const int32_t shown = Backups->IndexOfName(lastBackup);
       if (shown >= 0) {
         CurrentBackup = shown;
-        if (!ShowBackup()) return;
-        rememberedIndex_ = ui_->CB1->currentIndex();
+        if (ShowBackup()) rememberedIndex_ = ui_->CB1->currentIndex();
       }
     }
   }
   UpdateLogButton();
-  shownBefore_ = true;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -248,7 +249,7 @@ void TForm1::UpdateLogButton() {
 bool TForm1::ShowBackup() {
   tBackup backup;
   if (Backups->GetBackup(CurrentBackup, backup)) {
-    const std::optional<std::vector<std::string>> directories = ReadList(ListKind::kDirectories);
+    const std::optional<std::vector<std::string>> directories = ReadShownDefinition();
     shownWhole_ = directories.has_value();
     ui_->Edit1->setText(ToQString(backup.Target));
     ui_->LB1->clear();
@@ -417,6 +418,10 @@ void TForm1::BitBtn1Click() {
       PrepareRun(CurrentBackup, ToStdString(ui_->Edit1->text()), SourceDirectories(),
                  ToStdString(ui_->Edit2->text()), ToStdString(ui_->Edit3->text()),
                  ui_->RadioButton1->isChecked());
+  if (start.Failure) {
+    ShowInfo(*start.Failure, true);
+    return;
+  }
   FKopie->ShowStartArea();
   FKopie->ShowDefinitionName(ToStdString(ui_->CB1->currentText()));
   FKopie->FullBackup = start.FullBackup;
@@ -478,11 +483,22 @@ void TForm1::StartCheck(bool complete) {
     ShowInfo("Keine Sicherung ausgewählt.", false);
     return;
   }
+  // Exactly the definition CB2 names, read whole now: the rows, the exclusions and the
+  // count file all belong to it.
+  CurrentBackup = ui_->CB2->currentIndex();
+  if (!ShowBackup()) {
+    ui_->CB2->setCurrentIndex(-1);
+    return;
+  }
+  const CheckStart start =
+      PrepareCheck(CurrentBackup, ToStdString(ui_->Edit1->text()), SourceDirectories());
+  if (start.Failure) {
+    ShowInfo(*start.Failure, true);
+    return;
+  }
   constexpr int kOffset = 30;
   FCheck->move(x() + kOffset, y() + kOffset);
   FCheck->ShowDefinitionName(name);
-  const CheckStart start =
-      PrepareCheck(CurrentBackup, ToStdString(ui_->Edit1->text()), SourceDirectories());
   FCheck->ExcludedExtensions = start.ExcludedExtensions;
   FCheck->ExcludedFiles = start.ExcludedFiles;
   FCheck->SetRowCount(static_cast<int>(start.Rows.size()));

@@ -58,12 +58,14 @@ class TForm1 final : public QWidget {
   bool FormCreate();
 
   // Shows the definition CurrentBackup in the backup panel and prepares the run
-  // dialog's cut-off. False when its directory list file cannot be read: the user has
-  // been told, the panel shows the definition's name and target without rows or
-  // dates, "&Start" is disabled and "&Bearbeiten" reads the list again first.
+  // dialog's cut-off. False when one of its list files (.lst, .ext, .dat) is there but
+  // cannot be read, or the directory list is missing: the user has been told which,
+  // the panel shows the definition's name and target without rows or dates, "&Start"
+  // is disabled and "&Bearbeiten" reads the lists again first.
   bool ShowBackup();
-  // Fills the check dialog from the shown definition and opens it: complete false
-  // checks, true checks and copies what is missing. Refused while CB2 shows no name.
+  // Fills the check dialog from the definition CB2 names and opens it: complete false
+  // checks, true checks and copies what is missing. Refused while CB2 shows no name,
+  // and for a definition that cannot be shown whole (ShowBackup).
   void StartCheck(bool complete);
   // "S&ynchronisation starten": no synchronisation run exists.
   void StartSync();
@@ -115,7 +117,7 @@ class TForm1 final : public QWidget {
   std::unique_ptr<Ui::Form1> ui_;
   bool storesOpen_ = false;  // from a successful FormCreate to FormClose
   bool shownBefore_ = false;
-  bool shownWhole_ = true;         // the shown definition's directory list could be read
+  bool shownWhole_ = true;         // the shown definition's list files could all be read
   int rememberedIndex_ = -1;       // the entry of CB1 last picked
   int rememberedCheckIndex_ = -1;  // the entry of CB2 last picked
   TFNeu* FNeu;

@@ -917,4 +917,101 @@ TEST_F(Form1Test, ADefinitionThatCannotBeShownWholeIsNotChecked) {
   EXPECT_EQ(boxes.boxes, std::vector<RecordedBox>{kNoCheckChoice});
 }
 
+// A definition one of whose list files is there but cannot be read is not shown whole:
+// the box names the file, and the definition is neither run nor checked nor completed
+// (without its exclusion lists a run would copy what the user excluded).
+TEST_F(Form1Test, AListFileThatCannotBeReadKeepsTheDefinitionFromRunCheckAndCompletion) {
+  for (const char* extension : {".lst", ".ext", ".dat"}) {
+    SCOPED_TRACE(extension);
+    Store({{"Briefe", "/ziel/b", 0, 0, {"/home/briefe"}},
+           {"Daten", dir / "Ziel", EncodeDate(2005, 3, 1), 0, {dir / "Quellen"}}});
+    const std::string blocked = DataDir() + "Daten" + extension;
+    std::filesystem::remove(blocked);
+    std::filesystem::create_directory(blocked);
+    const std::vector<RecordedBox> unreadable{
+        {RecordedBox::Information,
+         ApplyLineBreakRule("Die Datei\r" + blocked + "\rkann nicht gelesen werden."), true}};
+
+    boxes.boxes.clear();
+    Start("Daten");
+    EXPECT_EQ(boxes.boxes, unreadable);
+    EXPECT_EQ(control<QComboBox>("CB1")->currentText(), QStringLiteral("Daten"));
+    EXPECT_FALSE(control<QPushButton>("BitBtn1")->isEnabled());
+    EXPECT_TRUE(LB1().empty());
+
+    control<QPushButton>("BitBtn10")->click();
+    boxes.boxes.clear();
+    PickOnCheckPanel(1);
+    EXPECT_EQ(boxes.boxes, unreadable);
+    EXPECT_EQ(control<QComboBox>("CB2")->currentIndex(), -1);
+    for (const char* button : {"BitBtn2", "BitBtn5"})
+      EXPECT_FALSE(Opens(check, [&] { control<QPushButton>(button)->click(); })) << button;
+    EXPECT_FALSE(dir.exists("Ziel"));
+    EXPECT_FALSE(std::filesystem::exists(DataDir() + "Daten.cou"));
+    form.reset();
+    std::filesystem::remove_all(dir / "AKDaten");
+  }
+}
+
+// A list that cannot be read any more when "&Start" is pressed stops the run before
+// its dialog opens; the box names the file.
+TEST_F(Form1Test, AnExclusionListUnreadableAtTheStartKeepsTheRunDialogClosed) {
+  Store({{"Daten", dir / "Ziel", 0, 0, {dir / "Quellen"}}});
+  Start("Daten");
+  ASSERT_TRUE(control<QPushButton>("BitBtn1")->isEnabled());
+  const std::string blocked = DataDir() + Backups->GetExtListName(0);
+  std::filesystem::create_directory(blocked);
+
+  EXPECT_FALSE(Opens(kopie, [&] { control<QPushButton>("BitBtn1")->click(); }));
+
+  EXPECT_EQ(boxes.boxes,
+            (std::vector<RecordedBox>{
+                {RecordedBox::Information,
+                 ApplyLineBreakRule("Die Datei\r" + blocked + "\rkann nicht gelesen werden."),
+                 true}}));
+}
+
+// The definition shown at start cannot be read; the user picks another on the check
+// panel and checks it. Back from the check the window keeps that one, and completing
+// then completes it: its rows, its count file, not the other's.
+TEST_F(Form1Test, BackFromTheCheckTheDefinitionPickedOnTheCheckPanelStays) {
+  dir.writeFile("Quellen/Briefe/brief.txt", "Hallo");
+  dir.makeDir("Ziel");
+  Store({{"Fehler", "/ziel/f", 0, 0, {"/home/f"}},
+         {"Daten", dir / "Ziel", 0, 0, {dir / "Quellen/Briefe"}}});
+  const std::string blocked = DataDir() + "Fehler.lst";
+  std::filesystem::remove(blocked);
+  std::filesystem::create_directory(blocked);
+  Start("Fehler");
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  control<QPushButton>("BitBtn10")->click();
+  PickOnCheckPanel(1);
+  WhileModal(
+      check, [&] { control<QPushButton>("BitBtn2")->click(); }, [] {});
+  ASSERT_TRUE(form->isVisible());
+
+  EXPECT_EQ(boxes.boxes.size(), 1u);  // the window did not go back to "Fehler"
+  EXPECT_EQ(CurrentBackup, 1);
+  EXPECT_EQ(control<QComboBox>("CB1")->currentText(), QStringLiteral("Daten"));
+  EXPECT_EQ(control<QComboBox>("CB2")->currentText(), QStringLiteral("Daten"));
+  EXPECT_EQ(LB1(), std::vector<std::string>{dir / "Quellen/Briefe"});
+
+  QTimer user;
+  user.setInterval(10);
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    // Closed once the automatic run has left no row.
+    if (rest->isVisible() && !rest->completion().Busy && rest->completion().Rows.empty())
+      rest->reject();
+  });
+  user.start();
+  control<QPushButton>("BitBtn5")->click();
+  user.stop();
+
+  EXPECT_EQ(dir.readFile("Ziel/Briefe/brief.txt"), "Hallo");
+  std::vector<std::string> count;
+  ASSERT_TRUE(ReadTextFile(DataDir() + "Daten.cou", count));
+  EXPECT_EQ(count.back(), "Summe: 1");
+  EXPECT_FALSE(std::filesystem::exists(DataDir() + "Fehler.cou"));
+}
+
 }  // namespace
