@@ -944,6 +944,13 @@ TEST_F(Form1Test, AListFileThatCannotBeReadKeepsTheDefinitionFromRunCheckAndComp
     PickOnCheckPanel(1);
     EXPECT_EQ(boxes.boxes, unreadable);
     EXPECT_EQ(control<QComboBox>("CB2")->currentIndex(), -1);
+    // A completion dialog that came all the same is closed after its run.
+    QTimer closeCompletion;
+    closeCompletion.setInterval(10);
+    QObject::connect(&closeCompletion, &QTimer::timeout, [&] {
+      if (rest->isVisible() && !rest->completion().Busy) rest->reject();
+    });
+    closeCompletion.start();
     for (const char* button : {"BitBtn2", "BitBtn5"})
       EXPECT_FALSE(Opens(check, [&] { control<QPushButton>(button)->click(); })) << button;
     EXPECT_FALSE(dir.exists("Ziel"));
