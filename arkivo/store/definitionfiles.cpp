@@ -55,6 +55,15 @@ std::optional<std::string> DefinitionRefusal(const std::string& name, const std:
   return std::nullopt;
 }
 
+void ChangeDefinition(int32_t backup, const std::string& name, const std::string& target,
+                      double pickedDate, double pickedTime, bool pickersChanged) {
+  tBackup stored;
+  if (!Backups->GetBackup(backup, stored)) return;
+  const bool neverBackedUp = stored.LastDate == 0.0 && !pickersChanged;
+  Backups->ChangeBackup(backup, name, target, neverBackedUp ? stored.LastDate : pickedDate,
+                        neverBackedUp ? stored.LastTime : pickedTime);
+}
+
 std::optional<std::vector<std::string>> ReadPatternPool() {
   std::vector<std::string> pool;
   if (!ReadTextFile(DataDir() + kPatternPoolFile, pool)) return std::nullopt;

@@ -20,6 +20,13 @@ inline const std::vector<std::string> kBuiltInPatterns = {"*.~pa", "*.bak", "*.d
 std::optional<std::string> DefinitionRefusal(const std::string& name, const std::string& target,
                                              size_t directoryCount);
 
+// An edited definition confirmed: name, target and the moment of the last backup from
+// the date and time pickers. A definition never backed up stays so unless the user
+// changed a picker: the pickers come preset to now, and that moment stored as its last
+// backup would make the first run a supplementary one that copies nothing.
+void ChangeDefinition(int32_t backup, const std::string& name, const std::string& target,
+                      double pickedDate, double pickedTime, bool pickersChanged);
+
 // The pool from extens.dat; nullopt when the file is missing or cannot be read.
 std::optional<std::vector<std::string>> ReadPatternPool();
 

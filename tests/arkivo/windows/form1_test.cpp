@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -479,6 +480,46 @@ TEST_F(Form1Test, BearbeitenFillsTheDefinitionDialog) {
         ASSERT_EQ(patterns->count(), 1);
         EXPECT_EQ(patterns->item(0)->text(), QStringLiteral("*.bak"));
       });
+}
+
+// "&Bearbeiten" presets the pickers to now for a definition never backed up. Confirmed
+// as they are, they leave it never backed up, so "&Start" still runs a full backup;
+// a moment the user picked, or a last backup there was, is stored.
+TEST_F(Form1Test, EditingKeepsADefinitionNeverBackedUpUnlessAPickerWasChanged) {
+  struct Case {
+    const char* name;
+    double lastDate, lastTime;
+    int daysBack;  // the user steps the date picker back; 0: untouched
+    QString edit2, edit3;
+  } cases[] = {
+      {"never, untouched", 0.0, 0.0, 0, QString(), QString()},
+      {"never, a day back", 0.0, 0.0, 1, QStringLiteral("16.05.2024"), QStringLiteral("14:30")},
+      {"backed up, untouched", EncodeDate(2005, 3, 1), EncodeTime(9, 5, 0, 0), 0,
+       QStringLiteral("01.03.2005"), QStringLiteral("09:05")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store({{"Daten", "/ziel", c.lastDate, c.lastTime, {"/quelle"}}});
+    Start("Daten");
+    WhileModal(
+        neu, [&] { control<QPushButton>("Button2")->click(); },
+        [&] {
+          if (c.daysBack) neu->findChild<QDateEdit*>(QStringLiteral("DatePick"))->stepBy(-c.daysBack);
+          neu->OKBtnClick();
+        });
+
+    EXPECT_EQ(text("Edit2"), c.edit2);
+    EXPECT_EQ(text("Edit3"), c.edit3);
+    const bool neverBackedUp = c.edit2.isEmpty();
+    EXPECT_EQ(control<QRadioButton>("RadioButton2")->isEnabled(), !neverBackedUp);
+    EXPECT_EQ(control<QRadioButton>("RadioButton1")->isChecked(), neverBackedUp);
+    tBackup stored;
+    ASSERT_TRUE(Backups->GetBackup(0, stored));
+    EXPECT_EQ(stored.LastDate == 0.0, neverBackedUp);
+    EXPECT_EQ(PressStart().fullBackup, neverBackedUp);
+    form.reset();
+    std::filesystem::remove_all(dir / "AKDaten");
+  }
 }
 
 // Deleting the shown definition empties the details; the frame goes with the last one.
