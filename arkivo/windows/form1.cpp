@@ -296,13 +296,20 @@ void TForm1::ShowPanel(QWidget* panel) {
     each->setVisible(each == panel);
 }
 
+// The keys go to the shown panel rather than to its navigation button, where Enter
+// would switch again. A list of names it focuses is entered (CB1Enter, CB2Enter).
+void TForm1::FocusShownPanel(QWidget* first) { first->setFocus(Qt::OtherFocusReason); }
+
 void TForm1::BitBtn9Click() {
   ShowPanel(ui_->BackupPanel);
   // Without a choice of its own the list keeps the definition shown.
   if (rememberedIndex_ >= 0) ui_->CB1->setCurrentIndex(rememberedIndex_);
-  if (ui_->CB1->currentIndex() < 0) return;
-  CurrentBackup = ui_->CB1->currentIndex();
-  ShowBackup();
+  if (ui_->CB1->currentIndex() >= 0) {
+    CurrentBackup = ui_->CB1->currentIndex();
+    ShowBackup();
+  }
+  // "&Start" as ShowBackup gives it the focus, or the list when there is nothing to start.
+  FocusShownPanel(ui_->BitBtn1->isEnabled() ? static_cast<QWidget*>(ui_->BitBtn1) : ui_->CB1);
 }
 
 void TForm1::CB1Enter() {
@@ -443,13 +450,18 @@ void TForm1::BitBtn3Click() { close(); }
 
 void TForm1::Label23Click() {
   ShowPanel(ui_->Panel4);
+  // Entered first: the entry emptied its selection, which is restored here.
+  FocusShownPanel(ui_->CB2);
   ui_->CB2->setCurrentIndex(rememberedCheckIndex_);
   if (ui_->CB2->currentIndex() < 0) return;
   CurrentBackup = ui_->CB2->currentIndex();
   if (!ShowBackup()) ui_->CB2->setCurrentIndex(-1);
 }
 
-void TForm1::Label16Click() { ShowPanel(ui_->Panel6); }
+void TForm1::Label16Click() {
+  ShowPanel(ui_->Panel6);
+  FocusShownPanel(ui_->CB3);
+}
 
 void TForm1::Label8Click() { about->exec(); }
 

@@ -109,6 +109,8 @@ class TForm1 final : public QWidget {
   void SetNames(QComboBox* names);
   // Shows one of the three panels and hides the other two.
   void ShowPanel(QWidget* panel);
+  // The panel's first control gets the focus.
+  void FocusShownPanel(QWidget* first);
   void UpdateLogButton();
   void ClearDetails();
   // The entries of LB1, in order.

@@ -651,6 +651,55 @@ TEST_F(Form1Test, NavigationShowsExactlyOnePanelByMouseAndByKey) {
   EXPECT_EQ(PanelsSeen(), (Seen{true, false, false}));
 }
 
+// After a switch by its key the focus is on the shown panel's first control, not on
+// the navigation button: Enter does not switch back. On the check panel Alt+S reaches
+// "&Sicherung überprüfen" at the second press at the latest, and with a definition
+// picked the check starts.
+TEST_F(Form1Test, AfterAPanelSwitchByKeyTheKeysWorkOnTheShownPanel) {
+  Store({{"Daten", dir / "Ziel", 0, 0, {dir / "Quellen"}}});
+  Start("Daten");
+  Activate();
+  using Seen = std::array<bool, 3>;
+  const auto pressEnter = [&] {
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->focusWidget(), &enter);
+  };
+  struct Step {
+    int key;
+    const char* focused;
+    Seen seen;
+  } steps[] = {
+      {Qt::Key_P, "CB2", {false, true, false}},
+      {Qt::Key_C, "CB3", {false, false, true}},
+      {Qt::Key_I, "BitBtn1", {true, false, false}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.focused);
+    ASSERT_TRUE(PressAlt(step.key));
+    EXPECT_EQ(form->focusWidget(), control<QWidget>(step.focused));
+    // The list of names was entered: it is filled.
+    if (step.key == Qt::Key_P) {
+      EXPECT_EQ(control<QComboBox>("CB2")->count(), 1);
+    }
+    if (step.key != Qt::Key_I) {
+      pressEnter();
+      EXPECT_EQ(PanelsSeen(), step.seen);
+    }
+  }
+
+  // Alt+P, Down picks the definition, Alt+S (once or twice), Enter: the check.
+  ASSERT_TRUE(PressAlt(Qt::Key_P));
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QCoreApplication::sendEvent(form->focusWidget(), &down);
+  EXPECT_EQ(control<QComboBox>("CB2")->currentText(), QStringLiteral("Daten"));
+  QWidget* checkButton = control<QWidget>("BitBtn2");
+  for (int press = 0; press < 2 && form->focusWidget() != checkButton; ++press)
+    PressAlt(Qt::Key_S);
+  EXPECT_EQ(form->focusWidget(), checkButton);
+  EXPECT_TRUE(Opens(check, pressEnter));
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
 // A covered panel is hidden: its accelerators and its default button do nothing.
 TEST_F(Form1Test, OnlyTheShownPanelsKeysWork) {
   Store({{"Daten", "/ziel", 0, 0, {"/quelle"}}});
