@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <vector>
 
 #include "arkivo/engine/backuprun.h"
@@ -166,20 +165,25 @@ bool TForm1::FormCreate() {
   return true;
 }
 
-void TForm1::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (!event->spontaneous() && storesOpen_) FormShow();
+void TForm1::setVisible(bool visible) {
+  // Like the toolkit's show event, FormShow runs before the window appears; at the
+  // first show also before the window exists, so that its place is its frame's.
+  if (visible && !isVisible() && storesOpen_) FormShow();
+  QWidget::setVisible(visible);
 }
 
 void TForm1::FormShow() {
-  int32_t left = 0, top = 0;
-  Optionen->GetMainFormPos(left, top);
-  if (left != 0) move(left, top);
-
   if (!shownBefore_) {
     // Done however the first show ends: a later show (after the check dialog) must not
     // go back to the definition of the start.
     shownBefore_ = true;
+    // The frame's place, as FormClose stores it (x(), y()). A window not yet made is
+    // moved by its frame (a made one before the window manager has framed it would be
+    // moved by its client area and creep by the frame's height at every start). After
+    // the check dialog the window stays where it was.
+    int32_t left = 0, top = 0;
+    Optionen->GetMainFormPos(left, top);
+    if (left != 0) move(left, top);
     SetNames(ui_->CB1);
     std::string lastBackup;
     if (ui_->CB1->count() == 0) {

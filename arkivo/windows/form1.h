@@ -16,7 +16,6 @@
 class QCloseEvent;
 class QKeyEvent;
 class QComboBox;
-class QShowEvent;
 class Tabout;
 class TFCheck;
 class TFKopie;
@@ -91,16 +90,20 @@ class TForm1 final : public QWidget {
   void BitBtn7Click();
   void BitBtn8Click();
 
+  // Runs FormShow before the window is shown.
+  void setVisible(bool visible) override;
+
  protected:
-  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   // Enter presses the default button "&Start" unless a focused button takes it.
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // At the first show: the window placed where it was at the last end (its frame's
+  // left and top) and the definition shown then. Later shows keep both.
   void FormShow();
-  // The end steps: settings line 0 and window position, the definitions saved and
+  // The end steps: settings line 0 and window position (the frame's left and top), the definitions saved and
   // released, the settings saved and released. Runs once, after a successful
   // FormCreate; a failed save is reported and the program still ends.
   void FormClose();
