@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "arkivo/store/backups.h"
-#include "shared/platform/errorcodes.h"
 #include "shared/platform/encoding.h"
+#include "shared/platform/errorcodes.h"
 #include "shared/platform/fileservices.h"
 #include "shared/platform/textfile.h"
 #include "shared/textutil.h"

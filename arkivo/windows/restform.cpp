@@ -13,6 +13,7 @@
 
 #include "arkivo/windows/windowstyle.h"
 #include "shared/grundprc.h"
+#include "shared/widgets/filedetails.h"
 #include "shared/widgets/qtext.h"
 #include "ui_restform.h"
 
@@ -54,9 +55,10 @@ QString PathText(const std::string& path) {
 
 }  // namespace
 
-// The files of the shown directory without its folders, sorted by name, or nothing
-// while no directory is shown. (The file list model keeps a folder it has shown before
-// as a way to the root, whatever its filter says.)
+// The files of the shown directory without its folders, sorted by name, their sizes
+// and times in the default locale; nothing while no directory is shown. (The file list
+// model keeps a folder it has shown before as a way to the root, whatever its filter
+// says.)
 class FilesOnly : public QSortFilterProxyModel {
  public:
   using QSortFilterProxyModel::QSortFilterProxyModel;
@@ -64,16 +66,23 @@ class FilesOnly : public QSortFilterProxyModel {
     rootShown_ = shown;
     invalidateFilter();
   }
+  QVariant data(const QModelIndex& index, int role) const override {
+    const QVariant local = FileDetailInDefaultLocale(files(), mapToSource(index), role);
+    return local.isValid() ? local : QSortFilterProxyModel::data(index, role);
+  }
 
  protected:
   bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
     if (!rootShown_) return false;
-    const auto* files = static_cast<const QFileSystemModel*>(sourceModel());
-    if (parent != files->index(files->rootPath())) return true;
-    return !files->isDir(files->index(row, 0, parent));
+    if (parent != files().index(files().rootPath())) return true;
+    return !files().isDir(files().index(row, 0, parent));
   }
 
  private:
+  const QFileSystemModel& files() const {
+    return *static_cast<const QFileSystemModel*>(sourceModel());
+  }
+
   bool rootShown_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include "shared/widgets/desktoplauncher.h"
@@ -15,6 +16,7 @@ using namespace shared;
 
 struct DesktopSession::Parts {
   explicit Parts(const QString& title) : presenter(title) {}
+  QLocale previousLocale;
   QTranslator translator;
   QtBoxPresenter presenter;
   DesktopLauncher launcher;
@@ -22,6 +24,9 @@ struct DesktopSession::Parts {
 
 DesktopSession::DesktopSession(QApplication& app, const char* title)
     : parts_(std::make_unique<Parts>(QString::fromUtf8(title))) {
+  // The programs are German whatever the user's locale, in Qt's own controls too
+  // (their dates and file type names; file sizes and times see filedetails.h).
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
   if (parts_->translator.load(QStringLiteral("qtbase_de"), translations)) {
     app.installTranslator(&parts_->translator);
@@ -44,6 +49,7 @@ DesktopSession::~DesktopSession() {
   SetBoxPresenter(nullptr);
   SetLauncher(nullptr);
   QCoreApplication::removeTranslator(&parts_->translator);
+  QLocale::setDefault(parts_->previousLocale);
 }
 
 }  // namespace widgets

@@ -263,18 +263,17 @@ TEST_F(CompletionTest, MissingTargetRootIsMadeOnlyWhenTheUserSaysSo) {
   dir.makeDir("platte");
   const RecordedBox question{
       RecordedBox::Question,
-      "Das Zielverzeichnis " + Target() + " existiert nicht.\rSoll es neu angelegt werden?",
-      false};
-  const RecordedBox nothingCopied{
-      RecordedBox::Information, ApplyLineBreakRule("Es wurde keine Datei kopiert!"), true};
+      "Das Zielverzeichnis " + Target() + " existiert nicht.\rSoll es neu angelegt werden?", false};
+  const RecordedBox nothingCopied{RecordedBox::Information,
+                                  ApplyLineBreakRule("Es wurde keine Datei kopiert!"), true};
   struct Case {
     const char* name;
     bool automatic;
     bool rootIsLink;  // "target" a link to the folder "platte"
     bool yes;
   } cases[] = {
-      {"manual, no", false, false, false},  {"manual, yes", false, false, true},
-      {"automatic, no", true, false, false}, {"automatic, yes", true, false, true},
+      {"manual, no", false, false, false},    {"manual, yes", false, false, true},
+      {"automatic, no", true, false, false},  {"automatic, yes", true, false, true},
       {"automatic, link", true, true, false},
   };
   for (const Case& c : cases) {
@@ -322,7 +321,8 @@ TEST_F(CompletionTest, AFileThatAppearsInTheTargetDuringTheRunIsLeftAsItIs) {
   check.RunCount();
   const auto userSaves = [&] {
     for (const std::string& name : names)
-      if (!fs::exists(dir / ("target/A/" + name))) dir.writeFile("target/A/" + name, "vom Benutzer");
+      if (!fs::exists(dir / ("target/A/" + name)))
+        dir.writeFile("target/A/" + name, "vom Benutzer");
   };
   for (bool whileWriting : {false, true}) {
     SCOPED_TRACE(whileWriting ? "while the copy is written" : "before the copy");

@@ -204,9 +204,8 @@ TEST_F(BackupsTest, ReadListTextOfAListThatCannotBeReadIsNoText) {
   chmod((dataDir + "Liste.ext").c_str(), 0);
   chmod(temp.path().c_str(), 0755);
   chmod(dataDir.c_str(), 0755);
-  EXPECT_EQ(RunAsOrdinaryUser([&] {
-              return backups.ReadListText(0, kExtensionListKind).value_or("(keiner)");
-            }),
+  EXPECT_EQ(RunAsOrdinaryUser(
+                [&] { return backups.ReadListText(0, kExtensionListKind).value_or("(keiner)"); }),
             "(keiner)");
 }
 

@@ -164,8 +164,8 @@ TEST_F(DefinitionFilesTest, ADefinitionIsReadWholeOnlyWithAllItsListsReadable) {
     std::string missing;
     std::string named;  // the file the text names; empty: read whole
   } cases[] = {
-      {"", "", ""},    {lst, "", lst}, {ext, "", ext},  {dat, "", dat}, {ext, dat, ext},
-      {"", ext, ""},   {"", dat, ""},  {"", lst, lst},
+      {"", "", ""},    {lst, "", lst}, {ext, "", ext}, {dat, "", dat},
+      {ext, dat, ext}, {"", ext, ""},  {"", dat, ""},  {"", lst, lst},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("blocked " + c.blocked + ", missing " + c.missing);

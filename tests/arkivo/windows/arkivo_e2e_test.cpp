@@ -300,7 +300,8 @@ start; quit
 )script";
 
 bool WindowManagerMissing() {
-  return VirtualDisplayMissing() || QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty();
+  return VirtualDisplayMissing() ||
+         QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty();
 }
 
 TEST(ArkivoEndToEnd, TheMainWindowKeepsItsPlaceFromStartToStartAndAfterTheCheck) {

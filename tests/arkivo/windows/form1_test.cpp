@@ -4,8 +4,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -504,7 +504,8 @@ TEST_F(Form1Test, EditingKeepsADefinitionNeverBackedUpUnlessAPickerWasChanged) {
     WhileModal(
         neu, [&] { control<QPushButton>("Button2")->click(); },
         [&] {
-          if (c.daysBack) neu->findChild<QDateEdit*>(QStringLiteral("DatePick"))->stepBy(-c.daysBack);
+          if (c.daysBack)
+            neu->findChild<QDateEdit*>(QStringLiteral("DatePick"))->stepBy(-c.daysBack);
           neu->OKBtnClick();
         });
 
@@ -693,8 +694,7 @@ TEST_F(Form1Test, AfterAPanelSwitchByKeyTheKeysWorkOnTheShownPanel) {
   QCoreApplication::sendEvent(form->focusWidget(), &down);
   EXPECT_EQ(control<QComboBox>("CB2")->currentText(), QStringLiteral("Daten"));
   QWidget* checkButton = control<QWidget>("BitBtn2");
-  for (int press = 0; press < 2 && form->focusWidget() != checkButton; ++press)
-    PressAlt(Qt::Key_S);
+  for (int press = 0; press < 2 && form->focusWidget() != checkButton; ++press) PressAlt(Qt::Key_S);
   EXPECT_EQ(form->focusWidget(), checkButton);
   EXPECT_TRUE(Opens(check, pressEnter));
   EXPECT_TRUE(boxes.boxes.empty());
@@ -1061,11 +1061,11 @@ TEST_F(Form1Test, AnExclusionListUnreadableAtTheStartKeepsTheRunDialogClosed) {
 
   EXPECT_FALSE(Opens(kopie, [&] { control<QPushButton>("BitBtn1")->click(); }));
 
-  EXPECT_EQ(boxes.boxes,
-            (std::vector<RecordedBox>{
-                {RecordedBox::Information,
-                 ApplyLineBreakRule("Die Datei\r" + blocked + "\rkann nicht gelesen werden."),
-                 true}}));
+  EXPECT_EQ(
+      boxes.boxes,
+      (std::vector<RecordedBox>{
+          {RecordedBox::Information,
+           ApplyLineBreakRule("Die Datei\r" + blocked + "\rkann nicht gelesen werden."), true}}));
 }
 
 // The definition shown at start cannot be read; the user picks another on the check

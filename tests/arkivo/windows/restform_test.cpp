@@ -1,6 +1,8 @@
 #include "arkivo/windows/restform.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -214,6 +216,29 @@ TEST_F(RestFormTest, EmptyReportKeepsTheDirectoryShownBefore) {
     EXPECT_EQ(FileListNames(1), (QStringList{QStringLiteral("eins.txt")}));
     EXPECT_FALSE(control<QPushButton>("BitBtn2")->isEnabled());
   });
+}
+
+// The file list writes sizes, types and times in the default locale (German in the
+// program), not in the system's.
+TEST_F(RestFormTest, TheFileListShowsSizesTypesAndTimesInTheDefaultLocale) {
+  const QLocale previous;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  dir.writeFile("Quellen/A/brief.txt", "1");
+  const time_t written = QDateTime(QDate(2023, 12, 15), QTime(10, 0)).toSecsSinceEpoch();
+  const struct timespec times[2] = {{written, 0}, {written, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / "Quellen/A/brief.txt").c_str(), times, 0), 0);
+
+  ShowWhile(Check({"A"}), false, [&] {
+    ASSERT_EQ(FileListNames(1), QStringList{QStringLiteral("brief.txt")});
+    const auto* view = control<QTreeView>("FLB1");
+    const auto cell = [&](int column) {
+      return view->model()->index(0, column, view->rootIndex()).data().toString();
+    };
+    EXPECT_EQ(cell(1), QStringLiteral("1 Bytes"));
+    EXPECT_EQ(cell(2), QStringLiteral("Einfaches Textdokument"));
+    EXPECT_EQ(cell(3), QStringLiteral("15.12.23 10:00"));
+  });
+  QLocale::setDefault(previous);
 }
 
 TEST_F(RestFormTest, DoubleClickOpensTheFirstSelectedFileAsText) {
