@@ -23,7 +23,7 @@ std::optional<std::string> ReadExclusionTexts(int32_t backup, std::string& exclu
   for (const auto& [kind, text] : lists) {
     const std::optional<std::string> read = Backups->ReadListText(
         backup, kind == ListKind::kExtensions ? kExtensionListKind : kExclusionListKind);
-    if (!read) return UnreadableFileText(ListFilePath(backup, kind));
+    if (!read) return UnreadableListFileText(ListFilePath(backup, kind));
     *text = AnsiUpperCase(*read);
   }
   return std::nullopt;

@@ -93,7 +93,7 @@ std::string ListFilePath(int32_t backup, ListKind kind) {
   return DataDir() + ListFileName(backup, kind);
 }
 
-std::string UnreadableFileText(const std::string& path) {
+std::string UnreadableListFileText(const std::string& path) {
   return "Die Datei\r" + path + "\rkann nicht gelesen werden.";
 }
 
@@ -106,7 +106,7 @@ ListFileRead ReadDefinitionList(int32_t backup, ListKind kind) {
   if (code == 0)
     read.lines = std::move(lines);
   else if (code != kErrorFileNotFound || kind == ListKind::kDirectories)
-    read.failure = UnreadableFileText(path);
+    read.failure = UnreadableListFileText(path);
   return read;
 }
 

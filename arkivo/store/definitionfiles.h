@@ -46,8 +46,8 @@ enum class ListKind { kDirectories, kExtensions, kExclusions };
 
 // The full path of a list file of the definition.
 std::string ListFilePath(int32_t backup, ListKind kind);
-// The text for the user naming a file that is there but cannot be read.
-std::string UnreadableFileText(const std::string& path);
+// The text for the user naming a list file that is there but cannot be read.
+std::string UnreadableListFileText(const std::string& path);
 
 // A list file of a definition as read: its lines, or the text for the user when it
 // cannot be read. A missing directory list cannot be read; a missing extension or
