@@ -97,6 +97,15 @@ int RunUserScript(const char* script, const std::string& programDir, const std::
   return user.exitCode();
 }
 
+// A runtime folder of the program's own below temp (it keeps its lock there), open to
+// its owner alone as the desktop's is.
+std::string RuntimeDir(const TempDir& temp) {
+  const std::string runtimeDir = temp / "run";
+  fs::create_directory(runtimeDir);
+  fs::permissions(runtimeDir, fs::perms::owner_all, fs::perm_options::replace);
+  return runtimeDir;
+}
+
 // The state an earlier program run left in the program's data folder below temp: one
 // definition "Daten" with the sources Quellen/Briefe and Quellen/Fotos and the target
 // Ziel, last backed up on 01.03.2005 at 09:05.
@@ -124,9 +133,7 @@ TEST(ArkivoEndToEnd, EnterTwiceBacksUpAndTheProgramEndsByItself) {
 
   TempDir temp;
   const std::string program = InstallProgramCopy(temp / "prog");
-  const std::string runtimeDir = temp / "run";
-  fs::create_directory(runtimeDir);
-  fs::permissions(runtimeDir, fs::perms::owner_all, fs::perm_options::replace);
+  const std::string runtimeDir = RuntimeDir(temp);
   temp.writeFile("Quellen/Briefe/an Anna.txt", "Liebe Anna");
   temp.writeFile("Quellen/Briefe/2003/Mai/Bewerbung.doc", std::string(70000, 'x'));
   temp.writeFile("Quellen/Briefe/.versteckt", "geheim");
@@ -211,9 +218,7 @@ TEST(ArkivoEndToEnd, CompletingOnTheCheckPanelBringsBackWhatTheTargetLost) {
 
   TempDir temp;
   InstallProgramCopy(temp / "prog");
-  const std::string runtimeDir = temp / "run";
-  fs::create_directory(runtimeDir);
-  fs::permissions(runtimeDir, fs::perms::owner_all, fs::perm_options::replace);
+  const std::string runtimeDir = RuntimeDir(temp);
   temp.writeFile("Quellen/Briefe/an Anna.txt", "Liebe Anna");
   temp.writeFile("Quellen/Briefe/an Otto.txt", "Lieber Otto");
   temp.writeFile("Quellen/Briefe/2003/Mai/Bewerbung.doc", std::string(70000, 'x'));
@@ -311,9 +316,7 @@ TEST(ArkivoEndToEnd, TheMainWindowKeepsItsPlaceFromStartToStartAndAfterTheCheck)
 
   TempDir temp;
   InstallProgramCopy(temp / "prog");
-  const std::string runtimeDir = temp / "run";
-  fs::create_directory(runtimeDir);
-  fs::permissions(runtimeDir, fs::perms::owner_all, fs::perm_options::replace);
+  const std::string runtimeDir = RuntimeDir(temp);
   temp.writeFile("Quellen/Briefe/an Anna.txt", "Liebe Anna");
   temp.writeFile("Quellen/Fotos/Urlaub.jpg", "JPEG");
   temp.writeFile("Ziel/Briefe/an Anna.txt", "Liebe Anna");

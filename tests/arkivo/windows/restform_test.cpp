@@ -89,6 +89,19 @@ class RestFormTest : public ::testing::Test {
     return names;
   }
 
+  // `during` runs once, at the first message pass of the next copy run.
+  void AtTheRunsFirstPass(std::function<void()> during) {
+    auto* timer = new QTimer(dialog.get());
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, dialog.get(), [=, this] {
+      if (!dialog->completion().Busy) return;
+      timer->stop();
+      timer->deleteLater();
+      during();
+    });
+    timer->start();
+  }
+
   void ClickTickHeader() {
     QHeaderView* header = list()->horizontalHeader();
     const QPoint at(header->sectionPosition(0) + 5, header->height() / 2);
@@ -288,16 +301,11 @@ TEST_F(RestFormTest, CloseDuringTheRunTakesEffectWhenItHasEnded) {
   for (int i = 0; i < 20; ++i) dir.writeFile("Quellen/A/f" + std::to_string(i), "x");
   bool stopShown = false;
   // At the run's first message pass: "&Abbrechen" is there; the close is asked for.
-  auto* atFirstPass = new QTimer(dialog.get());
-  atFirstPass->setInterval(0);
-  QObject::connect(atFirstPass, &QTimer::timeout, dialog.get(), [&, atFirstPass] {
-    if (!dialog->completion().Busy) return;
-    atFirstPass->stop();
+  AtTheRunsFirstPass([&] {
     stopShown = control<QPushButton>("Button1")->isVisible();
     control<QPushButton>("BitBtn1")->click();
     EXPECT_TRUE(dialog->isVisible());
   });
-  atFirstPass->start();
   dialog->AutoComplete = true;
   dialog->ShowReport(Check({"A"}), "", "");
 
@@ -311,14 +319,7 @@ TEST_F(RestFormTest, CloseDuringTheRunTakesEffectWhenItHasEnded) {
 TEST_F(RestFormTest, StoppedRowKeepsItsCountAndTickAndCanRunAgain) {
   for (int i = 0; i < 3; ++i) dir.writeFile("Quellen/A/f" + std::to_string(i), "x");
   dir.writeFile("Quellen/B/g", "x");
-  auto* atFirstPass = new QTimer(dialog.get());
-  atFirstPass->setInterval(0);
-  QObject::connect(atFirstPass, &QTimer::timeout, dialog.get(), [this, atFirstPass] {
-    if (!dialog->completion().Busy) return;
-    atFirstPass->stop();
-    control<QPushButton>("Button1")->click();
-  });
-  atFirstPass->start();
+  AtTheRunsFirstPass([this] { control<QPushButton>("Button1")->click(); });
   boxes.answers = {true};
 
   ShowWhile(Check({"A", "B"}), true, [&] {
@@ -346,11 +347,7 @@ TEST_F(RestFormTest, DuringARunTheHeaderTogglesTicksAndNoSecondRunStarts) {
   bool tried = false;
   bool untickedShown = false;
   bool ergaenzenAfterHeader = true;
-  auto* duringTheRun = new QTimer(dialog.get());
-  duringTheRun->setInterval(0);
-  QObject::connect(duringTheRun, &QTimer::timeout, dialog.get(), [&, duringTheRun] {
-    if (!dialog->completion().Busy) return;
-    duringTheRun->stop();
+  AtTheRunsFirstPass([&] {
     tried = true;
     ClickTickHeader();
     untickedShown = list()->item(1, 0)->checkState() == Qt::Unchecked;
@@ -359,7 +356,6 @@ TEST_F(RestFormTest, DuringARunTheHeaderTogglesTicksAndNoSecondRunStarts) {
     control<QPushButton>("BitBtn2")->click();
     dialog->BitBtn2Click();
   });
-  duringTheRun->start();
   int rowsLeft = -1;
 
   ShowWhile(Check({"A", "B"}), true, [&] { rowsLeft = list()->rowCount(); });
