@@ -23,9 +23,10 @@ struct RunStart {
   std::vector<std::string> Rows;
 };
 
-// The panel of the definition `backup` (its list files in the data directory) as shown: target,
-// source directories, the last backup's date and time texts (both empty when it was never backed
-// up), and whether the user chose a full run. Without a last date the run is always full.
+// The panel of the definition `backup` (its list files in the data directory) as
+// shown: target, source directories, the last backup's date and time texts (both empty
+// when it was never backed up), and whether the user chose a full run. Without a last
+// date the run is always full.
 RunStart PrepareRun(int32_t backup, const std::string& target,
                     const std::vector<std::string>& sourceDirectories,
                     const std::string& lastDateText, const std::string& lastTimeText,

@@ -103,9 +103,9 @@ class TForm1 final : public QWidget {
   // At the first show: the window placed where it was at the last end (its frame's
   // left and top) and the definition shown then. Later shows keep both.
   void FormShow();
-  // The end steps: settings line 0 and window position (the frame's left and top), the definitions
-  // saved and released, the settings saved and released. Runs once, after a successful FormCreate;
-  // a failed save is reported and the program still ends.
+  // The end steps: settings line 0 and window position (the frame's left and top), the
+  // definitions saved and released, the settings saved and released. Runs once, after
+  // a successful FormCreate; a failed save is reported and the program still ends.
   void FormClose();
 
   // The names list's entries := GetNames, with no entry selected.
