@@ -63,7 +63,9 @@ std::optional<Definition> FindDefinition(const std::string& name, Streams& strea
     refusal = kExitUsage;
     return std::nullopt;
   }
-  ListFileRead directories = ReadDefinitionList(definition.index, ListKind::kDirectories);
+  // Only a definition read whole is run or checked: without its exclusion lists a run
+  // would copy what the user excluded.
+  ListFileRead directories = ReadWholeDefinition(definition.index);
   if (directories.failure) {
     streams.error(*directories.failure);
     refusal = kExitFailed;
@@ -82,6 +84,10 @@ ExitCode Backup(const Definition& definition, bool fullChosen, Streams& streams,
       PrepareRun(definition.index, record.Target, definition.sources,
                  backedUp ? Backups->GetLastDateText(definition.index) : std::string(),
                  backedUp ? Backups->GetLastTimeText(definition.index) : std::string(), fullChosen);
+  if (start.Failure) {
+    streams.error(*start.Failure);
+    return kExitFailed;
+  }
   streams.line("Sicherung \"" + record.Name +
                "\": " + (start.FullBackup ? "Komplettsicherung" : "Ergänzungssicherung"));
   streams.line("Zu kopierende Dateien: " + (start.FullBackup ? "Alle Dateien" : start.ChangedText));
@@ -112,6 +118,10 @@ ExitCode Backup(const Definition& definition, bool fullChosen, Streams& streams,
 ExitCode Check(const Definition& definition, bool complete, Streams& streams) {
   const tBackup& record = definition.record;
   const CheckStart start = PrepareCheck(definition.index, record.Target, definition.sources);
+  if (start.Failure) {
+    streams.error(*start.Failure);
+    return kExitFailed;
+  }
   streams.line("Sicherungsüberprüfung für \"" + record.Name + "\"");
 
   ConsoleCheckDisplay display(record.Name, DirectoryRows(start.Rows), streams.progress,

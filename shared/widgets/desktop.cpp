@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include "shared/widgets/desktoplauncher.h"
@@ -15,6 +16,7 @@ using namespace shared;
 
 struct DesktopSession::Parts {
   explicit Parts(const QString& title) : presenter(title) {}
+  QLocale previousLocale;
   QTranslator translator;
   QtBoxPresenter presenter;
   DesktopLauncher launcher;
@@ -31,6 +33,9 @@ void InstallQtGermanTranslation(QTranslator& translator) {
 
 DesktopSession::DesktopSession(QApplication& app, const char* title)
     : parts_(std::make_unique<Parts>(QString::fromUtf8(title))) {
+  // The programs are German whatever the user's locale, in Qt's own controls too
+  // (their dates and file type names; file sizes and times see filedetails.h).
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   InstallQtGermanTranslation(parts_->translator);
   // The application name, not the display name: Qt would append a display name to
   // every window caption.
@@ -48,6 +53,7 @@ DesktopSession::~DesktopSession() {
   SetBoxPresenter(nullptr);
   SetLauncher(nullptr);
   QCoreApplication::removeTranslator(&parts_->translator);
+  QLocale::setDefault(parts_->previousLocale);
 }
 
 }  // namespace widgets

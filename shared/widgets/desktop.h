@@ -1,6 +1,7 @@
-// The real seams of a running program: Qt message boxes, the desktop launcher and
-// Qt's German translation; the desktop entry and icon of the program's windows. A
-// program's main() creates one after its QApplication.
+// The real seams of a running program: Qt message boxes, the desktop launcher, Qt's
+// German translation and the German (Germany) default locale, whatever the user's
+// locale; the desktop entry and icon of the program's windows. A program's main()
+// creates one after its QApplication; its end restores the translation and locale.
 #pragma once
 
 #include <memory>

@@ -226,6 +226,22 @@ TEST_F(CommandLineTest, MissingTargetRootIsNotCreatedAndNothingIsCopied) {
   EXPECT_EQ(Stored("Daten").LastDate, 0.0);
 }
 
+// Without its exclusion lists a run would copy what the user excluded: a list that is
+// there but cannot be read (here a folder in its place) stops every command.
+TEST_F(CommandLineTest, UnreadableListFileStopsEveryCommand) {
+  ASSERT_NO_FATAL_FAILURE(DefineDaten());
+  temp.makeDir("prog/AKDaten/Daten.ext");
+
+  for (const std::string& command : kCommands) {
+    const CommandResult result = Run({command, "Daten"});
+    EXPECT_EQ(result.exitCode, 1) << command;
+    ASSERT_FALSE(Lines(result.err).empty()) << command;
+    EXPECT_NE(result.err.find(DataFile("ext")), std::string::npos) << command << result.err;
+  }
+  EXPECT_TRUE(fs::is_empty(temp / "Ziel")) << "nothing copied";
+  EXPECT_EQ(Stored("Daten").LastDate, 0.0);
+}
+
 TEST_F(CommandLineTest, UnknownNameIsAUsageErrorThatListsTheNames) {
   {
     const std::string empty = InstallCommandCopy(temp / "leer");
