@@ -185,10 +185,12 @@ int32_t tBackups::IndexOfName(const std::string& name) const {
 }
 
 bool tBackups::LoadBackups() {
-  const std::string path = DefinitionsFilePath();
-  if (!FileExists(path)) return true;
+  // Only a file that is not there means no definitions: one that cannot be examined
+  // is no empty list, which would be saved over it.
   std::string bytes;
-  if (!ReadFileBytes(path, bytes)) return false;
+  const int code = ReadRegularFileBytes(DefinitionsFilePath(), bytes);
+  if (code == kErrorFileNotFound) return true;
+  if (code != 0) return false;
   const std::string_view all(bytes);
   for (size_t offset = 0; all.size() - offset >= kBackupRecordSize; offset += kBackupRecordSize)
     records_.push_back(DecodeBackupRecord(all.substr(offset, kBackupRecordSize)));
@@ -197,7 +199,11 @@ bool tBackups::LoadBackups() {
 
 int32_t tBackups::SaveBackups() const {
   const std::string path = DefinitionsFilePath();
-  if (records_.empty()) return FileExists(path) ? DeleteFileAt(path) : 0;
+  if (records_.empty()) {
+    // A file that cannot be examined is not taken for a missing one.
+    const int32_t code = DeleteFileAt(path);
+    return code == kErrorFileNotFound ? 0 : code;
+  }
   std::string bytes;
   for (const tBackup& backup : records_)
     if (!TrimText(backup.Name).empty()) bytes += EncodeBackupRecord(backup);

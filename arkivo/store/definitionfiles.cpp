@@ -4,6 +4,7 @@
 
 #include "arkivo/store/backups.h"
 #include "shared/platform/encoding.h"
+#include "shared/platform/errorcodes.h"
 #include "shared/platform/fileservices.h"
 #include "shared/platform/textfile.h"
 #include "shared/textutil.h"
@@ -82,11 +83,14 @@ std::optional<std::string> SaveDefinitionLists(int32_t backup, const DefinitionL
 ListFileRead ReadDefinitionList(int32_t backup, ListKind kind) {
   const std::string path = DataDir() + ListFileName(backup, kind);
   ListFileRead read;
-  if (kind != ListKind::kDirectories && !FileExists(path)) return read;
   std::vector<std::string> lines;
-  if (ReadTextFile(path, lines))
+  FileOrigin origin;
+  const int code = ReadTextFile(path, lines, origin);
+  // Only a list that is not there is empty: one that cannot be examined would be saved
+  // over as empty when the dialog is confirmed.
+  if (code == 0)
     read.lines = std::move(lines);
-  else
+  else if (kind == ListKind::kDirectories || code != kErrorFileNotFound)
     read.failure = "Die Datei\r" + path + "\rkann nicht gelesen werden.";
   return read;
 }

@@ -65,7 +65,11 @@ int ReadRegularFile(const std::string& path, std::string& bytes, FileOrigin* ori
 }  // namespace
 
 bool ReadFileBytes(const std::string& path, std::string& bytes) {
-  return ReadRegularFile(path, bytes, nullptr) == 0;
+  return ReadRegularFileBytes(path, bytes) == 0;
+}
+
+int ReadRegularFileBytes(const std::string& path, std::string& bytes) {
+  return ReadRegularFile(path, bytes, nullptr);
 }
 
 bool ReadTextFile(const std::string& path, std::vector<std::string>& lines) {

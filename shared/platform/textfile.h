@@ -36,6 +36,10 @@ std::string LineBreaksAsBlanks(std::string text);
 
 // Whole file as bytes; false when it cannot be read.
 bool ReadFileBytes(const std::string& path, std::string& bytes);
+// The same with the reason: 0, kErrorFileNotFound when there is no file, or the code
+// of why it could not be read (anything but a regular file in its place gives
+// kErrorAccessDenied); bytes are empty unless it was read.
+int ReadRegularFileBytes(const std::string& path, std::string& bytes);
 // Writes to a temporary file in the same directory, syncs it and renames it over the
 // path, so a crash or a full disk never leaves a half-written file. When the path is a
 // link (or a chain of them), the file it names is replaced beside itself and the link
