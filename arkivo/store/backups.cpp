@@ -187,10 +187,9 @@ int32_t tBackups::IndexOfName(const std::string& name) const {
 bool tBackups::LoadBackups() {
   // Only a file that is not there means no definitions: one that cannot be examined
   // is no empty list, which would be saved over it.
+  const std::string path = DefinitionsFilePath();
   std::string bytes;
-  const int code = ReadRegularFileBytes(DefinitionsFilePath(), bytes);
-  if (code == kErrorFileNotFound) return true;
-  if (code != 0) return false;
+  if (const int code = ReadRegularFileBytes(path, bytes)) return NoFileThere(code, path);
   const std::string_view all(bytes);
   for (size_t offset = 0; all.size() - offset >= kBackupRecordSize; offset += kBackupRecordSize)
     records_.push_back(DecodeBackupRecord(all.substr(offset, kBackupRecordSize)));
@@ -202,7 +201,7 @@ int32_t tBackups::SaveBackups() const {
   if (records_.empty()) {
     // A file that cannot be examined is not taken for a missing one.
     const int32_t code = DeleteFileAt(path);
-    return code == kErrorFileNotFound ? 0 : code;
+    return code == 0 || NoFileThere(code, path) ? 0 : code;
   }
   std::string bytes;
   for (const tBackup& backup : records_)

@@ -4,7 +4,6 @@
 
 #include "arkivo/store/backups.h"
 #include "shared/platform/encoding.h"
-#include "shared/platform/errorcodes.h"
 #include "shared/platform/fileservices.h"
 #include "shared/platform/textfile.h"
 #include "shared/textutil.h"
@@ -90,7 +89,7 @@ ListFileRead ReadDefinitionList(int32_t backup, ListKind kind) {
   // over as empty when the dialog is confirmed.
   if (code == 0)
     read.lines = std::move(lines);
-  else if (kind == ListKind::kDirectories || code != kErrorFileNotFound)
+  else if (kind == ListKind::kDirectories || !NoFileThere(code, path))
     read.failure = "Die Datei\r" + path + "\rkann nicht gelesen werden.";
   return read;
 }

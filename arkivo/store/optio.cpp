@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "shared/errorbox.h"
-#include "shared/platform/errorcodes.h"
 #include "shared/platform/textfile.h"
 
 using namespace platform;
@@ -43,7 +42,7 @@ bool toptionen::init(const std::string& path) {
   const int code = ReadTextFile(path, lines, origin);
   if (code == 0)
     lines_ = std::move(lines);
-  else if (code != kErrorFileNotFound)
+  else if (!NoFileThere(code, path))
     return false;
   if (lines_.size() < kSettingsLineCount) lines_.resize(kSettingsLineCount, "0");
   return true;

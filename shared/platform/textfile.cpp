@@ -72,6 +72,12 @@ int ReadRegularFileBytes(const std::string& path, std::string& bytes) {
   return ReadRegularFile(path, bytes, nullptr);
 }
 
+bool NoFileThere(int code, const std::string& path) {
+  if (code == kErrorFileNotFound) return true;
+  struct stat st;
+  return code == kErrorAccessDenied && lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool ReadTextFile(const std::string& path, std::vector<std::string>& lines) {
   FileOrigin origin;
   return ReadTextFile(path, lines, origin) == 0;
