@@ -296,131 +296,82 @@ static void* Next(const char* name) {
     memcpy(&real_##name, &found, sizeof found); \
   }
 
+// A wrapper of the call `name` with the parameters `params`: it returns `failed` when
+// the expression `fails` (of the parameters and `call`, the call's name) says so, and
+// calls on otherwise.
+#define WRAP(Ret, failed, name, params, args, fails) \
+  Ret name params {                                  \
+    typedef Ret(*Fn) params;                         \
+    REAL(Fn, name);                                  \
+    const char* const call = #name;                  \
+    if (fails) return failed;                        \
+    return real_##name args;                         \
+  }
+
 // ---------------------------------------------------------------- listing
 
-DIR* opendir(const char* name) {
-  typedef DIR* (*Fn)(const char*);
-  REAL(Fn, opendir);
-  if (FailsAt(kOpendir, "opendir", AT_FDCWD, name)) return NULL;
-  return real_opendir(name);
-}
-
-DIR* fdopendir(int fd) {
-  typedef DIR* (*Fn)(int);
-  REAL(Fn, fdopendir);
-  if (FailsOnFd(kOpendir, "fdopendir", fd)) return NULL;
-  return real_fdopendir(fd);
-}
-
-struct dirent* readdir(DIR* dir) {
-  typedef struct dirent* (*Fn)(DIR*);
-  REAL(Fn, readdir);
-  if (FailsOnFd(kReaddir, "readdir", dirfd(dir))) return NULL;
-  return real_readdir(dir);
-}
-
-struct dirent64* readdir64(DIR* dir) {
-  typedef struct dirent64* (*Fn)(DIR*);
-  REAL(Fn, readdir64);
-  if (FailsOnFd(kReaddir, "readdir64", dirfd(dir))) return NULL;
-  return real_readdir64(dir);
-}
-
-ssize_t getdents64(int fd, void* buffer, size_t length) {
-  typedef ssize_t (*Fn)(int, void*, size_t);
-  REAL(Fn, getdents64);
-  if (FailsOnFd(kReaddir, "getdents64", fd)) return -1;
-  return real_getdents64(fd, buffer, length);
-}
-
-int closedir(DIR* dir) {
-  typedef int (*Fn)(DIR*);
-  REAL(Fn, closedir);
-  const int fails = FailsOnFd(kClose, "closedir", dirfd(dir));
-  const int result = real_closedir(dir);
-  if (fails) {
-    errno = state.error;
-    return -1;
-  }
-  return result;
-}
+WRAP(DIR*, NULL, opendir, (const char* path), (path), FailsAt(kOpendir, call, AT_FDCWD, path))
+WRAP(DIR*, NULL, fdopendir, (int fd), (fd), FailsOnFd(kOpendir, call, fd))
+WRAP(struct dirent*, NULL, readdir, (DIR * dir), (dir), FailsOnFd(kReaddir, call, dirfd(dir)))
+WRAP(struct dirent64*, NULL, readdir64, (DIR * dir), (dir), FailsOnFd(kReaddir, call, dirfd(dir)))
+WRAP(ssize_t, -1, getdents64, (int fd, void* buffer, size_t length), (fd, buffer, length),
+     FailsOnFd(kReaddir, call, fd))
 
 // ---------------------------------------------------------------- stat
 
-#define STAT_AT(name, statType)                                               \
-  int name(int dirFd, const char* path, struct statType* buffer, int flags) { \
-    typedef int (*Fn)(int, const char*, struct statType*, int);               \
-    REAL(Fn, name);                                                           \
-    if (FailsAt(kStat, #name, dirFd, path)) return -1;                        \
-    return real_##name(dirFd, path, buffer, flags);                           \
-  }
-STAT_AT(fstatat, stat)
-STAT_AT(fstatat64, stat64)
+#define STAT_AT(name, Buffer)                                                   \
+  WRAP(int, -1, name, (int dirFd, const char* path, Buffer* buffer, int flags), \
+       (dirFd, path, buffer, flags), FailsAt(kStat, call, dirFd, path))
+#define STAT_PATH(name, Buffer)                                           \
+  WRAP(int, -1, name, (const char* path, Buffer* buffer), (path, buffer), \
+       FailsAt(kStat, call, AT_FDCWD, path))
+#define STAT_FD(name, Buffer) \
+  WRAP(int, -1, name, (int fd, Buffer* buffer), (fd, buffer), FailsOnFd(kStat, call, fd))
 
-#define STAT_PATH(name, statType)                         \
-  int name(const char* path, struct statType* buffer) {   \
-    typedef int (*Fn)(const char*, struct statType*);     \
-    REAL(Fn, name);                                       \
-    if (FailsAt(kStat, #name, AT_FDCWD, path)) return -1; \
-    return real_##name(path, buffer);                     \
-  }
-STAT_PATH(stat, stat)
-STAT_PATH(stat64, stat64)
-STAT_PATH(lstat, stat)
-STAT_PATH(lstat64, stat64)
-
-#define STAT_FD(name, statType)                 \
-  int name(int fd, struct statType* buffer) {   \
-    typedef int (*Fn)(int, struct statType*);   \
-    REAL(Fn, name);                             \
-    if (FailsOnFd(kStat, #name, fd)) return -1; \
-    return real_##name(fd, buffer);             \
-  }
-STAT_FD(fstat, stat)
-STAT_FD(fstat64, stat64)
-
-int statx(int dirFd, const char* path, int flags, unsigned int mask, struct statx* buffer) {
-  typedef int (*Fn)(int, const char*, int, unsigned int, struct statx*);
-  REAL(Fn, statx);
-  if (FailsAt(kStat, "statx", dirFd, path)) return -1;
-  return real_statx(dirFd, path, flags, mask, buffer);
-}
+STAT_AT(fstatat, struct stat)
+STAT_AT(fstatat64, struct stat64)
+STAT_PATH(stat, struct stat)
+STAT_PATH(stat64, struct stat64)
+STAT_PATH(lstat, struct stat)
+STAT_PATH(lstat64, struct stat64)
+STAT_FD(fstat, struct stat)
+STAT_FD(fstat64, struct stat64)
+WRAP(int, -1, statx,
+     (int dirFd, const char* path, int flags, unsigned int mask, struct statx* buffer),
+     (dirFd, path, flags, mask, buffer), FailsAt(kStat, call, dirFd, path))
 
 // ---------------------------------------------------------------- open
 
 static int TakesMode(int flags) { return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE; }
 
+// The mode argument of open and openat, present with O_CREAT and O_TMPFILE.
+#define MODE_ARGUMENT(flags)     \
+  mode_t mode = 0;               \
+  if (TakesMode(flags)) {        \
+    va_list args;                \
+    va_start(args, flags);       \
+    mode = va_arg(args, mode_t); \
+    va_end(args);                \
+  }
+
 #define OPEN_PATH(name)                                   \
   int name(const char* path, int flags, ...) {            \
     typedef int (*Fn)(const char*, int, ...);             \
     REAL(Fn, name);                                       \
-    mode_t mode = 0;                                      \
-    if (TakesMode(flags)) {                               \
-      va_list args;                                       \
-      va_start(args, flags);                              \
-      mode = va_arg(args, mode_t);                        \
-      va_end(args);                                       \
-    }                                                     \
+    MODE_ARGUMENT(flags)                                  \
     if (FailsAt(kOpen, #name, AT_FDCWD, path)) return -1; \
     return real_##name(path, flags, mode);                \
   }
-OPEN_PATH(open)
-OPEN_PATH(open64)
-
 #define OPEN_AT(name)                                     \
   int name(int dirFd, const char* path, int flags, ...) { \
     typedef int (*Fn)(int, const char*, int, ...);        \
     REAL(Fn, name);                                       \
-    mode_t mode = 0;                                      \
-    if (TakesMode(flags)) {                               \
-      va_list args;                                       \
-      va_start(args, flags);                              \
-      mode = va_arg(args, mode_t);                        \
-      va_end(args);                                       \
-    }                                                     \
+    MODE_ARGUMENT(flags)                                  \
     if (FailsAt(kOpen, #name, dirFd, path)) return -1;    \
     return real_##name(dirFd, path, flags, mode);         \
   }
+OPEN_PATH(open)
+OPEN_PATH(open64)
 OPEN_AT(openat)
 OPEN_AT(openat64)
 
@@ -429,103 +380,57 @@ int __open_2(const char* path, int flags);
 int __open64_2(const char* path, int flags);
 int __openat_2(int dirFd, const char* path, int flags);
 int __openat64_2(int dirFd, const char* path, int flags);
-
-#define OPEN_CHECKED(name)                                \
-  int name(const char* path, int flags) {                 \
-    typedef int (*Fn)(const char*, int);                  \
-    REAL(Fn, name);                                       \
-    if (FailsAt(kOpen, #name, AT_FDCWD, path)) return -1; \
-    return real_##name(path, flags);                      \
-  }
+#define OPEN_CHECKED(name)                                          \
+  WRAP(int, -1, name, (const char* path, int flags), (path, flags), \
+       FailsAt(kOpen, call, AT_FDCWD, path))
+#define OPENAT_CHECKED(name)                                                          \
+  WRAP(int, -1, name, (int dirFd, const char* path, int flags), (dirFd, path, flags), \
+       FailsAt(kOpen, call, dirFd, path))
 OPEN_CHECKED(__open_2)
 OPEN_CHECKED(__open64_2)
-
-#define OPENAT_CHECKED(name)                           \
-  int name(int dirFd, const char* path, int flags) {   \
-    typedef int (*Fn)(int, const char*, int);          \
-    REAL(Fn, name);                                    \
-    if (FailsAt(kOpen, #name, dirFd, path)) return -1; \
-    return real_##name(dirFd, path, flags);            \
-  }
 OPENAT_CHECKED(__openat_2)
 OPENAT_CHECKED(__openat64_2)
 
-#define CREAT(name)                                       \
-  int name(const char* path, mode_t mode) {               \
-    typedef int (*Fn)(const char*, mode_t);               \
-    REAL(Fn, name);                                       \
-    if (FailsAt(kOpen, #name, AT_FDCWD, path)) return -1; \
-    return real_##name(path, mode);                       \
-  }
+#define CREAT(name)                                                  \
+  WRAP(int, -1, name, (const char* path, mode_t mode), (path, mode), \
+       FailsAt(kOpen, call, AT_FDCWD, path))
 CREAT(creat)
 CREAT(creat64)
 
 // ---------------------------------------------------------------- read, write
 
-ssize_t read(int fd, void* buffer, size_t count) {
-  typedef ssize_t (*Fn)(int, void*, size_t);
-  REAL(Fn, read);
-  if (FailsOnFd(kRead, "read", fd)) return -1;
-  return real_read(fd, buffer, count);
-}
-
 ssize_t __read_chk(int fd, void* buffer, size_t count, size_t size);
-ssize_t __read_chk(int fd, void* buffer, size_t count, size_t size) {
-  typedef ssize_t (*Fn)(int, void*, size_t, size_t);
-  REAL(Fn, __read_chk);
-  if (FailsOnFd(kRead, "__read_chk", fd)) return -1;
-  return real___read_chk(fd, buffer, count, size);
-}
-
-#define PREAD(name)                                                \
-  ssize_t name(int fd, void* buffer, size_t count, off_t offset) { \
-    typedef ssize_t (*Fn)(int, void*, size_t, off_t);              \
-    REAL(Fn, name);                                                \
-    if (FailsOnFd(kRead, #name, fd)) return -1;                    \
-    return real_##name(fd, buffer, count, offset);                 \
-  }
-PREAD(pread)
-PREAD(pread64)
-
 ssize_t __pread_chk(int fd, void* buffer, size_t count, off_t offset, size_t size);
 ssize_t __pread64_chk(int fd, void* buffer, size_t count, off_t offset, size_t size);
 
-#define PREAD_CHECKED(name)                                                     \
-  ssize_t name(int fd, void* buffer, size_t count, off_t offset, size_t size) { \
-    typedef ssize_t (*Fn)(int, void*, size_t, off_t, size_t);                   \
-    REAL(Fn, name);                                                             \
-    if (FailsOnFd(kRead, #name, fd)) return -1;                                 \
-    return real_##name(fd, buffer, count, offset, size);                        \
-  }
+WRAP(ssize_t, -1, read, (int fd, void* buffer, size_t count), (fd, buffer, count),
+     FailsOnFd(kRead, call, fd))
+WRAP(ssize_t, -1, __read_chk, (int fd, void* buffer, size_t count, size_t size),
+     (fd, buffer, count, size), FailsOnFd(kRead, call, fd))
+#define PREAD(name)                                                           \
+  WRAP(ssize_t, -1, name, (int fd, void* buffer, size_t count, off_t offset), \
+       (fd, buffer, count, offset), FailsOnFd(kRead, call, fd))
+#define PREAD_CHECKED(name)                                                                \
+  WRAP(ssize_t, -1, name, (int fd, void* buffer, size_t count, off_t offset, size_t size), \
+       (fd, buffer, count, offset, size), FailsOnFd(kRead, call, fd))
+PREAD(pread)
+PREAD(pread64)
 PREAD_CHECKED(__pread_chk)
 PREAD_CHECKED(__pread64_chk)
 
-ssize_t write(int fd, const void* buffer, size_t count) {
-  typedef ssize_t (*Fn)(int, const void*, size_t);
-  REAL(Fn, write);
-  if (FailsOnFd(kWrite, "write", fd)) return -1;
-  return real_write(fd, buffer, count);
-}
-
-#define PWRITE(name)                                                     \
-  ssize_t name(int fd, const void* buffer, size_t count, off_t offset) { \
-    typedef ssize_t (*Fn)(int, const void*, size_t, off_t);              \
-    REAL(Fn, name);                                                      \
-    if (FailsOnFd(kWrite, #name, fd)) return -1;                         \
-    return real_##name(fd, buffer, count, offset);                       \
-  }
+WRAP(ssize_t, -1, write, (int fd, const void* buffer, size_t count), (fd, buffer, count),
+     FailsOnFd(kWrite, call, fd))
+#define PWRITE(name)                                                                \
+  WRAP(ssize_t, -1, name, (int fd, const void* buffer, size_t count, off_t offset), \
+       (fd, buffer, count, offset), FailsOnFd(kWrite, call, fd))
 PWRITE(pwrite)
 PWRITE(pwrite64)
 
 // ---------------------------------------------------------------- copy, clone
 
-ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* outOffset, size_t length,
-                        unsigned int flags) {
-  typedef ssize_t (*Fn)(int, off64_t*, int, off64_t*, size_t, unsigned int);
-  REAL(Fn, copy_file_range);
-  if (FailsOnTwoFds(kCopy, "copy_file_range", in, out)) return -1;
-  return real_copy_file_range(in, inOffset, out, outOffset, length, flags);
-}
+WRAP(ssize_t, -1, copy_file_range,
+     (int in, off64_t* inOffset, int out, off64_t* outOffset, size_t length, unsigned int flags),
+     (in, inOffset, out, outOffset, length, flags), FailsOnTwoFds(kCopy, call, in, out))
 
 int ioctl(int fd, unsigned long request, ...) {
   typedef int (*Fn)(int, unsigned long, ...);
@@ -540,150 +445,64 @@ int ioctl(int fd, unsigned long request, ...) {
 
 // ---------------------------------------------------------------- sync
 
-#define SYNC_FD(name)                           \
-  int name(int fd) {                            \
-    typedef int (*Fn)(int);                     \
-    REAL(Fn, name);                             \
-    if (FailsOnFd(kSync, #name, fd)) return -1; \
-    return real_##name(fd);                     \
-  }
+#define SYNC_FD(name) WRAP(int, -1, name, (int fd), (fd), FailsOnFd(kSync, call, fd))
 SYNC_FD(fsync)
 SYNC_FD(fdatasync)
 SYNC_FD(syncfs)
 
 // ---------------------------------------------------------------- rename, link
 
-int rename(const char* from, const char* to) {
-  typedef int (*Fn)(const char*, const char*);
-  REAL(Fn, rename);
-  if (FailsOnTwo(kRename, "rename", AT_FDCWD, from, AT_FDCWD, to)) return -1;
-  return real_rename(from, to);
-}
+WRAP(int, -1, rename, (const char* from, const char* to), (from, to),
+     FailsOnTwo(kRename, call, AT_FDCWD, from, AT_FDCWD, to))
+WRAP(int, -1, renameat, (int fromDir, const char* from, int toDir, const char* to),
+     (fromDir, from, toDir, to), FailsOnTwo(kRename, call, fromDir, from, toDir, to))
+WRAP(int, -1, renameat2,
+     (int fromDir, const char* from, int toDir, const char* to, unsigned int flags),
+     (fromDir, from, toDir, to, flags), FailsOnTwo(kRename, call, fromDir, from, toDir, to))
+WRAP(int, -1, link, (const char* from, const char* to), (from, to),
+     FailsAt(kLink, call, AT_FDCWD, to))
+WRAP(int, -1, linkat, (int fromDir, const char* from, int toDir, const char* to, int flags),
+     (fromDir, from, toDir, to, flags), FailsAt(kLink, call, toDir, to))
+WRAP(int, -1, symlinkat, (const char* content, int dirFd, const char* path), (content, dirFd, path),
+     FailsAt(kLink, call, dirFd, path))
 
-int renameat(int fromDir, const char* from, int toDir, const char* to) {
-  typedef int (*Fn)(int, const char*, int, const char*);
-  REAL(Fn, renameat);
-  if (FailsOnTwo(kRename, "renameat", fromDir, from, toDir, to)) return -1;
-  return real_renameat(fromDir, from, toDir, to);
-}
+// ---------------------------------------------------------------- mkdir, unlink
 
-int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
-  typedef int (*Fn)(int, const char*, int, const char*, unsigned int);
-  REAL(Fn, renameat2);
-  if (FailsOnTwo(kRename, "renameat2", fromDir, from, toDir, to)) return -1;
-  return real_renameat2(fromDir, from, toDir, to, flags);
-}
+WRAP(int, -1, mkdir, (const char* path, mode_t mode), (path, mode),
+     FailsAt(kMkdir, call, AT_FDCWD, path))
+WRAP(int, -1, mkdirat, (int dirFd, const char* path, mode_t mode), (dirFd, path, mode),
+     FailsAt(kMkdir, call, dirFd, path))
+WRAP(int, -1, unlink, (const char* path), (path), FailsAt(kUnlink, call, AT_FDCWD, path))
+WRAP(int, -1, unlinkat, (int dirFd, const char* path, int flags), (dirFd, path, flags),
+     FailsAt(kUnlink, call, dirFd, path))
+WRAP(int, -1, rmdir, (const char* path), (path), FailsAt(kUnlink, call, AT_FDCWD, path))
 
-int link(const char* from, const char* to) {
-  typedef int (*Fn)(const char*, const char*);
-  REAL(Fn, link);
-  if (FailsAt(kLink, "link", AT_FDCWD, to)) return -1;
-  return real_link(from, to);
-}
+// ---------------------------------------------------------------- close
 
-int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
-  typedef int (*Fn)(int, const char*, int, const char*, int);
-  REAL(Fn, linkat);
-  if (FailsAt(kLink, "linkat", toDir, to)) return -1;
-  return real_linkat(fromDir, from, toDir, to, flags);
-}
-
-int symlinkat(const char* content, int dirFd, const char* path) {
-  typedef int (*Fn)(const char*, int, const char*);
-  REAL(Fn, symlinkat);
-  if (FailsAt(kLink, "symlinkat", dirFd, path)) return -1;
-  return real_symlinkat(content, dirFd, path);
-}
-
-// ---------------------------------------------------------------- mkdir, unlink, close
-
-int mkdir(const char* path, mode_t mode) {
-  typedef int (*Fn)(const char*, mode_t);
-  REAL(Fn, mkdir);
-  if (FailsAt(kMkdir, "mkdir", AT_FDCWD, path)) return -1;
-  return real_mkdir(path, mode);
-}
-
-int mkdirat(int dirFd, const char* path, mode_t mode) {
-  typedef int (*Fn)(int, const char*, mode_t);
-  REAL(Fn, mkdirat);
-  if (FailsAt(kMkdir, "mkdirat", dirFd, path)) return -1;
-  return real_mkdirat(dirFd, path, mode);
-}
-
-int unlink(const char* path) {
-  typedef int (*Fn)(const char*);
-  REAL(Fn, unlink);
-  if (FailsAt(kUnlink, "unlink", AT_FDCWD, path)) return -1;
-  return real_unlink(path);
-}
-
-int unlinkat(int dirFd, const char* path, int flags) {
-  typedef int (*Fn)(int, const char*, int);
-  REAL(Fn, unlinkat);
-  if (FailsAt(kUnlink, "unlinkat", dirFd, path)) return -1;
-  return real_unlinkat(dirFd, path, flags);
-}
-
-int rmdir(const char* path) {
-  typedef int (*Fn)(const char*);
-  REAL(Fn, rmdir);
-  if (FailsAt(kUnlink, "rmdir", AT_FDCWD, path)) return -1;
-  return real_rmdir(path);
-}
-
-int close(int fd) {
-  typedef int (*Fn)(int);
-  REAL(Fn, close);
-  const int fails = FailsOnFd(kClose, "close", fd);
-  const int result = real_close(fd);
-  if (fails) {
-    errno = state.error;
-    return -1;
+// The descriptor or stream is released all the same, as the kernel does.
+#define CLOSE(name, Handle, fdOf)                             \
+  int name(Handle handle) {                                   \
+    typedef int (*Fn)(Handle);                                \
+    REAL(Fn, name);                                           \
+    const int fails = FailsOnFd(kClose, #name, fdOf(handle)); \
+    const int result = real_##name(handle);                   \
+    if (!fails) return result;                                \
+    errno = state.error;                                      \
+    return -1;                                                \
   }
-  return result;
-}
+#define SAME_FD(fd) (fd)
+CLOSE(close, int, SAME_FD)
+CLOSE(closedir, DIR*, dirfd)
 
 // ---------------------------------------------------------------- attributes
 
-int fchmod(int fd, mode_t mode) {
-  typedef int (*Fn)(int, mode_t);
-  REAL(Fn, fchmod);
-  if (FailsOnFd(kAttrs, "fchmod", fd)) return -1;
-  return real_fchmod(fd, mode);
-}
-
-int fchmodat(int dirFd, const char* path, mode_t mode, int flags) {
-  typedef int (*Fn)(int, const char*, mode_t, int);
-  REAL(Fn, fchmodat);
-  if (FailsAt(kAttrs, "fchmodat", dirFd, path)) return -1;
-  return real_fchmodat(dirFd, path, mode, flags);
-}
-
-int futimens(int fd, const struct timespec times[2]) {
-  typedef int (*Fn)(int, const struct timespec*);
-  REAL(Fn, futimens);
-  if (FailsOnFd(kAttrs, "futimens", fd)) return -1;
-  return real_futimens(fd, times);
-}
-
-int utimensat(int dirFd, const char* path, const struct timespec times[2], int flags) {
-  typedef int (*Fn)(int, const char*, const struct timespec*, int);
-  REAL(Fn, utimensat);
-  if (FailsAt(kAttrs, "utimensat", dirFd, path)) return -1;
-  return real_utimensat(dirFd, path, times, flags);
-}
-
-int ftruncate(int fd, off_t length) {
-  typedef int (*Fn)(int, off_t);
-  REAL(Fn, ftruncate);
-  if (FailsOnFd(kAttrs, "ftruncate", fd)) return -1;
-  return real_ftruncate(fd, length);
-}
-
-int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
-  typedef int (*Fn)(int, const char*, const void*, size_t, int);
-  REAL(Fn, fsetxattr);
-  if (FailsOnFd(kAttrs, "fsetxattr", fd)) return -1;
-  return real_fsetxattr(fd, name, value, size, flags);
-}
+WRAP(int, -1, fchmod, (int fd, mode_t mode), (fd, mode), FailsOnFd(kAttrs, call, fd))
+WRAP(int, -1, fchmodat, (int dirFd, const char* path, mode_t mode, int flags),
+     (dirFd, path, mode, flags), FailsAt(kAttrs, call, dirFd, path))
+WRAP(int, -1, futimens, (int fd, const struct timespec times[2]), (fd, times),
+     FailsOnFd(kAttrs, call, fd))
+WRAP(int, -1, utimensat, (int dirFd, const char* path, const struct timespec times[2], int flags),
+     (dirFd, path, times, flags), FailsAt(kAttrs, call, dirFd, path))
+WRAP(int, -1, ftruncate, (int fd, off_t length), (fd, length), FailsOnFd(kAttrs, call, fd))
+WRAP(int, -1, fsetxattr, (int fd, const char* name, const void* value, size_t size, int flags),
+     (fd, name, value, size, flags), FailsOnFd(kAttrs, call, fd))

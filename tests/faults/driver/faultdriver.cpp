@@ -85,6 +85,16 @@ void HoldDefinition(const std::string& tree) {
                                      last - std::floor(last));
 }
 
+// The grid rows of the definition: each source directory and its target directory.
+std::vector<std::pair<std::string, std::string>> DefinitionRows(const std::string& tree) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (const char* source : {kAlpha, kBeta}) {
+    const std::string path = tree + "/" + source;
+    rows.emplace_back(path, tree + "/" + kTarget + "/" + path.substr(path.rfind('/') + 1));
+  }
+  return rows;
+}
+
 std::string StoredTime() {
   return Backups->GetLastDateText(CurrentBackup) + " " + Backups->GetLastTimeText(CurrentBackup);
 }
@@ -94,10 +104,8 @@ void Run(const std::string& tree, bool full) {
   RecordingBoxPresenter boxes;
   RecordingLauncher launcher;
   FakeRunDisplay display;
-  for (const char* source : {kAlpha, kBeta}) {
-    const std::string path = tree + "/" + source;
-    display.rows.push_back({path, tree + "/" + kTarget + "/" + path.substr(path.rfind('/') + 1)});
-  }
+  for (const auto& [source, target] : DefinitionRows(tree))
+    display.rows.push_back({source, target});
   engine::BackupRun run(display);
   run.FullBackup = full;
   const double last = LastBackup();
@@ -117,10 +125,8 @@ void Check(const std::string& tree) {
   HoldDefinition(tree);
   RecordingBoxPresenter boxes;
   FakeCheckDisplay display;
-  for (const char* source : {kAlpha, kBeta}) {
-    const std::string path = tree + "/" + source;
-    display.rows.push_back({path, tree + "/" + kTarget + "/" + path.substr(path.rfind('/') + 1)});
-  }
+  for (const auto& [source, target] : DefinitionRows(tree))
+    display.rows.push_back({source, target});
   engine::BackupCheck check(display);
   check.RunCount();
   for (const std::string& line : check.Report.lines) Print({"report", line});
