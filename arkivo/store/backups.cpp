@@ -188,10 +188,11 @@ int32_t tBackups::IndexOfName(const std::string& name) const {
 }
 
 bool tBackups::LoadBackups() {
+  // Only a file that is not there means no definitions: one that cannot be examined
+  // is no empty list, which would be saved over it.
   const std::string path = DefinitionsFilePath();
-  if (!FileExists(path)) return true;
   std::string bytes;
-  if (!ReadFileBytes(path, bytes)) return false;
+  if (const int code = ReadRegularFileBytes(path, bytes)) return NoFileThere(code, path);
   const std::string_view all(bytes);
   for (size_t offset = 0; all.size() - offset >= kBackupRecordSize; offset += kBackupRecordSize)
     records_.push_back(DecodeBackupRecord(all.substr(offset, kBackupRecordSize)));
@@ -200,7 +201,11 @@ bool tBackups::LoadBackups() {
 
 int32_t tBackups::SaveBackups() const {
   const std::string path = DefinitionsFilePath();
-  if (records_.empty()) return FileExists(path) ? DeleteFileAt(path) : 0;
+  if (records_.empty()) {
+    // A file that cannot be examined is not taken for a missing one.
+    const int32_t code = DeleteFileAt(path);
+    return code == 0 || NoFileThere(code, path) ? 0 : code;
+  }
   std::string bytes;
   for (const tBackup& backup : records_)
     if (!TrimText(backup.Name).empty()) bytes += EncodeBackupRecord(backup);

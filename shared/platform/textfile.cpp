@@ -65,7 +65,17 @@ int ReadRegularFile(const std::string& path, std::string& bytes, FileOrigin* ori
 }  // namespace
 
 bool ReadFileBytes(const std::string& path, std::string& bytes) {
-  return ReadRegularFile(path, bytes, nullptr) == 0;
+  return ReadRegularFileBytes(path, bytes) == 0;
+}
+
+int ReadRegularFileBytes(const std::string& path, std::string& bytes) {
+  return ReadRegularFile(path, bytes, nullptr);
+}
+
+bool NoFileThere(int code, const std::string& path) {
+  if (code == kErrorFileNotFound) return true;
+  struct stat st;
+  return code == kErrorAccessDenied && lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool ReadTextFile(const std::string& path, std::vector<std::string>& lines) {

@@ -1,6 +1,7 @@
 #include "arkivo/store/definitionfiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "arkivo/store/backups.h"
 #include "shared/platform/textfile.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/tempdir.h"
 
 using namespace platform;
@@ -188,6 +190,26 @@ TEST_F(DefinitionFilesTest, ADefinitionIsReadWholeOnlyWithAllItsListsReadable) {
       EXPECT_EQ(read.lines, std::nullopt);
     }
   }
+}
+
+// A data directory that may be read but not searched: the lists are there but cannot be
+// examined. Shown as empty, they would be saved over as empty when the dialog is
+// confirmed.
+TEST_F(DefinitionFilesTest, AListThatCannotBeExaminedIsNotEmpty) {
+  ASSERT_EQ(WriteTextFile(dataDir + Backups->GetExtListName(0), {"*.bak"}), 0);
+  ASSERT_EQ(chmod(temp.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(dataDir.c_str(), 0744), 0);
+  const std::string result = RunAsOrdinaryUser([&] {
+    std::string text;
+    for (ListKind kind : {ListKind::kExtensions, ListKind::kExclusions}) {
+      const ListFileRead read = ReadDefinitionList(0, kind);
+      text += read.failure ? "failure " : (read.lines ? "lines " : "empty ");
+    }
+    return text;
+  });
+  ASSERT_EQ(chmod(dataDir.c_str(), 0755), 0);
+  // The exclusion list was never written, but whether it is there cannot be told either.
+  EXPECT_EQ(result, "failure failure ");
 }
 
 TEST_F(DefinitionFilesTest, MissingFilesInListOrder) {
