@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -107,6 +108,10 @@ class FileFinder {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// Tests: called before each read of a listing; an errno value other than 0 makes that
+// read fail with it, as a read error of the device would (an empty function: none).
+void SetListingFaultForTesting(std::function<int()> fault);
 
 bool FileExists(const std::string& path);       // any non-directory entry (links not followed)
 bool DirectoryExists(const std::string& path);  // a real directory, not a link to one
