@@ -94,6 +94,29 @@ TEST_F(RunTargetTest, LinkInTheTargetIsNeverWrittenThrough) {
   }
 }
 
+// A file where a directory of the target must go: that directory cannot be made (267),
+// which ends the run at once; the file stays as it was.
+TEST_F(RunTargetTest, AFileWhereATargetDirectoryMustGoStopsTheRun) {
+  dir.writeFile("src/A/sub/eins.txt", "1");
+  dir.writeFile("src/A/sub/zwei.txt", "2");
+  dir.writeFile("src/B/b.txt", "b");
+  dir.writeFile("target/A/sub", "a file in the way");
+  AddRow(dir / "src/A");
+  AddRow(dir / "src/B");
+
+  run.RunBackup();
+
+  EXPECT_EQ(run.RunStatus, 267);
+  EXPECT_EQ(display.currentFileTexts.size(), 1u);
+  EXPECT_EQ(display.resultCell(1), "?? 0");
+  EXPECT_EQ(display.resultCell(2), "OK 0");
+  EXPECT_EQ(Messages(),
+            Lines{Target() + "/A/sub/: Das Zielverzeichnis konnte nicht angelegt werden."});
+  EXPECT_EQ(dir.readFile("target/A/sub"), "a file in the way");
+  EXPECT_FALSE(fs::exists(Target() + "/B"));
+  EXPECT_EQ(StoredDate(), "30.12.1899");
+}
+
 // The target the user entered may be a link to a directory (a backup disk mounted
 // elsewhere), or be reached through one: it counts as existing, no question is asked,
 // and the copies land in the directory it leads to.
