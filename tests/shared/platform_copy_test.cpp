@@ -368,6 +368,26 @@ TEST(CopyFileBelowRoot, AnythingButALinkWhereALevelMustGoGives267) {
   EXPECT_EQ(dir.readFile("root/datei"), "a file");
 }
 
+// A copy that replaces a file is an unnamed file until it is complete: a process
+// killed while it copies leaves nothing behind under any name. Seen from the copy's
+// own steps, the directory holds the old file alone.
+TEST(CopyFileBelowRoot, AReplacingCopyHasNoNameWhileItIsWritten) {
+  TempDir dir;
+  dir.writeFile("source", PatternContent(3 << 20));
+  dir.writeFile("target/copy", "previous good copy");
+  std::vector<std::vector<std::string>> seen;
+  SetCopyStepHookForTesting([&] { seen.push_back(ListNames(dir / "target")); });
+  const int code = CopyFileBelowRoot(dir / "source", -1, dir / "target", "copy", true, false);
+  SetCopyStepHookForTesting({});
+
+  ASSERT_EQ(code, 0);
+  ASSERT_FALSE(seen.empty());
+  for (const std::vector<std::string>& names : seen)
+    EXPECT_EQ(names, std::vector<std::string>{"copy"});
+  EXPECT_EQ(dir.readFile("target/copy"), PatternContent(3 << 20));
+  EXPECT_EQ(ListNames(dir / "target"), std::vector<std::string>{"copy"});
+}
+
 // A kept target directory that is removed between two copies is made afresh.
 TEST(CopyFileBelowRoot, DirectoryRemovedWithinASessionIsMadeAgain) {
   TempDir dir;
