@@ -37,18 +37,8 @@ work=$(mktemp -d "${BENCH_DIR:-/tmp}/arkivo-compare-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
-fail() { echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }
-
-# The figure KEY=<seconds> that a bench program prints.
-figure() {
-  local key=$1 line; shift
-  line=$("$@" 2>"$work/err") || fail "$* ($line)"
-  [[ $line =~ (^|\ )$key=([0-9.]+) ]] || fail "no $key in: $line"
-  echo "${BASH_REMATCH[2]}"
-}
-
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+# shellcheck source=bench/common.sh
+source "$(dirname "$0")/common.sh"
 
 source=$work/src/Daten
 

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
@@ -34,14 +33,6 @@ class RunSourceTest : public RunFixture {
   void TearDown() override {
     SetListingFaultForTesting({});
     RunFixture::TearDown();
-  }
-  // The log's message lines (between the head and the count), sorted.
-  Lines Messages() const {
-    Lines log = LogLines();
-    if (log.size() < 6 || log[3] != kErrorsHead) return {};
-    Lines messages(log.begin() + 4, log.end() - 1);
-    std::sort(messages.begin(), messages.end());
-    return messages;
   }
   // The files below the target, as "relative path = content".
   Lines Copies() const {

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -32,14 +31,6 @@ class RunTargetTest : public RunFixture {
     RunFixture::TearDown();
   }
 
-  // The log's message lines (between the head and the count), sorted.
-  Lines Messages() const {
-    Lines log = LogLines();
-    if (log.size() < 6 || log[3] != kErrorsHead) return {};
-    Lines messages(log.begin() + 4, log.end() - 1);
-    std::sort(messages.begin(), messages.end());
-    return messages;
-  }
   std::string NoAccess(const std::string& file) const {
     return "Auf die Datei " + file + " ist kein Zugriff möglich.";
   }
