@@ -61,8 +61,9 @@ void BackupCheck::CountSources() {
   anyUnreadable_ = false;
   for (int row = 1; row <= display_.rowCount(); ++row) {
     const std::string source = display_.sourceDirectory(row);
-    // The source directory the user chose may be a link to one.
-    if (FolderExists(source)) {
+    // The source directory the user chose may be a link to one; one that cannot be
+    // looked at is not taken for missing: the compare pass reports it as not read.
+    if (!FolderMissing(source)) {
       display_.setDirectoryText(source);
       walkRule_.emplace(display_.targetDirectory(row));
       FileFinder listing(source, "*.*", faAnyFile, FileFinder::Details::KindsOnly);
@@ -87,7 +88,7 @@ void BackupCheck::CountMissing() {
     RowFound = 0;
     rowUnreadable_ = false;
     const std::string source = display_.sourceDirectory(row);
-    if (!FolderExists(source)) continue;
+    if (FolderMissing(source)) continue;
     display_.setDirectoryText(source);
     const std::string target = display_.targetDirectory(row);
     walkRule_.emplace(target);

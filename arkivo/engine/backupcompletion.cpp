@@ -1,5 +1,7 @@
 #include "arkivo/engine/backupcompletion.h"
 
+#include <algorithm>
+
 #include "arkivo/engine/backuprun.h"
 #include "arkivo/engine/walkrule.h"
 #include "shared/errorbox.h"
@@ -60,7 +62,8 @@ void BackupCompletion::ToggleAllTicks() {
     Rows[i].ticked = !anyTicked;
     display_.setRowTicked(i, !anyTicked);
   }
-  UpdateSelection();
+  // During a run the ticks change, but the figure and "Ergänzen" wait for its end.
+  if (!Busy) UpdateSelection();
 }
 
 void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
@@ -97,7 +100,11 @@ void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
         break;
       }
       sourcePath_.assign(directory).append(entry.name);
-      CopyStatus = CopyOneFile(sourcePath_, target, true, true, targetRoot, finder.fd());
+      // Put in place only while the name is free: a file that appeared in the target
+      // since the listing is the user's and is passed over like one listed.
+      const int32_t code =
+          CopyOneFile(sourcePath_, target, false, true, targetRoot, finder.fd());
+      CopyStatus = code == kErrorFileExists ? 0 : code;
     }
     // A directory that has vanished since the check has nothing left to copy; one that
     // is there but cannot be read, or whose listing broke off, still lacks its files.
@@ -133,6 +140,10 @@ void BackupCompletion::CopyCheckedRows() {
 }
 
 void BackupCompletion::RunSteps() {
+  // The rows of one check share their target root; the first ticked one names it.
+  const auto firstTicked =
+      std::find_if(Rows.begin(), Rows.end(), [](const CompletionRow& row) { return row.ticked; });
+  if (firstTicked != Rows.end() && !ConfirmTargetRoot(firstTicked->targetRoot)) return;
   Busy = true;
   CopyStatus = 0;
   display_.switchToRunning();
@@ -148,11 +159,13 @@ void BackupCompletion::RunSteps() {
 }
 
 void BackupCompletion::ManualRun() {
-  if (!AskYesNo(IntText(Selection) + " Dateien kopieren?")) return;
+  // One run at a time: another would remove rows that this one still works through.
+  if (Busy || !AskYesNo(IntText(Selection) + " Dateien kopieren?")) return;
   RunSteps();
 }
 
 void BackupCompletion::AutomaticRun() {
+  if (Busy) return;
   for (size_t i = 0; i < Rows.size(); ++i) {
     Rows[i].ticked = true;
     display_.setRowTicked(i, true);

@@ -59,6 +59,17 @@ bool PassesExclusions(std::string_view name, std::string_view excludedExtensions
   return excludedFiles.empty() || excludedFiles.find(AnsiUpperCase(name)) == std::string_view::npos;
 }
 
+bool ConfirmTargetRoot(const std::string& root) {
+  // The target the user entered may be a link to a directory; one that cannot be looked
+  // at is not taken for missing: its copies tell why they fail.
+  if (!FolderMissing(root)) return true;
+  if (AskYesNo("Das Zielverzeichnis " + root + " existiert nicht.\r" +
+               "Soll es neu angelegt werden?"))
+    return true;
+  ShowInfo("Es wurde keine Datei kopiert!", true);
+  return false;
+}
+
 int32_t BackupCutOff(double lastDate, double lastTime) {
   if (lastDate == 0.0) return INT32_MIN;
   return DateValueToPacked(std::floor(lastDate) + (lastTime - std::floor(lastTime)));
@@ -227,8 +238,9 @@ void BackupRun::CopyRows() {
     const std::string source = display_.sourceDirectory(row);
     const std::string target = display_.targetDirectory(row);
     walkRule_.emplace(target);
-    // The source directory the user chose may be a link to one.
-    if (FolderExists(source)) {
+    // The source directory the user chose may be a link to one; one that cannot be
+    // looked at is not taken for missing: its walk reports why it cannot be read.
+    if (!FolderMissing(source)) {
       CopyTree(source, target, std::string(), false);
       if (RunStatus == kRunCancelled) return;
     } else {
@@ -286,15 +298,8 @@ void BackupRun::FlushTargets() {
 // The target question; the run itself, whose end steps follow however the row loop
 // ended; the quit option after a normal end.
 void BackupRun::RunSteps() {
-  if (display_.rowCount() > 0) {
-    // The target the user entered may be a link to a directory.
-    const std::string root = TargetRootOf(display_.targetDirectory(1));
-    if (!FolderExists(root) && !AskYesNo("Das Zielverzeichnis " + root + " existiert nicht.\r" +
-                                         "Soll es neu angelegt werden?")) {
-      ShowInfo("Es wurde keine Datei kopiert!", true);
-      return;
-    }
-  }
+  if (display_.rowCount() > 0 && !ConfirmTargetRoot(TargetRootOf(display_.targetDirectory(1))))
+    return;
   display_.switchToRunning();
   startedAt_ = Now();
   TotalCopied = 0;

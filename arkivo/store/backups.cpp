@@ -156,13 +156,16 @@ std::string tBackups::GetLastTimeText(int32_t index) const {
   return backup ? InsertTimeColon(TimeText(backup->LastTime)) : std::string();
 }
 
-std::string tBackups::ReadListText(int32_t index, int kind) const {
+std::optional<std::string> tBackups::ReadListText(int32_t index, int kind) const {
   std::string file;
   if (kind == kExtensionListKind) file = GetExtListName(index);
   if (kind == kExclusionListKind) file = GetExclListName(index);
   if (file.empty()) return std::string();
   std::vector<std::string> lines;
-  if (!ReadTextFile(DataDir() + file, lines)) return std::string();
+  FileOrigin origin;
+  const int code = ReadTextFile(DataDir() + file, lines, origin);
+  if (code == kErrorFileNotFound) return std::string();
+  if (code != 0) return std::nullopt;
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
@@ -185,10 +188,11 @@ int32_t tBackups::IndexOfName(const std::string& name) const {
 }
 
 bool tBackups::LoadBackups() {
+  // Only a file that is not there means no definitions: one that cannot be examined
+  // is no empty list, which would be saved over it.
   const std::string path = DefinitionsFilePath();
-  if (!FileExists(path)) return true;
   std::string bytes;
-  if (!ReadFileBytes(path, bytes)) return false;
+  if (const int code = ReadRegularFileBytes(path, bytes)) return NoFileThere(code, path);
   const std::string_view all(bytes);
   for (size_t offset = 0; all.size() - offset >= kBackupRecordSize; offset += kBackupRecordSize)
     records_.push_back(DecodeBackupRecord(all.substr(offset, kBackupRecordSize)));
@@ -197,7 +201,11 @@ bool tBackups::LoadBackups() {
 
 int32_t tBackups::SaveBackups() const {
   const std::string path = DefinitionsFilePath();
-  if (records_.empty()) return FileExists(path) ? DeleteFileAt(path) : 0;
+  if (records_.empty()) {
+    // A file that cannot be examined is not taken for a missing one.
+    const int32_t code = DeleteFileAt(path);
+    return code == 0 || NoFileThere(code, path) ? 0 : code;
+  }
   std::string bytes;
   for (const tBackup& backup : records_)
     if (!TrimText(backup.Name).empty()) bytes += EncodeBackupRecord(backup);

@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "shared/errorbox.h"
-#include "shared/platform/fileservices.h"
 #include "shared/platform/textfile.h"
 
 using namespace platform;
@@ -36,11 +35,15 @@ bool ParseWholeNumber(const std::string& text, int32_t& value) {
 toptionen::toptionen() : lines_(kSettingsLineCount, "0") {}
 
 bool toptionen::init(const std::string& path) {
-  if (FileExists(path)) {
-    std::vector<std::string> lines;
-    if (!ReadTextFile(path, lines)) return false;
+  // Only a file that is not there gives the defaults: one that cannot be examined must
+  // not have them saved over it.
+  std::vector<std::string> lines;
+  FileOrigin origin;
+  const int code = ReadTextFile(path, lines, origin);
+  if (code == 0)
     lines_ = std::move(lines);
-  }
+  else if (!NoFileThere(code, path))
+    return false;
   if (lines_.size() < kSettingsLineCount) lines_.resize(kSettingsLineCount, "0");
   return true;
 }

@@ -20,11 +20,25 @@ namespace store {
 // released.
 std::optional<std::string> OpenStores(const std::string& settingsPath = IniFileName());
 
+// Why OpenStores refused, for a caller that must tell the two apart.
+struct StoresRefusal {
+  bool inUse = false;  // another copy holds the data directory's lock
+  std::string text;    // for the user
+};
+// OpenStores with the kind of its refusal.
+std::optional<StoresRefusal> TryOpenStores(const std::string& settingsPath = IniFileName());
+
 // After a successful OpenStores: keeps the name of the definition shown and the main
 // window's place in the settings, saves the definitions, then the settings, and
 // releases both stores and the lock. A failed save does not stop the next one; each
 // gives one text for the user, in this order.
 std::vector<std::string> CloseStores(const std::string& shownName, int32_t left, int32_t top,
                                      const std::string& settingsPath = IniFileName());
+
+// The end step of a command without windows, after a successful OpenStores: saves the
+// definitions when the command changed them, never the settings (they hold the windows'
+// places and the definition shown last, which a command leaves as they are), and
+// releases both stores and the lock. The text for the user when the save failed.
+std::optional<std::string> CloseStoresKeepingSettings(bool saveDefinitions);
 
 }  // namespace store

@@ -262,6 +262,12 @@ bool DirectoryExists(const std::string& path) {
 
 bool FolderExists(const std::string& path) { return IsDirectoryFollowingLinks(path); }
 
+bool FolderMissing(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
+  return errno == ENOENT || errno == ENOTDIR || errno == ELOOP;
+}
+
 bool IdentityOf(const std::string& path, bool followLinks, FileIdentity& identity) {
   struct stat st;
   if ((followLinks ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0) return false;

@@ -116,6 +116,11 @@ void SetListingFaultForTesting(std::function<int()> fault);
 bool FileExists(const std::string& path);       // any non-directory entry (links not followed)
 bool DirectoryExists(const std::string& path);  // a real directory, not a link to one
 bool FolderExists(const std::string& path);     // a directory or a link to one
+// True only when there is certainly no directory at the path (links followed): nothing
+// of that name, a file on the way, or an entry that is neither a directory nor a link to
+// one. A path that cannot be looked at (no leave to search a folder on the way, a read
+// error) may lead to one: false, and whoever opens it learns why it cannot.
+bool FolderMissing(const std::string& path);
 
 // The attribute word of an entry, or -1 when there is none.
 int GetFileAttributes(const std::string& path);

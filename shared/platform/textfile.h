@@ -1,5 +1,6 @@
 // The system's text files: code page 1252 with CR LF after every line; when a text
-// holds a character that 1252 cannot hold, the whole file is UTF-8 with a byte-order
+// holds a character that 1252 cannot hold, or begins with the three characters whose
+// 1252 bytes are those of the mark ("ï»¿"), the whole file is UTF-8 with a byte-order
 // mark instead. Reading takes a file starting with the UTF-8 byte-order mark as
 // UTF-8 and every other file as 1252; CR LF, CR and LF all end a line, and a final
 // line end makes no extra empty line. Files are replaced atomically. No line holds CR
@@ -36,6 +37,14 @@ std::string LineBreaksAsBlanks(std::string text);
 
 // Whole file as bytes; false when it cannot be read.
 bool ReadFileBytes(const std::string& path, std::string& bytes);
+// The same with the reason: 0, kErrorFileNotFound when there is no file, or the code
+// of why it could not be read (anything but a regular file in its place gives
+// kErrorAccessDenied); bytes are empty unless it was read.
+int ReadRegularFileBytes(const std::string& path, std::string& bytes);
+// True when a read or a delete that failed with `code` found no file at the path:
+// nothing is there, or a directory stands in the file's place (as a missing file, it
+// is left to the next write to report). Any other failure means a file may be there.
+bool NoFileThere(int code, const std::string& path);
 // Writes to a temporary file in the same directory, syncs it and renames it over the
 // path, so a crash or a full disk never leaves a half-written file. When the path is a
 // link (or a chain of them), the file it names is replaced beside itself and the link

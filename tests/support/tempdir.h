@@ -27,6 +27,10 @@ class TempDir {
   std::string path_;
 };
 
+// Removes the directory with everything below it, giving directories without the
+// owner's permissions those permissions first.
+void RemoveTree(const std::string& path);
+
 // True when the process may bypass permission checks (root). A test that needs a
 // permission failure runs its work with RunAsOrdinaryUser (childprocess.h) instead.
 bool RunningAsRoot();

@@ -1,5 +1,6 @@
 // arkivo.dat at byte level: records built by hand, read and written by the store.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -7,6 +8,7 @@
 #include "arkivo/store/backups.h"
 #include "tests/arkivo/store/handrecord.h"
 #include "tests/arkivo/store/store_fixture.h"
+#include "tests/support/childprocess.h"
 
 namespace {
 
@@ -76,6 +78,24 @@ TEST_F(DefinitionsFileTest, FileThatExistsButCannotBeReadIsReported) {
 
   EXPECT_FALSE(backups.LoadBackups());
   EXPECT_EQ(backups.Count(), 0);
+}
+
+// A data directory that may be read but not searched: arkivo.dat is listed there, yet
+// it cannot be examined. Taken for a missing file, the start would load no definition
+// and the end would delete the file.
+TEST_F(DefinitionsFileTest, FileThatCannotBeExaminedIsNeitherLoadedAsNoneNorDeleted) {
+  WriteDataFile("arkivo.dat", kBriefe.Bytes('\0'));
+  ASSERT_EQ(chmod(temp.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(dataDir.c_str(), 0744), 0);
+  const std::string result = RunAsOrdinaryUser([&] {
+    tBackups store;
+    // Saving no definitions deletes the file: a failure that leaves it must show.
+    return std::string(store.LoadBackups() ? "loaded" : "refused") + " " +
+           (store.SaveBackups() == 0 ? "saved" : "failed");
+  });
+  ASSERT_EQ(chmod(dataDir.c_str(), 0755), 0);
+  EXPECT_EQ(result, "refused failed");
+  EXPECT_EQ(ReadDataFile("arkivo.dat"), kBriefe.Bytes('\0'));
 }
 
 TEST_F(DefinitionsFileTest, FailedWriteIsReportedAndLeavesNoPartialFile) {

@@ -1,6 +1,7 @@
 #include "arkivo/store/definitionfiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "arkivo/store/backups.h"
 #include "shared/platform/textfile.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/tempdir.h"
 
 using namespace platform;
@@ -150,6 +152,64 @@ TEST_F(DefinitionFilesTest, ReadingAListMissingOrUnreadable) {
       EXPECT_EQ(*read.failure, "Die Datei\r" + dataDir + c.file + "\rkann nicht gelesen werden.");
     }
   }
+}
+
+// A definition is read whole only when all three list files can be read; the text
+// names the first that cannot (a missing .ext or .dat excludes nothing, a missing .lst
+// has no sources).
+TEST_F(DefinitionFilesTest, ADefinitionIsReadWholeOnlyWithAllItsListsReadable) {
+  const std::string lst = Backups->GetDirListName(0);
+  const std::string ext = Backups->GetExtListName(0);
+  const std::string dat = Backups->GetExclListName(0);
+  struct Case {
+    std::string blocked;  // a directory in this file's place
+    std::string missing;
+    std::string named;  // the file the text names; empty: read whole
+  } cases[] = {
+      {"", "", ""},    {lst, "", lst}, {ext, "", ext}, {dat, "", dat},
+      {ext, dat, ext}, {"", ext, ""},  {"", dat, ""},  {"", lst, lst},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("blocked " + c.blocked + ", missing " + c.missing);
+    for (const std::string& file : {lst, ext, dat}) {
+      std::filesystem::remove(dataDir + file);
+      if (file == c.blocked) {
+        BlockDataFile(file);
+      } else if (file != c.missing) {
+        ASSERT_EQ(WriteTextFile(dataDir + file, {"/quelle/" + file}), 0);
+      }
+    }
+
+    const ListFileRead read = ReadWholeDefinition(0);
+
+    if (c.named.empty()) {
+      EXPECT_EQ(read.failure, std::nullopt);
+      EXPECT_EQ(read.lines, std::optional(std::vector<std::string>{"/quelle/" + lst}));
+    } else {
+      EXPECT_EQ(read.failure, "Die Datei\r" + dataDir + c.named + "\rkann nicht gelesen werden.");
+      EXPECT_EQ(read.lines, std::nullopt);
+    }
+  }
+}
+
+// A data directory that may be read but not searched: the lists are there but cannot be
+// examined. Shown as empty, they would be saved over as empty when the dialog is
+// confirmed.
+TEST_F(DefinitionFilesTest, AListThatCannotBeExaminedIsNotEmpty) {
+  ASSERT_EQ(WriteTextFile(dataDir + Backups->GetExtListName(0), {"*.bak"}), 0);
+  ASSERT_EQ(chmod(temp.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(dataDir.c_str(), 0744), 0);
+  const std::string result = RunAsOrdinaryUser([&] {
+    std::string text;
+    for (ListKind kind : {ListKind::kExtensions, ListKind::kExclusions}) {
+      const ListFileRead read = ReadDefinitionList(0, kind);
+      text += read.failure ? "failure " : (read.lines ? "lines " : "empty ");
+    }
+    return text;
+  });
+  ASSERT_EQ(chmod(dataDir.c_str(), 0755), 0);
+  // The exclusion list was never written, but whether it is there cannot be told either.
+  EXPECT_EQ(result, "failure failure ");
 }
 
 TEST_F(DefinitionFilesTest, MissingFilesInListOrder) {

@@ -1,11 +1,13 @@
 #include "arkivo/store/optio.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/childprocess.h"
 #include "tests/support/doubles.h"
 #include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
@@ -191,6 +193,18 @@ TEST_F(SettingsTest, FileThatExistsButCannotBeReadFailsInit) {
   temp.makeDir("elsewhere");
   std::filesystem::create_symlink(temp / "elsewhere", path);
   EXPECT_FALSE(settings.init(path));
+}
+
+// A folder that may be read but not searched: the file is listed there, yet it cannot
+// be examined. Taken for a missing file, its defaults would be saved over it.
+TEST_F(SettingsTest, FileThatCannotBeExaminedFailsInit) {
+  temp.makeDir("folder");
+  temp.writeFile("folder/arkivo.ini", "Briefe\r\n");
+  ASSERT_EQ(chmod(temp.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod((temp / "folder").c_str(), 0744), 0);
+  const std::string result = RunAsOrdinaryUser(
+      [&] { return std::string(settings.init(temp / "folder/arkivo.ini") ? "read" : "refused"); });
+  EXPECT_EQ(result, "refused");
 }
 
 TEST_F(SettingsTest, FailedSaveIsReported) {
