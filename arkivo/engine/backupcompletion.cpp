@@ -102,8 +102,7 @@ void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
       sourcePath_.assign(directory).append(entry.name);
       // Put in place only while the name is free: a file that appeared in the target
       // since the listing is the user's and is passed over like one listed.
-      const int32_t code =
-          CopyOneFile(sourcePath_, target, false, true, targetRoot, finder.fd());
+      const int32_t code = CopyOneFile(sourcePath_, target, false, true, targetRoot, finder.fd());
       CopyStatus = code == kErrorFileExists ? 0 : code;
     }
     // A directory that has vanished since the check has nothing left to copy; one that
