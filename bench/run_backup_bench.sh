@@ -40,17 +40,8 @@ work=$(mktemp -d "${BENCH_DIR:-/tmp}/arkivo-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
-# Seconds of a command's whole run; the command fails the benchmark when it fails.
-timed() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>"$work/err" || { echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }
-  end=$(date +%s%N)
-  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
-}
-
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
 
 # The commands compared; each gets its target directory as the last argument.
 cp_sync() { cp -a "$source" "$1/" && sync -f "$1"; }

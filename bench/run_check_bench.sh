@@ -36,27 +36,11 @@ work=$(mktemp -d "${BENCH_DIR:-/tmp}/arkivo-check-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
-fail() { echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }
-
-# Seconds of a command's whole run.
-timed() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>"$work/err" || fail "$*"
-  end=$(date +%s%N)
-  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
-}
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
 
 # The figure KEY=<seconds> that a run of check_bench prints.
-inside() {
-  local key=$1 line; shift
-  line=$("$bin" "$@" 2>"$work/err") || fail "check_bench $* ($line)"
-  [[ $line =~ (^|\ )$key=([0-9.]+) ]] || fail "no $key in: $line"
-  echo "${BASH_REMATCH[2]}"
-}
-
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+inside() { figure "$1" "$bin" "${@:2}"; }
 
 # pair LABEL OURS OTHER PREPARE: one warm-up pair, then REPEAT pairs in alternating
 # order; OURS and OTHER print seconds; PREPARE runs before each of them.

@@ -1,0 +1,25 @@
+# shellcheck shell=bash disable=SC2154
+# What the benchmark scripts share; sourced by them. Needs $work, a folder for the
+# error output of the commands run.
+
+fail() { echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }
+
+# Seconds of a command's whole run; the command fails the benchmark when it fails.
+timed() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>"$work/err" || fail "$*"
+  end=$(date +%s%N)
+  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
+}
+
+# The figure KEY=<seconds> that a run of a bench program prints: figure KEY PROGRAM ARGS.
+figure() {
+  local key=$1 line; shift
+  line=$("$@" 2>"$work/err") || fail "$* ($line)"
+  [[ $line =~ (^|\ )$key=([0-9.]+) ]] || fail "no $key in: $line"
+  echo "${BASH_REMATCH[2]}"
+}
+
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
