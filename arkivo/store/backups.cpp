@@ -1,10 +1,12 @@
 #include "arkivo/store/backups.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "shared/platform/datalocation.h"
 #include "shared/platform/errorcodes.h"
 #include "shared/platform/fileservices.h"
+#include "shared/platform/freename.h"
 #include "shared/platform/textfile.h"
 #include "shared/textutil.h"
 #include "shared/timeproc.h"
@@ -20,8 +22,6 @@ namespace {
 constexpr size_t kStemLength = 8;
 
 std::string dataDirForTesting;
-
-bool EntryExists(const std::string& path) { return FileExists(path) || DirectoryExists(path); }
 
 // The name without blanks, its first 8 characters as a record field holds them, with
 // "/" and NUL, which no file name can hold, made "_".
@@ -55,13 +55,18 @@ std::string DataDir() {
 
 void SetDataDirForTesting(const std::string& directory) { dataDirForTesting = directory; }
 
-std::string MakeListFileName(const std::string& name, const std::string& ext) {
+int32_t MakeListFileName(const std::string& name, const std::string& ext, std::string& fileName) {
   const std::string dir = DataDir();
   const std::string stem = FileNameStem(name);
   std::string candidate = stem + "." + ext;
-  for (int counter = 1; EntryExists(dir + candidate); ++counter)
+  int err = TestFreeName(dir + candidate);
+  for (int counter = 1; err == EEXIST; ++counter) {
     candidate = stem + std::to_string(counter) + "." + ext;
-  return candidate;
+    err = TestFreeName(dir + candidate);
+  }
+  if (err != 0) return ErrorCodeFromErrno(err);
+  fileName = candidate;
+  return 0;
 }
 
 int32_t tBackups::Count() const { return static_cast<int32_t>(records_.size()); }
@@ -76,15 +81,20 @@ tBackup* tBackups::Find(int32_t index) {
 }
 
 int32_t tBackups::AddBackup(const std::string& name, const std::string& target, double lastDate,
-                            double lastTime) {
+                            double lastTime, int32_t* error) {
   tBackup backup;
   backup.Name = FitRecordText(name, kShortFieldCapacity);
   backup.Target = FitRecordText(target, kTargetCapacity);
   backup.LastDate = lastDate;
   backup.LastTime = lastTime;
-  backup.LstFile = MakeListFileName(name, "lst");
-  backup.ExtFile = MakeListFileName(name, "ext");
-  backup.DatFile = MakeListFileName(name, "dat");
+  for (const auto& [ext, file] :
+       {std::pair{"lst", &backup.LstFile}, std::pair{"ext", &backup.ExtFile},
+        std::pair{"dat", &backup.DatFile}}) {
+    if (const int32_t code = MakeListFileName(name, ext, *file)) {
+      if (error) *error = code;
+      return -1;
+    }
+  }
   records_.push_back(std::move(backup));
   return Count() - 1;
 }

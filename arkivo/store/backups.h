@@ -26,8 +26,10 @@ void SetDataDirForTesting(const std::string& directory);
 // the name without blanks, its first 8 characters, then "." and ext; when taken, the
 // counter 1, 2, ... follows the 8 characters. A "/" or NUL becomes "_", so the file
 // always lies in the data directory, and a character code page 1252 cannot hold "?",
-// so the name fits its record field.
-std::string MakeListFileName(const std::string& name, const std::string& ext);
+// so the name fits its record field. A candidate is free only when the data directory
+// says that nothing has it: returns 0 and the name, or the error code that kept a
+// candidate from being tested (a name that may belong to another definition's file).
+int32_t MakeListFileName(const std::string& name, const std::string& ext, std::string& fileName);
 
 // Kinds of tBackups::ReadListText.
 constexpr int kExtensionListKind = 1;
@@ -44,9 +46,10 @@ class tBackups {
   int32_t Count() const;
 
   // Appends a definition and returns its index. The three file names are made with
-  // MakeListFileName from the name and "lst", "ext", "dat"; no file is created.
+  // MakeListFileName from the name and "lst", "ext", "dat"; no file is created. When a
+  // name cannot be made, nothing is appended: -1, and error (if given) gets the code.
   int32_t AddBackup(const std::string& name, const std::string& target, double lastDate,
-                    double lastTime);
+                    double lastTime, int32_t* error = nullptr);
   // Overwrites name, target and both times; the file names stay. No record: nothing.
   void ChangeBackup(int32_t index, const std::string& name, const std::string& target,
                     double lastDate, double lastTime);

@@ -31,6 +31,16 @@ std::string ListFileName(int32_t backup, ListKind kind) {
   return std::string();
 }
 
+// No path holds a NUL: the system calls would stop at it and name the folder before
+// it. Each NUL of a directory line becomes "␀" (U+2400), so the line names in full a
+// folder that is not there, and the run's message shows where the NUL stood.
+void ShowNuls(std::vector<std::string>& directories) {
+  for (std::string& directory : directories)
+    for (size_t nul = directory.find('\0'); nul != std::string::npos;
+         nul = directory.find('\0', nul))
+      directory.replace(nul, 1, kNulSymbol);
+}
+
 }  // namespace
 
 std::optional<std::string> DefinitionRefusal(const std::string& name, const std::string& target,
@@ -70,6 +80,12 @@ std::optional<std::vector<std::string>> ReadPatternPool() {
   return pool;
 }
 
+std::string NoFreeListNameText(int32_t code) {
+  return "Die Datensicherung kann nicht eingetragen werden: Im Datenverzeichnis\r" + DataDir() +
+         "\rist nicht festzustellen, welche Namen für ihre Listen frei sind (Fehlercode " +
+         IntText(code) + ").";
+}
+
 std::optional<std::string> SaveDefinitionLists(int32_t backup, const DefinitionLists& lists) {
   const std::string dir = DataDir();
   const std::pair<std::string, const std::vector<std::string>*> files[] = {
@@ -103,9 +119,10 @@ ListFileRead ReadDefinitionList(int32_t backup, ListKind kind) {
   std::vector<std::string> lines;
   FileOrigin origin;
   const int code = ReadTextFile(path, lines, origin);
-  if (code == 0)
+  if (code == 0) {
+    if (kind == ListKind::kDirectories) ShowNuls(lines);
     read.lines = std::move(lines);
-  else if (code != kErrorFileNotFound || kind == ListKind::kDirectories)
+  } else if (code != kErrorFileNotFound || kind == ListKind::kDirectories)
     read.failure = UnreadableListFileText(path);
   return read;
 }
@@ -123,7 +140,7 @@ ListFileRead ReadWholeDefinition(int32_t backup) {
 std::vector<size_t> MissingListedFiles(const std::vector<std::string>& files) {
   std::vector<size_t> missing;
   for (size_t i = 0; i < files.size(); ++i)
-    if (!FileExists(files[i])) missing.push_back(i);
+    if (files[i].find('\0') != std::string::npos || !FileExists(files[i])) missing.push_back(i);
   return missing;
 }
 

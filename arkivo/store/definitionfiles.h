@@ -38,11 +38,17 @@ struct DefinitionLists {
   std::vector<std::string> patternPool;  // extens.dat
 };
 
+// The text for the user when a new definition cannot be added: the data directory
+// could not tell which list file names are free (the code AddBackup gave).
+std::string NoFreeListNameText(int32_t code);
+
 // Writes the definition's three list files and the pool. nullopt when all were
 // written; otherwise the text for the user, naming every file that was not.
 std::optional<std::string> SaveDefinitionLists(int32_t backup, const DefinitionLists& lists);
 
 enum class ListKind { kDirectories, kExtensions, kExclusions };
+
+inline constexpr char kNulSymbol[] = "\u2400";
 
 // The full path of a list file of the definition.
 std::string ListFilePath(int32_t backup, ListKind kind);
@@ -51,7 +57,9 @@ std::string UnreadableListFileText(const std::string& path);
 
 // A list file of a definition as read: its lines, or the text for the user when it
 // cannot be read. A missing directory list cannot be read; a missing extension or
-// exclusion list gives neither lines nor text (it excludes nothing).
+// exclusion list gives neither lines nor text (it excludes nothing). In a directory
+// list each NUL is given as kNulSymbol: cut at the NUL, the line would name another
+// folder.
 struct ListFileRead {
   std::optional<std::vector<std::string>> lines;
   std::optional<std::string> failure;
@@ -63,7 +71,8 @@ ListFileRead ReadDefinitionList(int32_t backup, ListKind kind);
 // a run would copy what the user excluded.
 ListFileRead ReadWholeDefinition(int32_t backup);
 
-// The positions of the files (full paths) that no longer exist, in list order.
+// The positions of the files (full paths) that no longer exist, in list order (a path
+// holding a NUL names no file).
 std::vector<size_t> MissingListedFiles(const std::vector<std::string>& files);
 
 // Names offered for a list, split into those that can be list lines and the text for

@@ -170,8 +170,14 @@ bool TFNeu::NewDefinition() {
   ui_->EVerz->clear();
   ui_->VList->clear();
   if (exec() != QDialog::Accepted) return false;
-  CurrentBackup = Backups->AddBackup(ToStdString(ui_->EName->text()),
-                                     ToStdString(ui_->EVerz->text()), 0.0, 0.0);
+  int32_t error = 0;
+  const int32_t added = Backups->AddBackup(ToStdString(ui_->EName->text()),
+                                           ToStdString(ui_->EVerz->text()), 0.0, 0.0, &error);
+  if (added < 0) {
+    ShowInfo(NoFreeListNameText(error), true);
+    return false;
+  }
+  CurrentBackup = added;
   SaveLists();
   return true;
 }

@@ -43,7 +43,8 @@ class TFNeu final : public QDialog {
 
   // Empties name, target and directory list and shows the dialog modally; on OK
   // adds the definition (never backed up), makes it CurrentBackup and writes its
-  // list files. True exactly when a definition was added.
+  // list files. True exactly when a definition was added; one that cannot be added
+  // (no free list file names can be told) is reported.
   bool NewDefinition();
   // Shows the dialog modally as filled; on OK changes the definition CurrentBackup
   // and writes its list files (1); after a confirmed deletion 2; otherwise 0. The

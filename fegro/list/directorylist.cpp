@@ -17,13 +17,39 @@ using namespace shared;
 
 namespace {
 
+void LogFolderError(const std::string& directory, const char* what, int32_t code) {
+  std::cerr << "fegro: " << directory << ": " << what << " (Fehlercode " << code << ")\n";
+}
+
+// The count cell from a count that may not have seen every file.
+void SetCount(ListRow& row, const FileCount& count) {
+  row.error = count.error ? ErrorCodeFromErrno(count.error) : 0;
+  row.count = count.error ? kCountUnknown : std::to_string(count.files);
+  if (count.error)
+    LogFolderError(row.directory, "nicht alle Dateien können gezählt werden", row.error);
+}
+
+// A row whose directory cannot be opened: nothing can be said of its files.
+ListRow UnreadableRow(ListRow row, int err) {
+  row.marker = kMarkerMissing;
+  row.count = kCountUnknown;
+  row.check = FolderCheck::kUnreadable;
+  row.error = ErrorCodeFromErrno(err);
+  LogFolderError(row.directory, "kann nicht geöffnet werden", row.error);
+  return row;
+}
+
 // Marker and count of a directory as it is now; rows that may not be emptied are
 // never counted.
 ListRow LookedAt(const std::string& directory) {
   const CleanableFolder folder = OpenCleanableFolder(directory);
-  if (folder.check == FolderCheck::kCleanable)
-    return {" ", directory, std::to_string(CountFolderFiles(folder)), folder.check};
-  return {kMarkerMissing, directory, "", folder.check};
+  ListRow row{kMarkerMissing, directory, "", folder.check};
+  if (folder.check == FolderCheck::kUnreadable) return UnreadableRow(std::move(row), folder.error);
+  if (folder.check == FolderCheck::kCleanable) {
+    row.marker = " ";
+    SetCount(row, CountFolderFiles(folder));
+  }
+  return row;
 }
 
 }  // namespace
@@ -144,11 +170,10 @@ void DirectoryList::RefreshCounts() {
     ListRow cells = Row(i);
     const ListRow now = LookedAt(cells.directory);
     cells.check = now.check;
-    if (now.check == FolderCheck::kCleanable) {
+    cells.error = now.error;
+    if (now.check == FolderCheck::kCleanable || now.check == FolderCheck::kUnreadable)
       cells.count = now.count;
-    } else {
-      cells.marker = kMarkerMissing;
-    }
+    if (now.check != FolderCheck::kCleanable) cells.marker = kMarkerMissing;
     SetRow(i, std::move(cells));
   }
 }
@@ -159,8 +184,11 @@ void DirectoryList::CleanAll() {
     ListRow cells = Row(i);
     const CleanableFolder folder = OpenCleanableFolder(cells.directory);
     cells.check = folder.check;
+    cells.error = 0;
     if (folder.check != FolderCheck::kCleanable && folder.check != FolderCheck::kMissing) {
       cells.marker = kMarkerMissing;
+      if (folder.check == FolderCheck::kUnreadable)
+        cells = UnreadableRow(std::move(cells), folder.error);
       SetRow(i, std::move(cells));
       if (display_) display_->Repaint();
       continue;
@@ -168,8 +196,11 @@ void DirectoryList::CleanAll() {
     cells.marker = kMarkerCleaned;
     SetRow(i, cells);
     if (display_) display_->Repaint();
-    DeleteFolderContents(folder);
-    cells.count = std::to_string(CountFolderFiles(folder));
+    const Deletion deletion = DeleteFolderContents(folder);
+    if (deletion.error)
+      LogFolderError(cells.directory, "nicht alles kann zum Löschen gelesen werden",
+                     ErrorCodeFromErrno(deletion.error));
+    SetCount(cells, CountFolderFiles(folder));
     SetRow(i, std::move(cells));
     if (display_) display_->Repaint();
   }

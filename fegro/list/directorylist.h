@@ -3,6 +3,7 @@
 // directories.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,14 +14,21 @@ namespace fegro {
 // Markers of a row.
 inline constexpr const char* kMarkerMissing = "?";
 inline constexpr const char* kMarkerCleaned = ">";
+// The count cell of a directory whose files could not all be seen: a number would be
+// too low.
+inline constexpr const char* kCountUnknown = "?";
 
 struct ListRow {
   std::string marker;     // "", " ", "?" (missing or refused) or ">" (cleaned)
   std::string directory;  // as given (bytes, not trimmed); empty or blank in a free row
-  std::string count;      // files below the directory as last counted; "" never counted
+  std::string count;      // files below the directory as last counted; "" never counted,
+                          // "?" could not be counted
   // What the last look at the directory found; any check but kCleanable and
   // kMissing keeps the row from being emptied.
   platform::FolderCheck check = platform::FolderCheck::kMissing;
+  // The error code (the system's numbering) that kept the last look from seeing the
+  // directory (check kUnreadable) or all of its files (count "?"); 0 when none did.
+  int32_t error = 0;
 };
 
 // What LoadList found.
@@ -74,8 +82,9 @@ class DirectoryList {
 
   // Puts the directory into the first free row (growing the list when there is
   // none) and counts its files, or marks it "?" when it is missing or may not be
-  // emptied (see OpenCleanableFolder). A text holding a line break is refused: it
-  // could not be saved as one line. False when refused.
+  // emptied (see OpenCleanableFolder). Whatever keeps a look from seeing the directory
+  // or all of its files is logged with its code, and the count shows "?". A text holding a line
+  // break is refused: it could not be saved as one line. False when refused.
   bool AddDirectory(const std::string& directory);
   // Exact, case-sensitive comparison of the trimmed texts.
   bool IsInList(const std::string& directory) const;
@@ -97,7 +106,9 @@ class DirectoryList {
   // Recounts every listed directory that may be emptied and marks the others "?".
   void RefreshCounts();
   // Empties every listed directory in list order: marker ">", delete, recount. A
-  // directory that may not be emptied is looked at again and keeps "?".
+  // directory that may not be emptied is looked at again and keeps "?"; one that
+  // cannot be opened now is marked "?" and its count "?". An error while deleting
+  // does not stop the deletion, which goes on with what it can see.
   void CleanAll();
 
  private:

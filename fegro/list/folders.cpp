@@ -2,20 +2,19 @@
 
 #include "shared/grundprc.h"
 #include "shared/platform/fileservices.h"
-#include "shared/platform/treewalk.h"
 
 using namespace platform;
 
 int32_t DeleteDirectoryContents(const std::string& directory) {
-  return DeleteFolderContents(OpenCleanableFolder(directory));
+  return DeleteFolderContents(OpenCleanableFolder(directory)).failed;
 }
 
-int32_t DeleteFolderContents(const CleanableFolder& folder) {
-  return folder.folder ? DeleteEntriesBelow(folder.folder->get()) : 0;
+Deletion DeleteFolderContents(const CleanableFolder& folder) {
+  return folder.folder ? DeleteEntriesBelow(folder.folder->get()) : Deletion{};
 }
 
-int32_t CountFolderFiles(const CleanableFolder& folder) {
-  return folder.folder ? CountFilesBelow(folder.folder->get(), "*.*") : 0;
+FileCount CountFolderFiles(const CleanableFolder& folder) {
+  return folder.folder ? CountFilesBelow(folder.folder->get(), "*.*") : FileCount{};
 }
 
 bool ListSubdirectories(const std::string& directory, std::vector<std::string>& list) {

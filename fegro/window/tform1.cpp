@@ -43,7 +43,9 @@ bool IsFileSystemPath(const std::string& path) { return path.starts_with('/'); }
 const char* ReasonText(FolderCheck check) {
   switch (check) {
     case FolderCheck::kMissing:
-      return "fehlt oder ist nicht lesbar";
+      return "fehlt oder ist kein Verzeichnis";
+    case FolderCheck::kUnreadable:
+      return "kann nicht geöffnet werden";
     case FolderCheck::kNotAbsolute:
       return "kein absoluter Pfad";
     case FolderCheck::kLink:
@@ -56,6 +58,17 @@ const char* ReasonText(FolderCheck check) {
       break;
   }
   return "";
+}
+
+constexpr char kCountUnknownText[] = "Anzahl „?“: nicht alle Dateien lesbar";
+
+// The text of an error code behind a row's "?".
+std::string CodeText(int32_t code) { return " (Fehlercode " + std::to_string(code) + ")"; }
+
+bool AnyCountUnknown(const DirectoryList& list) {
+  for (int row = 1; row <= list.FilledCount(); ++row)
+    if (list.Row(row).count == kCountUnknown) return true;
+  return false;
 }
 
 // Why the countdown did not start, or "".
@@ -253,6 +266,11 @@ void TForm1::ShowHint() {
     if (!text.empty()) text += "\n\n";
     text += "Mit „?“ markiert – wird nicht geleert:";
     for (FolderCheck reason : reasons) text += std::string("\n– ") + ReasonText(reason);
+  }
+  // Right below the reasons, where it fits.
+  if (AnyCountUnknown(list_)) {
+    if (!text.empty()) text += reasons.empty() ? "\n\n" : "\n";
+    text += kCountUnknownText;
   }
   ui_->Hinweis->setText(ToQString(text));
 }
@@ -455,8 +473,13 @@ void TForm1::RowChanged(int row) {
   grid->setCell(kMarkerColumn, row, cells.marker);
   grid->setCell(kDirectoryColumn, row, cells.directory);
   grid->setCell(kCountColumn, row, cells.count);
-  const std::string reason = cells.marker == kMarkerMissing ? ReasonText(cells.check) : "";
+  std::string reason = cells.marker == kMarkerMissing ? ReasonText(cells.check) : "";
+  if (!reason.empty() && cells.check == FolderCheck::kUnreadable) reason += CodeText(cells.error);
   for (int column : {kMarkerColumn, kDirectoryColumn}) grid->setCellHint(column, row, reason);
+  grid->setCellHint(kCountColumn, row,
+                    cells.count == kCountUnknown && cells.error
+                        ? "Nicht alle Dateien konnten gelesen werden" + CodeText(cells.error)
+                        : "");
   ShowHint();
 }
 

@@ -12,8 +12,10 @@ namespace platform {
 
 enum class FolderCheck {
   kCleanable,    // an existing directory that may be emptied
-  kMissing,      // no such directory (a path holding NUL names none), not a directory,
-                 // or it cannot be opened
+  kMissing,      // no such directory: a part of the path does not exist or is no
+                 // directory (a path holding NUL names none, nor does a loop of links)
+  kUnreadable,   // any other error of opening or examining it or a folder on the way;
+                 // nothing can be said of it
   kNotAbsolute,  // not an absolute path, or a "." or ".." part in it
   kLink,         // the folder itself is a symbolic link (never followed)
   kForeignLink,  // a link on the way belongs to neither the user nor root
@@ -23,6 +25,7 @@ enum class FolderCheck {
 struct CleanableFolder {
   FolderCheck check = FolderCheck::kMissing;
   std::unique_ptr<FdGuard> folder;  // the opened directory when kCleanable, else null
+  int error = 0;                    // the errno when kUnreadable
 };
 
 // Opens the path part by part from "/". A symbolic link on the way is followed only

@@ -60,17 +60,24 @@ struct Level {
   bool addedOwnerWrite = false;  // set by the deleting walk
 };
 
-bool IsDirectoryEntry(int dirFd, const Entry& entry) {
-  if (entry.type != DT_UNKNOWN) return entry.type == DT_DIR;
+enum class Kind { kDirectory, kOther, kGone, kUnknown };
+
+// kUnknown when the file system does not tell the kind and it cannot be read (errno).
+Kind KindOf(int dirFd, const Entry& entry) {
+  if (entry.type != DT_UNKNOWN) return entry.type == DT_DIR ? Kind::kDirectory : Kind::kOther;
   struct stat st;
-  return fstatat(dirFd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+  if (fstatat(dirFd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? Kind::kGone : Kind::kUnknown;
+  return S_ISDIR(st.st_mode) ? Kind::kDirectory : Kind::kOther;
 }
 
 // The walk itself; the visitor decides what happens to entries and directories:
 //   void Other(int dirFd, const std::string& name)   an entry that is no directory
 //   bool Enters(const std::string& name)             whether to open a subdirectory
 //   bool Walks(const DirectoryFacts& facts)          whether to walk an opened one
-//   void Unopenable(int parentFd, const std::string& name)
+//   bool Unopenable(int parentFd, const std::string& name)   a subdirectory that could not
+//                                                    be opened; true when it is dealt
+//                                                    with all the same (removed)
 //   void Entered(Level& level)                       before its entries are handled
 //   void Left(int parentFd, Level& level)            after them; parentFd -1 when the
 //                                                    level stays (the top, a stopped walk)
@@ -80,16 +87,23 @@ class TreeWalk {
   TreeWalk(int directoryFd, Visitor& visitor) : visitor_(visitor) {
     // A copy of the caller's descriptor, read from its start.
     const int top = fcntl(directoryFd, F_DUPFD_CLOEXEC, 0);
-    if (top < 0) return;
+    if (top < 0) {
+      Failed(errno);
+      return;
+    }
     Level& level = levels_.emplace_back();
     level.fd = std::make_unique<FdGuard>(top);
     if (lseek(top, 0, SEEK_SET) != 0 || !FactsOf(top, level.facts)) {
+      Failed(errno);
       levels_.clear();
       return;
     }
     visitor_.Entered(level);
     ReadEntries(level);
   }
+
+  // The first error that kept the walk from seeing every entry; 0 when none did.
+  int error() const { return error_; }
 
   void Run() {
     while (!levels_.empty()) {
@@ -105,9 +119,17 @@ class TreeWalk {
  private:
   void VisitEntry(Level& level, const Entry& entry) {
     const int dirFd = level.fd->get();
-    if (!IsDirectoryEntry(dirFd, entry)) {
-      visitor_.Other(dirFd, entry.name);
-      return;
+    switch (KindOf(dirFd, entry)) {
+      case Kind::kOther:
+        visitor_.Other(dirFd, entry.name);
+        return;
+      case Kind::kUnknown:
+        Failed(errno);
+        return;
+      case Kind::kGone:
+        return;
+      case Kind::kDirectory:
+        break;
     }
     if (!visitor_.Enters(entry.name)) return;
     // O_NOFOLLOW: a link that took the directory's place is not entered.
@@ -115,14 +137,14 @@ class TreeWalk {
       return openat(dirFd, entry.name.c_str(),
                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     });
-    DirectoryFacts facts;
     if (child < 0) {
-      visitor_.Unopenable(dirFd, entry.name);
+      Unopenable(dirFd, entry.name, errno);
       return;
     }
     auto childFd = std::make_unique<FdGuard>(child);
+    DirectoryFacts facts;
     if (!FactsOf(child, facts)) {
-      visitor_.Unopenable(dirFd, entry.name);
+      Unopenable(dirFd, entry.name, errno);
       return;
     }
     if (!visitor_.Walks(facts)) return;
@@ -146,7 +168,8 @@ class TreeWalk {
       return true;
     }
     Level& parent = levels_[levels_.size() - 2];
-    if (!parent.fd && !Reopen(parent, level)) {
+    if (!parent.fd) Failed(Reopen(parent, level));
+    if (!parent.fd) {
       // The open levels stay as they are; the closed ones cannot be reached safely.
       for (auto open = levels_.rbegin(); open != levels_.rend(); ++open)
         if (open->fd) visitor_.Left(-1, *open);
@@ -158,16 +181,18 @@ class TreeWalk {
     return true;
   }
 
-  bool Reopen(Level& parent, const Level& child) {
+  // 0, or the errno that kept the parent from being reached again as itself.
+  int Reopen(Level& parent, const Level& child) {
     const int up = OpenFreeingDescriptors([&] {
       return openat(child.fd->get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
     });
-    if (up < 0) return false;
+    if (up < 0) return errno;
     auto upFd = std::make_unique<FdGuard>(up);
     DirectoryFacts facts;
-    if (!FactsOf(up, facts) || !facts.SameDirectory(parent.facts)) return false;
+    if (!FactsOf(up, facts)) return errno;
+    if (!facts.SameDirectory(parent.facts)) return ESTALE;
     parent.fd = std::move(upFd);
-    return true;
+    return 0;
   }
 
   // Runs open; when the process has no descriptor left, closes the levels that can
@@ -185,7 +210,8 @@ class TreeWalk {
     buffer_.resize(64 * 1024);
     for (;;) {
       const ssize_t got = getdents64(level.fd->get(), buffer_.data(), buffer_.size());
-      if (got <= 0) return;  // the end, or a read error that ends the listing like it
+      if (got < 0) Failed(errno);
+      if (got <= 0) return;
       for (ssize_t at = 0; at < got;) {
         const auto* entry = reinterpret_cast<const dirent64*>(buffer_.data() + at);
         const std::string_view name = entry->d_name;
@@ -196,9 +222,19 @@ class TreeWalk {
     }
   }
 
+  // A subdirectory that vanished before it was opened is no error.
+  void Unopenable(int dirFd, const std::string& name, int err) {
+    if (!visitor_.Unopenable(dirFd, name) && err != ENOENT) Failed(err);
+  }
+
+  void Failed(int err) {
+    if (error_ == 0) error_ = err;
+  }
+
   Visitor& visitor_;
   std::deque<Level> levels_;
   std::vector<char> buffer_;
+  int error_ = 0;
 };
 
 class Counting {
@@ -209,7 +245,7 @@ class Counting {
   }
   bool Enters(const std::string& name) const { return NameMatchesMask(name.c_str(), mask_); }
   bool Walks(const DirectoryFacts&) const { return true; }
-  void Unopenable(int, const std::string&) {}
+  bool Unopenable(int, const std::string&) { return false; }
   void Entered(Level&) {}
   void Left(int, Level&) {}
   int32_t count() const { return count_; }
@@ -225,9 +261,9 @@ class Deleting {
     if (unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT) ++failed_;
   }
   bool Enters(const std::string&) const { return true; }
-  void Unopenable(int parentFd, const std::string& name) {
+  bool Unopenable(int parentFd, const std::string& name) {
     // Removed only if it is empty already (never a link: ENOTDIR).
-    unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+    return unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0;
   }
   void Entered(Level& level) {
     if (!device_) device_ = level.facts.device;  // the top comes first
@@ -250,21 +286,24 @@ class Deleting {
 
 }  // namespace
 
-int32_t CountFilesBelow(int directoryFd, const std::string& mask) {
+FileCount CountFilesBelow(int directoryFd, const std::string& mask) {
   Counting counting(mask);
-  TreeWalk(directoryFd, counting).Run();
-  return counting.count();
+  TreeWalk walk(directoryFd, counting);
+  walk.Run();
+  return {counting.count(), walk.error()};
 }
 
-int32_t CountFilesBelow(const std::string& directory, const std::string& mask) {
+FileCount CountFilesBelow(const std::string& directory, const std::string& mask) {
   FdGuard fd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
-  return fd.get() < 0 ? 0 : CountFilesBelow(fd.get(), mask);
+  if (fd.get() < 0) return {0, errno};
+  return CountFilesBelow(fd.get(), mask);
 }
 
-int32_t DeleteEntriesBelow(int directoryFd) {
+Deletion DeleteEntriesBelow(int directoryFd) {
   Deleting deleting;
-  TreeWalk(directoryFd, deleting).Run();
-  return deleting.failed();
+  TreeWalk walk(directoryFd, deleting);
+  walk.Run();
+  return {deleting.failed(), walk.error()};
 }
 
 }  // namespace platform

@@ -11,14 +11,28 @@
 
 namespace platform {
 
+// A walk's error is the first errno that kept it from seeing every entry below its
+// directory: a listing that failed, an entry whose kind could not be read, a
+// subdirectory that could not be opened or reached again. An entry that vanished
+// while the walk ran (ENOENT) is no error. 0 when the walk saw everything.
+
+struct FileCount {
+  int32_t files = 0;  // while error is set, only a lower bound of the files there are
+  int error = 0;
+};
+
 // The number of entries below the directory that are not directories, counting only
 // names that match the mask and entering only subdirectories whose names match it
-// ("*.*" matches every name). Other mounted file systems below are counted too;
-// directories that cannot be opened add nothing.
-int32_t CountFilesBelow(int directoryFd, const std::string& mask);
+// ("*.*" matches every name). Other mounted file systems below are counted too.
+FileCount CountFilesBelow(int directoryFd, const std::string& mask);
 // The same below a directory given by its path (a link to a directory leads there);
-// 0 when it cannot be opened.
-int32_t CountFilesBelow(const std::string& directory, const std::string& mask);
+// the error of opening it when it cannot be opened.
+FileCount CountFilesBelow(const std::string& directory, const std::string& mask);
+
+struct Deletion {
+  int32_t failed = 0;  // entries that were seen but could not be deleted
+  int error = 0;       // what kept the walk from seeing every entry; they stay
+};
 
 // Deletes every entry below the directory that is not a directory (files, links,
 // FIFOs, sockets, device nodes) and removes the subdirectories this leaves empty;
@@ -27,9 +41,9 @@ int32_t CountFilesBelow(const std::string& directory, const std::string& mask);
 // bind mount included). Deleting needs write permission on the directory that holds
 // an entry: a directory without the owner's write permission gets it for the time of
 // the walk and has its old permissions back if it is still there afterwards. File
-// permissions are never changed (deleting a file does not need them). Returns the
-// number of non-directory entries whose deletion failed; they stay. Directories that
-// cannot be opened, and mounted file systems, stay silently.
-int32_t DeleteEntriesBelow(int directoryFd);
+// permissions are never changed (deleting a file does not need them). Entries whose
+// deletion failed stay, and so do mounted file systems and whatever the walk could
+// not see; an error does not stop the walk, which goes on with the rest.
+Deletion DeleteEntriesBelow(int directoryFd);
 
 }  // namespace platform

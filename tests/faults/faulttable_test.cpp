@@ -357,7 +357,7 @@ Violations FaultTable::JudgeCompletion(const Snapshot& before, const DriverOutco
 }
 
 // The cleaner deletes only below its folder, changes nothing it keeps, and its count
-// shows how many files are left.
+// shows how many files are left or that it cannot tell.
 Violations FaultTable::JudgeClean(const Snapshot& before, const DriverOutcome& outcome,
                                   const Snapshot& after) const {
   Violations violations;
@@ -382,8 +382,13 @@ Violations FaultTable::JudgeClean(const Snapshot& before, const DriverOutcome& o
       violations.push_back("fegro.dat saved over although it could not be read");
     return violations;
   }
+  // The count is the number of files left, or "?" when the folder could not be read
+  // whole; then a logged line names the folder.
   if (rows.size() != 1 || rows[0].size() != 4) {
     violations.push_back("the listed folder's row is missing");
+  } else if (rows[0][3] == "?") {
+    if (!Contains(outcome.errors, rows[0][2] + ": "))
+      violations.push_back("the count shows \"?\" and nothing logged names the folder");
   } else if (rows[0][3] != std::to_string(left)) {
     violations.push_back("the count shows " + rows[0][3] + " files, " + std::to_string(left) +
                          " are left");

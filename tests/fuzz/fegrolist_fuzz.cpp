@@ -79,9 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(cells.marker == (cleanable ? " " : fegro::kMarkerMissing));
     // No folder name holds a NUL: such a line must not reach the folder before it.
     FUZZ_CHECK(!cleanable || cells.directory.find('\0') == std::string::npos);
+    // A folder that cannot be opened (a name too long, say) cannot be counted either.
+    const bool unreadable = cells.check == platform::FolderCheck::kUnreadable;
     FUZZ_CHECK(cleanable ? !cells.count.empty() &&
                                cells.count.find_first_not_of("0123456789") == std::string::npos
-                         : cells.count.empty());
+                         : cells.count == (unreadable ? fegro::kCountUnknown : ""));
   }
 
   // Saved: the title, then one line per row; loaded again: the same directories.

@@ -63,10 +63,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> lines;
   FUZZ_CHECK(platform::ReadTextFile(input, lines));
   FUZZ_CHECK(lines == ExpectedLines(bytes));
+  // A directory line is never cut at a NUL: it stands there as a visible symbol.
+  std::vector<std::string> directories = lines;
+  for (std::string& directory : directories) {
+    std::string shown;
+    for (char c : directory)
+      shown += c == '\0' ? std::string(store::kNulSymbol) : std::string(1, c);
+    directory = shown;
+  }
   for (store::ListKind kind : {store::ListKind::kDirectories, store::ListKind::kExtensions,
                                store::ListKind::kExclusions}) {
     const store::ListFileRead read = store::ReadDefinitionList(0, kind);
-    FUZZ_CHECK(!read.failure && read.lines == lines);
+    FUZZ_CHECK(!read.failure &&
+               read.lines == (kind == store::ListKind::kDirectories ? directories : lines));
   }
   FUZZ_CHECK(store::ReadPatternPool() == lines);
   std::string listText;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shared/platform/cleanablefolder.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/environment.h"
 #include "tests/support/tempdir.h"
 
@@ -55,6 +56,34 @@ TEST(OpenCleanableFolder, FollowsTrustedLinksToTheRightFolderAndStopsAtLoops) {
     EXPECT_EQ(folder.check, c.check) << c.path;
     EXPECT_EQ(folder.folder, nullptr) << c.path;
   }
+}
+
+// Only a path that names nothing is missing (a missing folder counts as emptied);
+// a folder that is there but cannot be reached or opened is that folder's error.
+TEST(OpenCleanableFolder, AFolderThatCannotBeOpenedIsAnErrorNotMissing) {
+  TempDir dir;
+  ScopedEnvironment environment;
+  environment.set("HOME", (dir / "home").c_str());
+  dir.makeDir("closed/inner");
+  dir.makeDir("open/gone-below");
+  fs::permissions(dir / "closed", fs::perms::none);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string result = RunAsOrdinaryUser([&] {
+    std::string text;
+    for (const std::string& path :
+         {dir / "closed", dir / "closed/inner", dir / "open/nothing", dir / "nothing/inner"}) {
+      const CleanableFolder folder = OpenCleanableFolder(path);
+      const bool opened = folder.folder != nullptr;
+      text += folder.check == FolderCheck::kUnreadable
+                  ? "unreadable " + std::to_string(folder.error)
+              : folder.check == FolderCheck::kMissing ? std::string("missing")
+                                                      : std::string("other");
+      text += opened ? " opened; " : "; ";
+    }
+    return text;
+  });
+  const std::string denied = "unreadable " + std::to_string(EACCES) + "; ";
+  EXPECT_EQ(result, denied + denied + "missing; missing; ");
 }
 
 }  // namespace

@@ -56,8 +56,29 @@ TEST_F(MakeListFileNameTest, StemCounterAndUnsafeCharacters) {
       else
         WriteDataFile(entry);
     }
-    EXPECT_EQ(MakeListFileName(c.name, "lst"), c.expected) << c.name;
+    std::string made;
+    EXPECT_EQ(MakeListFileName(c.name, "lst", made), 0) << c.name;
+    EXPECT_EQ(made, c.expected) << c.name;
   }
+}
+
+// A data directory that can be read but not searched: whether a name is taken cannot
+// be told. Taken as free, the new definition would get the lists of the one before
+// and write its own over them.
+TEST_F(MakeListFileNameTest, ANameIsFreeOnlyWhenTheDirectorySaysNothingHasIt) {
+  ASSERT_EQ(backups.AddBackup("Briefe", "/ziel", 0.0, 0.0), 0);
+  for (const char* ext : {"lst", "ext", "dat"}) WriteDataFile(std::string("Briefe.") + ext);
+  ASSERT_EQ(chmod(temp.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(dataDir.c_str(), 0744), 0);  // read, but not search, for others
+  const std::string result = RunAsOrdinaryUser([&] {
+    std::string made = "unchanged";
+    int32_t error = 0;
+    const int32_t code = MakeListFileName("Briefe", "lst", made);
+    const int32_t added = backups.AddBackup("Briefe", "/ziel", 0.0, 0.0, &error);
+    return std::to_string(code) + " " + made + ", added " + std::to_string(added) + " error " +
+           std::to_string(error) + ", " + std::to_string(backups.Count()) + " definition(s)";
+  });
+  EXPECT_EQ(result, "5 unchanged, added -1 error 5, 1 definition(s)");
 }
 
 using BackupsTest = StoreTest;

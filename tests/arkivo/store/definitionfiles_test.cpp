@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "arkivo/store/backups.h"
+#include "shared/platform/fileservices.h"
 #include "shared/platform/textfile.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/tempdir.h"
@@ -210,6 +211,32 @@ TEST_F(DefinitionFilesTest, AListThatCannotBeExaminedIsNotEmpty) {
   ASSERT_EQ(chmod(dataDir.c_str(), 0755), 0);
   // The exclusion list was never written, but whether it is there cannot be told either.
   EXPECT_EQ(result, "failure failure ");
+}
+
+// A NUL would end the path where the system reads it: "real" would be backed up in
+// place of the folder the line names. The line names a folder that is not there, in
+// full; patterns and excluded files keep their bytes.
+TEST_F(DefinitionFilesTest, ANulInADirectoryLineNamesNoFolderAndIsNeverCut) {
+  temp.makeDir("real");
+  temp.writeFile("real.txt", "r");
+  const std::string nul(1, '\0');
+  ASSERT_EQ(WriteTextFile(dataDir + Backups->GetDirListName(0),
+                          {temp / "real" + nul + "x", temp / "real" + nul, temp / "real"}),
+            0);
+  ASSERT_EQ(WriteTextFile(dataDir + Backups->GetExtListName(0), {".bak" + nul + ".tmp"}), 0);
+  ASSERT_EQ(WriteTextFile(dataDir + Backups->GetExclListName(0), {temp / "real.txt" + nul}), 0);
+
+  const ListFileRead read = ReadWholeDefinition(0);
+  const std::vector<std::string> shown = {temp / "real\u2400x", temp / "real\u2400", temp / "real"};
+  ASSERT_EQ(read.lines, std::optional(shown));
+  for (const std::string& directory : shown)
+    EXPECT_EQ(DirectoryExists(directory), directory == temp / "real") << directory;
+  EXPECT_EQ(ReadDefinitionList(0, ListKind::kExtensions).lines,
+            std::optional(std::vector<std::string>{".bak" + nul + ".tmp"}));
+  const std::optional<std::vector<std::string>> excluded =
+      ReadDefinitionList(0, ListKind::kExclusions).lines;
+  ASSERT_EQ(excluded, std::optional(std::vector<std::string>{temp / "real.txt" + nul}));
+  EXPECT_EQ(MissingListedFiles({(*excluded)[0], temp / "real.txt"}), std::vector<size_t>{0});
 }
 
 TEST_F(DefinitionFilesTest, MissingFilesInListOrder) {

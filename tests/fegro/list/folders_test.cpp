@@ -171,6 +171,35 @@ TEST_F(CleaningTest, AMissingDirectoryIsMarkedCleanedWithCountZero) {
   EXPECT_EQ(DeleteDirectoryContents(""), 0);
 }
 
+// A folder that cannot be read whole keeps what it could not see, and its count says
+// that it cannot tell how many files are left: a number would be too low. A listed
+// folder that cannot be opened is neither emptied nor shown as emptied.
+TEST_F(CleaningTest, WhatCannotBeReadStaysAndTheCountNeverShowsTooFew) {
+  temp.writeFile("list/a", "a");
+  temp.writeFile("list/closed/b", "b");
+  temp.writeFile("list/closed/c", "c");
+  temp.writeFile("shut/inner/d", "d");
+  fs::permissions(temp / "list/closed", fs::perms::none);
+  fs::permissions(temp / "shut", fs::perms::none);
+  for (const std::string& open : {temp.path(), temp / "list"})
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+  const std::string result = RunAsOrdinaryUser([&] {
+    auto cells = [](const ListRow& row) {
+      return row.marker + row.count + " " + std::to_string(row.error);
+    };
+    DirectoryList listed;
+    listed.AddDirectory(temp / "list");
+    listed.AddDirectory(temp / "shut/inner");
+    const std::string added = cells(listed.Row(1)) + ", " + cells(listed.Row(2));
+    listed.CleanAll();
+    return added + " -> " + cells(listed.Row(1)) + ", " + cells(listed.Row(2));
+  });
+  EXPECT_EQ(result, " ? 5, ?? 5 -> >? 5, ?? 5");
+  EXPECT_FALSE(temp.exists("list/a"));
+  for (const char* kept : {"list/closed/b", "list/closed/c", "shut/inner/d"})
+    EXPECT_TRUE(temp.exists(kept)) << kept;
+}
+
 TEST_F(CleaningTest, CleanAllEmptiesEveryListedDirectoryInOrder) {
   temp.writeFile("one/a", "a");
   temp.writeFile("two/b/c", "c");
@@ -215,13 +244,13 @@ TEST_F(CleaningTest, AnyDepthIsEmptiedWithFewDescriptorsAndTheCountIsWhatIsLeft)
     const std::string result = RunInChild([&] {
       const rlimit few{64, 64};
       if (setrlimit(RLIMIT_NOFILE, &few) != 0) return std::string("no limit");
-      const int32_t counted = CountFilesBelow(deep, "*.*");
+      const FileCount counted = CountFilesBelow(deep, "*.*");
       DirectoryList listed;
       listed.AddDirectory(deep);
       const std::string before = listed.Row(1).count;
       listed.CleanAll();
-      return std::to_string(counted) + " " + before + " -> " + listed.Row(1).marker +
-             listed.Row(1).count;
+      return std::to_string(counted.files) + (counted.error ? "?" : "") + " " + before + " -> " +
+             listed.Row(1).marker + listed.Row(1).count;
     });
     const std::string all = std::to_string(c.levels);
     EXPECT_EQ(result, all + " " + all + " -> >" + (c.stuckFile ? "1" : "0"));

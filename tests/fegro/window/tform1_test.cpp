@@ -303,15 +303,24 @@ TEST_F(TForm1Test, AListThatCannotBeReadIsReportedAndNeverSavedOver) {
 TEST_F(TForm1Test, TheHintSaysWhyRowsShowAQuestionMark) {
   temp.makeDir("real");
   fs::create_directory_symlink(temp / "real", temp / "link");
-  WriteList({"relativ", temp / "fehlt", "/", temp / "link", temp / "real"});
+  // A name longer than the file system allows: an error of opening it, with its code.
+  const std::string tooLong = temp / (std::string(300, 'x') + "/innen");
+  WriteList({"relativ", temp / "fehlt", "/", temp / "link", tooLong, temp / "real"});
   Start();
   form->StopCountdown();
-  for (int row = 1; row <= 4; ++row) EXPECT_EQ(Grid()->cell(0, row), "?") << row;
+  for (int row = 1; row <= 5; ++row) EXPECT_EQ(Grid()->cell(0, row), "?") << row;
+  EXPECT_EQ(Grid()->cell(2, 5), "?");
   EXPECT_EQ(Hint(),
-            "Mit „?“ markiert – wird nicht geleert:\n– fehlt oder ist nicht lesbar\n– kein "
-            "absoluter Pfad\n– ist selbst ein Link\n– „/“, persönlicher Ordner oder darüber");
+            "Mit „?“ markiert – wird nicht geleert:\n– fehlt oder ist kein Verzeichnis\n– kann "
+            "nicht geöffnet werden\n– kein absoluter Pfad\n– ist selbst ein Link\n– „/“, "
+            "persönlicher Ordner oder darüber\nAnzahl „?“: nicht alle Dateien lesbar");
   EXPECT_EQ(Grid()->item(0, 0)->toolTip(), QStringLiteral("kein absoluter Pfad"));
-  EXPECT_EQ(Grid()->item(4, 1)->toolTip(), QString());
+  EXPECT_EQ(Grid()->item(4, 1)->toolTip(),
+            QStringLiteral("kann nicht geöffnet werden (Fehlercode 206)"));
+  EXPECT_EQ(Grid()->item(4, 2)->toolTip(),
+            QStringLiteral("Nicht alle Dateien konnten gelesen werden (Fehlercode 206)"));
+  EXPECT_EQ(Grid()->item(5, 1)->toolTip(), QString());
+  EXPECT_EQ(Grid()->item(5, 2)->toolTip(), QString());
   // Removing the rows takes their reasons out of the hint.
   boxes.answers = {true};
   form->Alleentfernen1Click();
@@ -319,7 +328,8 @@ TEST_F(TForm1Test, TheHintSaysWhyRowsShowAQuestionMark) {
 }
 
 TEST_F(TForm1Test, ScreenshotShowsTheHintWhole) {
-  WriteList({"relativ", "/nowhere/x", "/", "/nowhere/y"});
+  // Every reason and the note of an unknown count, below the note of the countdown.
+  WriteList({"relativ", "/nowhere/x", "/", "/nowhere/y", "/" + std::string(300, 'x') + "/y"});
   ASSERT_EQ(chmod((temp / "fegro.dat").c_str(), 0664), 0);
   temp.makeDir("home");
   Start();
