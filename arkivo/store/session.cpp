@@ -4,6 +4,7 @@
 
 #include "arkivo/store/backups.h"
 #include "arkivo/store/optio.h"
+#include "arkivo/store/synchronisations.h"
 #include "shared/platform/process.h"
 
 namespace store {
@@ -28,6 +29,7 @@ std::unique_ptr<SingleInstanceLock> heldLock;
 void ReleaseAll() {
   Backups.reset();
   Optionen.reset();
+  Synchronisations.reset();
   heldLock.reset();
 }
 
@@ -58,6 +60,10 @@ std::optional<std::string> OpenStores(const std::string& settingsPath) {
     ReleaseAll();
     return UnreadableFileText(dataDir + kDefinitionsFileName);
   }
+  // A synchronisations file that cannot be read does not end the start: the store
+  // keeps the text for the user and never writes over the file.
+  Synchronisations = std::make_unique<SyncStore>();
+  Synchronisations->Load();
   return std::nullopt;
 }
 
@@ -73,6 +79,13 @@ std::vector<std::string> CloseStores(const std::string& shownName, int32_t left,
   if (definitionsSaved != 0)
     failures.push_back(FailedSaveText("Die Sicherungsdefinitionen",
                                       DataDir() + kDefinitionsFileName, definitionsSaved));
+
+  // Changes are saved when they are made; one whose save failed is tried once more.
+  if (Synchronisations->SavePending()) {
+    if (const int32_t code = Synchronisations->Save())
+      failures.push_back(Synchronisations->SaveFailureText(code));
+  }
+  Synchronisations.reset();
 
   const int32_t settingsSaved = Optionen->SaveToFile(settingsPath);
   Optionen.reset();
