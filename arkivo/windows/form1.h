@@ -4,8 +4,8 @@
 // the left switches between three panels in the same place. On the backup panel the
 // user picks a definition, sees its details, creates or edits definitions, starts a
 // backup run and opens the log; on the check panel he checks or completes a backup;
-// on the synchronisation panel he enters directory pairs. Only the shown panel is
-// visible, so only its accelerators work.
+// on the synchronisation panel he picks, creates, edits and runs synchronisations. Only
+// the shown panel is visible, so only its accelerators work.
 #pragma once
 
 #include <QWidget>
@@ -23,6 +23,9 @@ class TFKopie;
 class TFNeu;
 class TFRest;
 class TFSynNeu;
+namespace windows {
+class SyncRunDialog;
+}
 
 namespace Ui {
 class Form1;
@@ -43,6 +46,7 @@ class TForm1 final : public QWidget {
     TFRest* rest;
     TFSynNeu* synNeu;
     Tabout* about;
+    windows::SyncRunDialog* syncRun;
   };
   // The program's dialogs, newly made without a parent.
   static Dialogs CreateDialogs();
@@ -65,7 +69,8 @@ class TForm1 final : public QWidget {
   // Fills the check dialog from the shown definition and opens it: complete false
   // checks, true checks and copies what is missing. Refused while CB2 shows no name.
   void StartCheck(bool complete);
-  // "S&ynchronisation starten": no synchronisation run exists.
+  // "S&ynchronisation starten": runs the synchronisation shown in CB3 in the run
+  // dialog. Refused while CB3 shows none.
   void StartSync();
 
   // Handlers.
@@ -88,6 +93,8 @@ class TForm1 final : public QWidget {
   void BitBtn5Click();
   void BitBtn7Click();
   void BitBtn8Click();
+  void CB3Change();
+  void SyncEditButtonClick();  // "&Bearbeiten" on the synchronisation panel
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -111,6 +118,11 @@ class TForm1 final : public QWidget {
   void ClearDetails();
   // The entries of LB1, in order.
   std::vector<std::string> SourceDirectories() const;
+  // CB3's entries := the stored synchronisations' names; the one at `shown` (-1: none)
+  // selected and its pairs in SG1.
+  void ShowSynchronisation(int shown);
+  // False (the user told) while the synchronisations file could not be read at start.
+  bool SynchronisationsUsable();
 
   std::unique_ptr<Ui::Form1> ui_;
   bool storesOpen_ = false;  // from a successful FormCreate to FormClose
@@ -123,4 +135,5 @@ class TForm1 final : public QWidget {
   TFKopie* FKopie;
   TFSynNeu* FSynNeu;
   Tabout* about;
+  windows::SyncRunDialog* FSyncRun;
 };
