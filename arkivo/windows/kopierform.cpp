@@ -27,18 +27,11 @@ constexpr int kMinimumHeight = 57 + 153 + 40;
 constexpr int kCountColumnWidth = 60;
 constexpr char kHeaderRow[] = "Zu sichernde Verzeichnisse\rZielverzeichnisse\rAnzahl";
 
-// The dialog's controls, made at once, so that the progress can hold them.
-std::unique_ptr<Ui::TFKopie> MadeControls(QDialog* dialog) {
-  auto ui = std::make_unique<Ui::TFKopie>();
-  ui->setupUi(dialog);
-  return ui;
-}
-
 }  // namespace
 
 TFKopie::TFKopie(QWidget* parent)
     : QDialog(parent),
-      ui_(MadeControls(this)),
+      ui_(MadeControls<Ui::TFKopie>(this)),
       run_(*this),
       progress_({ui_->Panel1, ui_->Label2, ui_->Label4, ui_->SG1, ui_->Panel2, ui_->Panel3,
                  ui_->Animate1, ui_->Label7, ui_->Label8, ui_->BitBtn4, ui_->BitBtn5,

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <string>
 
 #include "shared/widgets/progresspacer.h"
 
+class QDialog;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -20,6 +22,14 @@ class StringGrid;
 namespace windows {
 
 class FileAnimation;
+
+// A dialog's controls made at once, so that the members after them can hold them.
+template <typename Controls>
+std::unique_ptr<Controls> MadeControls(QDialog* dialog) {
+  auto controls = std::make_unique<Controls>();
+  controls->setupUi(dialog);
+  return controls;
+}
 
 class RunProgress {
  public:

@@ -22,18 +22,11 @@ constexpr int kMinimumHeight = 57 + 153 + 40;
 constexpr int kCountColumnWidth = 60;
 constexpr int kLabelMargin = 16;
 
-// The dialog's controls, made at once, so that the progress can hold them.
-std::unique_ptr<Ui::SyncRunDialog> MadeControls(QDialog* dialog) {
-  auto ui = std::make_unique<Ui::SyncRunDialog>();
-  ui->setupUi(dialog);
-  return ui;
-}
-
 }  // namespace
 
 SyncRunDialog::SyncRunDialog(QWidget* parent)
     : QDialog(parent),
-      ui_(MadeControls(this)),
+      ui_(MadeControls<Ui::SyncRunDialog>(this)),
       progress_({ui_->Panel1, ui_->Label2, ui_->Label4, ui_->SG1, ui_->Panel2, ui_->Panel3,
                  ui_->Animate1, ui_->Label7, ui_->Label8, ui_->BitBtn4, ui_->BitBtn5,
                  ui_->BitBtn1}) {

@@ -114,6 +114,16 @@ void StoreDefinition(const TempDir& temp) {
   ASSERT_EQ(stored.SaveBackups(), 0);
 }
 
+// A copy of the program in temp/prog and the runtime folder of its own that it runs
+// with, temp/run (its path).
+std::string InstallProgramCopyWithRuntimeDir(const TempDir& temp) {
+  InstallProgramCopy(temp / "prog");
+  const std::string runtimeDir = temp / "run";
+  fs::create_directory(runtimeDir);
+  fs::permissions(runtimeDir, fs::perms::owner_all, fs::perm_options::replace);
+  return runtimeDir;
+}
+
 bool VirtualDisplayMissing() {
   return QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty() ||
          QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
@@ -126,10 +136,7 @@ TEST(ArkivoEndToEnd, EnterTwiceBacksUpAndTheProgramEndsByItself) {
   if (VirtualDisplayMissing()) GTEST_SKIP() << kNoVirtualDisplay;
 
   TempDir temp;
-  const std::string program = InstallProgramCopy(temp / "prog");
-  const std::string runtimeDir = temp / "run";
-  fs::create_directory(runtimeDir);
-  fs::permissions(runtimeDir, fs::perms::owner_all, fs::perm_options::replace);
+  const std::string runtimeDir = InstallProgramCopyWithRuntimeDir(temp);
   temp.writeFile("Quellen/Briefe/an Anna.txt", "Liebe Anna");
   temp.writeFile("Quellen/Briefe/2003/Mai/Bewerbung.doc", std::string(70000, 'x'));
   temp.writeFile("Quellen/Briefe/.versteckt", "geheim");
@@ -175,29 +182,17 @@ TEST(ArkivoEndToEnd, EnterTwiceBacksUpAndTheProgramEndsByItself) {
   SetDataDirForTesting("");
 }
 
-// The user on the check panel: Alt+P shows it, Alt+S enters the list of definitions
-// (which it fills), Down picks the first, Alt+V completes. The completion dialog copies
-// by itself; once every file is back the user closes it with Escape, the check dialog
-// closes with it and the main window comes back, where Alt+E ends the program. Each
-// step is repeated (at most five times) only while it visibly had no effect.
-constexpr char kCompleteScript[] = R"script(
+// What the scripts below share: the program started, a window found by its title and
+// focused (false when it is not there); and at the end Alt+E on the main window, repeated
+// until the program has ended, which it must have done with success.
+const std::string kScriptStart = R"script(
 ./arkivo & pid=$!
 focus() {
   timeout 10 xdotool search --sync --onlyvisible --name "$1" windowfocus --sync >/dev/null || return 1
   sleep 0.3
 }
-files_back() { [ "$(find "$TARGET" -type f | wc -l)" -eq "$EXPECTED_FILES" ]; }
-for attempt in 1 2 3 4 5; do
-  focus '^Arkivo 2\.0 ' || continue
-  for key in alt+p alt+s Down alt+v; do xdotool key $key; sleep 0.3; done
-  timeout 5 xdotool search --sync --onlyvisible --name '^Sicherungsüberprüfung für "Daten"' >/dev/null && break
-done
-for tick in $(seq 1 120); do files_back && break; sleep 0.25; done
-for attempt in 1 2 3 4 5; do
-  sleep 0.5
-  xdotool key Escape
-  timeout 5 xdotool search --sync --onlyvisible --name '^Arkivo 2\.0 ' >/dev/null && break
-done
+)script";
+const std::string kScriptEnd = R"script(
 for attempt in 1 2 3 4 5; do
   focus '^Arkivo 2\.0 ' && xdotool key alt+e
   for tick in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
@@ -209,14 +204,33 @@ if kill -0 $pid 2>/dev/null; then kill $pid; exit 3; fi
 wait $pid
 )script";
 
+// The user on the check panel: Alt+P shows it, Alt+S enters the list of definitions
+// (which it fills), Down picks the first, Alt+V completes. The completion dialog copies
+// by itself; once every file is back the user closes it with Escape, the check dialog
+// closes with it and the main window comes back, where Alt+E ends the program. Each
+// step is repeated (at most five times) only while it visibly had no effect.
+const std::string kCompleteScript =
+    kScriptStart +
+    R"script(files_back() { [ "$(find "$TARGET" -type f | wc -l)" -eq "$EXPECTED_FILES" ]; }
+for attempt in 1 2 3 4 5; do
+  focus '^Arkivo 2\.0 ' || continue
+  for key in alt+p alt+s Down alt+v; do xdotool key $key; sleep 0.3; done
+  timeout 5 xdotool search --sync --onlyvisible --name '^Sicherungsüberprüfung für "Daten"' >/dev/null && break
+done
+for tick in $(seq 1 120); do files_back && break; sleep 0.25; done
+for attempt in 1 2 3 4 5; do
+  sleep 0.5
+  xdotool key Escape
+  timeout 5 xdotool search --sync --onlyvisible --name '^Arkivo 2\.0 ' >/dev/null && break
+done
+)script" +
+    kScriptEnd;
+
 TEST(ArkivoEndToEnd, CompletingOnTheCheckPanelBringsBackWhatTheTargetLost) {
   if (VirtualDisplayMissing()) GTEST_SKIP() << kNoVirtualDisplay;
 
   TempDir temp;
-  InstallProgramCopy(temp / "prog");
-  const std::string runtimeDir = temp / "run";
-  fs::create_directory(runtimeDir);
-  fs::permissions(runtimeDir, fs::perms::owner_all, fs::perm_options::replace);
+  const std::string runtimeDir = InstallProgramCopyWithRuntimeDir(temp);
   temp.writeFile("Quellen/Briefe/an Anna.txt", "Liebe Anna");
   temp.writeFile("Quellen/Briefe/an Otto.txt", "Lieber Otto");
   temp.writeFile("Quellen/Briefe/2003/Mai/Bewerbung.doc", std::string(70000, 'x'));
@@ -241,7 +255,7 @@ TEST(ArkivoEndToEnd, CompletingOnTheCheckPanelBringsBackWhatTheTargetLost) {
   where.insert(QStringLiteral("TARGET"), QString::fromStdString(temp / "Ziel"));
   where.insert(QStringLiteral("EXPECTED_FILES"), QStringLiteral("8"));
   // 0: the program ended through "Programm b&eenden"; 3: it was still running.
-  ASSERT_EQ(RunUserScript(kCompleteScript, temp / "prog", runtimeDir, where), 0);
+  ASSERT_EQ(RunUserScript(kCompleteScript.c_str(), temp / "prog", runtimeDir, where), 0);
 
   EXPECT_EQ(Files(temp / "Ziel/Briefe"), Files(temp / "Quellen/Briefe"));
   EXPECT_EQ(Files(temp / "Ziel/Fotos"), Files(temp / "Quellen/Fotos"));
@@ -270,13 +284,9 @@ TEST(ArkivoEndToEnd, CompletingOnTheCheckPanelBringsBackWhatTheTargetLost) {
 // "Synchronisation starten"; the question whether to see the conflicts is answered
 // "Nein" (Escape), Escape closes the run dialog and Alt+E ends the program. Each step is
 // repeated (at most five times) only while it visibly had no effect.
-constexpr char kSyncScript[] = R"script(
-./arkivo & pid=$!
-focus() {
-  timeout 10 xdotool search --sync --onlyvisible --name "$1" windowfocus --sync >/dev/null || return 1
-  sleep 0.3
-}
-shown() { timeout "${2:-5}" xdotool search --sync --onlyvisible --name "$1" >/dev/null; }
+const std::string kSyncScript =
+    kScriptStart +
+    R"script(shown() { timeout "${2:-5}" xdotool search --sync --onlyvisible --name "$1" >/dev/null; }
 for attempt in 1 2 3 4 5; do
   focus '^Arkivo 2\.0 ' || continue
   xdotool key alt+c; sleep 0.3; xdotool key alt+u
@@ -301,25 +311,14 @@ for attempt in 1 2 3 4 5; do
   sleep 0.5
   shown '^Synchronisation "Stick"' 1 || break
 done
-for attempt in 1 2 3 4 5; do
-  focus '^Arkivo 2\.0 ' && xdotool key alt+e
-  for tick in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
-    kill -0 $pid 2>/dev/null || break 2
-    sleep 0.25
-  done
-done
-if kill -0 $pid 2>/dev/null; then kill $pid; exit 3; fi
-wait $pid
-)script";
+)script" +
+    kScriptEnd;
 
 TEST(ArkivoEndToEnd, ASynchronisationDefinedByKeysBringsBothTreesTogether) {
   if (VirtualDisplayMissing()) GTEST_SKIP() << kNoVirtualDisplay;
 
   TempDir temp;
-  InstallProgramCopy(temp / "prog");
-  const std::string runtimeDir = temp / "run";
-  fs::create_directory(runtimeDir);
-  fs::permissions(runtimeDir, fs::perms::owner_all, fs::perm_options::replace);
+  const std::string runtimeDir = InstallProgramCopyWithRuntimeDir(temp);
   temp.writeFile("Rechner/Briefe/an Anna.txt", "Liebe Anna");
   temp.writeFile("Rechner/Fotos/Urlaub.jpg", "JPEG");
   temp.writeFile("Stick/Briefe/an Otto.txt", "Lieber Otto");
@@ -334,7 +333,7 @@ TEST(ArkivoEndToEnd, ASynchronisationDefinedByKeysBringsBothTreesTogether) {
   where.insert(QStringLiteral("FIRST"), QString::fromStdString(temp / "Rechner"));
   where.insert(QStringLiteral("SECOND"), QString::fromStdString(temp / "Stick"));
   // 0: the program ended through "Programm b&eenden"; 3: it was still running.
-  ASSERT_EQ(RunUserScript(kSyncScript, temp / "prog", runtimeDir, where), 0);
+  ASSERT_EQ(RunUserScript(kSyncScript.c_str(), temp / "prog", runtimeDir, where), 0);
 
   const std::map<std::string, std::string> rechner = Files(temp / "Rechner");
   EXPECT_EQ(rechner, Files(temp / "Stick"));
