@@ -1,12 +1,16 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "arkivo/cli/commandline.h"
 #include "arkivo/windows/form1.h"
 #include "shared/widgets/desktop.h"
 
 using namespace widgets;
 
 int main(int argc, char* argv[]) {
+  // Decided before any window is made: a command needs no display.
+  if (cli::WantsCommandLine(argc, argv)) return cli::RunCommandLine(argc, argv);
+
   QApplication app(argc, argv);
   DesktopSession session(app, "Arkivo");
 

@@ -6,16 +6,19 @@
 //   run_backup_bench generate-small <dir> <files>
 //   run_backup_bench generate-large <dir> <files> <MiB each>
 //   run_backup_bench run <full|supplementary> <source dir> <target root> [--no-flush]
+//   run_backup_bench define <program folder> <name> <target root> <source dir>...
 //
 // "run" prints "engine_seconds=<s> copied=<n> status=<RunStatus> pumps=<n>".
 // --no-flush leaves out the run's flush of the target to disk (its figure is compared
-// with cp -a without sync).
+// with cp -a without sync). "define" stores a definition never backed up in the data
+// folder beside a copy of arkivo in the program folder, for the command line's figures.
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/backup_bench.h"
+#include "shared/platform/textfile.h"
 
 namespace {
 
@@ -48,8 +51,21 @@ int Usage() {
   std::cerr << "usage: run_backup_bench generate-small <dir> <files>\n"
                "       run_backup_bench generate-large <dir> <files> <MiB each>\n"
                "       run_backup_bench run <full|supplementary> <source> <target root>"
-               " [--no-flush]\n";
+               " [--no-flush]\n"
+               "       run_backup_bench define <program folder> <name> <target root>"
+               " <source>...\n";
   return 2;
+}
+
+// Appends the definition to those stored in the program folder's data folder.
+int Define(const std::string& programFolder, const std::string& name, const std::string& target,
+           const std::vector<std::string>& sources) {
+  SetDataDirForTesting(programFolder + "/AKDaten/");
+  tBackups stored;
+  if (!stored.LoadBackups()) return 1;
+  const int32_t index = stored.AddBackup(name, target, 0.0, 0.0);
+  if (platform::WriteTextFile(DataDir() + stored.GetDirListName(index), sources) != 0) return 1;
+  return stored.SaveBackups() == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -64,6 +80,9 @@ int main(int argc, char** argv) {
     bench::GenerateLarge(args[1], std::stoi(args[2]), std::stoi(args[3]));
     return 0;
   }
+  if (args.size() >= 5 && args[0] == "define")
+    return Define(args[1], args[2], args[3],
+                  std::vector<std::string>(args.begin() + 4, args.end()));
   bench::RunOptions options;
   if (!bench::ReadRunArguments(args, options, [](const std::string&) { return false; }))
     return Usage();

@@ -18,16 +18,18 @@
 # The engine's full backup flushes its target (syncfs) before it ends, so it is
 # compared with `cp -a` followed by `sync -f` on the target (the same promise); the
 # engine with --no-flush is compared with `cp -a` alone. The supplementary run with
-# nothing changed is compared with `rsync -a` with nothing to do. The machine's load
-# (uptime) is printed with the figures.
+# nothing changed is compared with `rsync -a` with nothing to do. The command line
+# (`arkivo --sichern NAME`, a full run and one with nothing changed, from a copy of the
+# program whose data folder holds the definitions) is compared with the engine alone
+# (goal: at most 1.05). The machine's load (uptime) is printed with the figures.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
 bin=$build/bench/run_backup_bench
 display_bin=$build/bench/run_backup_display_bench
-for program in "$bin" "$display_bin"; do
-  [[ -x $program ]] || { echo "missing $program: build the targets run_backup_bench and run_backup_display_bench first" >&2; exit 1; }
+for program in "$bin" "$display_bin" "$build/arkivo"; do
+  [[ -x $program ]] || { echo "missing $program: build the targets arkivo, run_backup_bench and run_backup_display_bench first" >&2; exit 1; }
 done
 
 files=${FILES:-20000}
@@ -58,6 +60,11 @@ engine_full_no_flush() { "$display_bin" run full "$source" "$1" --no-flush; }
 rsync_noop() { rsync -a "$source" "$work/rsync/"; }
 engine_noop() { "$display_bin" run supplementary "$source" "$work/supplementary"; }
 engine_alone_noop() { "$bin" run supplementary "$source" "$work/supplementary"; }
+engine_alone_full() { "$bin" run full "$source" "$1"; }
+# The definitions' targets are fixed: "Voll" backs up into the fresh target, "Ergaenzung"
+# into the kept one.
+cli_full() { "$work/prog/arkivo" --sichern Voll --komplett; }
+cli_noop() { "$work/prog/arkivo" --sichern Ergaenzung; }
 
 # One timed run of a command into a fresh target (or the kept one when fresh is "no").
 one_run() {
@@ -100,9 +107,21 @@ bench_case() {
   "$bin" run full "$source" "$work/supplementary" >/dev/null 2>&1
   pair "supplementary / rsync -a, no change" engine_noop rsync_noop no
   pair "  the same, engine alone (no Qt)" engine_alone_noop rsync_noop no
+  # The command line: its first run of "Ergaenzung" is full and stores the time after
+  # which nothing has changed.
+  rm -rf "$work/prog/AKDaten" "$work/cli-supplementary"
+  mkdir "$work/cli-supplementary"
+  "$bin" define "$work/prog" Voll "$work/target" "$source"
+  "$bin" define "$work/prog" Ergaenzung "$work/cli-supplementary" "$source"
+  "$work/prog/arkivo" --sichern Ergaenzung >/dev/null
+  pair "command line full / engine alone" cli_full engine_alone_full yes
+  pair "command line, no change / engine alone" cli_noop engine_alone_noop no
   echo "   load after: $(uptime | sed 's/.*load average: //')"
-  rm -rf "$work/target" "$work/rsync" "$work/supplementary"
+  rm -rf "$work/target" "$work/rsync" "$work/supplementary" "$work/cli-supplementary"
 }
+
+mkdir "$work/prog"
+cp "$build/arkivo" "$work/prog/"
 
 "$bin" generate-small "$work/small/Daten" "$files"
 bench_case "$files small files (1-16 KiB)" "$work/small/Daten"

@@ -1,5 +1,7 @@
 #include "arkivo/engine/backupcompletion.h"
 
+#include <algorithm>
+
 #include "arkivo/engine/backuprun.h"
 #include "arkivo/engine/walkrule.h"
 #include "shared/errorbox.h"
@@ -60,7 +62,8 @@ void BackupCompletion::ToggleAllTicks() {
     Rows[i].ticked = !anyTicked;
     display_.setRowTicked(i, !anyTicked);
   }
-  UpdateSelection();
+  // During a run the ticks change, but the figure and "Ergänzen" wait for its end.
+  if (!Busy) UpdateSelection();
 }
 
 void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
@@ -91,7 +94,10 @@ void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
         continue;
       if (targetLevel.HoldsFile(entry.name)) continue;
       sourcePath_.assign(directory).append(entry.name);
-      CopyStatus = CopyOneFile(sourcePath_, target, true, true, targetRoot);
+      // Put in place only while the name is free: a file that appeared in the target
+      // since the listing is the user's and is passed over like one listed.
+      const int32_t code = CopyOneFile(sourcePath_, target, false, true, targetRoot);
+      CopyStatus = code == kErrorFileExists ? 0 : code;
     }
   }
   display_.pump();
@@ -121,6 +127,10 @@ void BackupCompletion::CopyCheckedRows() {
 }
 
 void BackupCompletion::RunSteps() {
+  // The rows of one check share their target root; the first ticked one names it.
+  const auto firstTicked =
+      std::find_if(Rows.begin(), Rows.end(), [](const CompletionRow& row) { return row.ticked; });
+  if (firstTicked != Rows.end() && !ConfirmTargetRoot(firstTicked->targetRoot)) return;
   Busy = true;
   CopyStatus = 0;
   display_.switchToRunning();
@@ -136,11 +146,13 @@ void BackupCompletion::RunSteps() {
 }
 
 void BackupCompletion::ManualRun() {
-  if (!AskYesNo(IntText(Selection) + " Dateien kopieren?")) return;
+  // One run at a time: another would remove rows that this one still works through.
+  if (Busy || !AskYesNo(IntText(Selection) + " Dateien kopieren?")) return;
   RunSteps();
 }
 
 void BackupCompletion::AutomaticRun() {
+  if (Busy) return;
   for (size_t i = 0; i < Rows.size(); ++i) {
     Rows[i].ticked = true;
     display_.setRowTicked(i, true);

@@ -52,18 +52,23 @@ class BackupCompletion {
   int UpdateSelection();
   // The user ticked or unticked a row; counted unless a run is under way.
   void SetTicked(size_t row, bool ticked);
-  // The "X" header: every row unticked when one is ticked, otherwise every row ticked.
+  // The "X" header: every row unticked when one is ticked, otherwise every row ticked;
+  // during a run the figure and "Ergänzen" stay as they are.
   void ToggleAllTicks();
 
   void CopyMissingFiles(const std::string& source, const std::string& relative,
                         const std::string& target, const std::string& targetRoot);
   void CopyCheckedRows();
 
-  // "Ergänzen": asks "<figure> Dateien kopieren?", then copies the ticked rows and
-  // shows the code of a failed copy.
+  // "Ergänzen": asks "<figure> Dateien kopieren?" and, when the target root is missing,
+  // whether to make it (ConfirmTargetRoot); then copies the ticked rows and shows the
+  // code of a failed copy. A file is only ever added: a name taken in the target, also
+  // one taken while the run is under way, is passed over.
   void ManualRun();
-  // Completion mode: every row ticked, then the run without the question.
+  // Completion mode: every row ticked, then the run without the first question.
   void AutomaticRun();
+  // Both runs do nothing while a run is under way (Busy): the dialog lets messages run
+  // during a run, and a second run would remove rows the first still works through.
   // "&Abbrechen": the run ends after the file being copied, without a message.
   void Stop();
 

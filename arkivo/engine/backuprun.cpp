@@ -59,6 +59,16 @@ bool PassesExclusions(std::string_view name, std::string_view excludedExtensions
   return excludedFiles.empty() || excludedFiles.find(AnsiUpperCase(name)) == std::string_view::npos;
 }
 
+bool ConfirmTargetRoot(const std::string& root) {
+  // The target the user entered may be a link to a directory.
+  if (FolderExists(root)) return true;
+  if (AskYesNo("Das Zielverzeichnis " + root + " existiert nicht.\r" +
+               "Soll es neu angelegt werden?"))
+    return true;
+  ShowInfo("Es wurde keine Datei kopiert!", true);
+  return false;
+}
+
 int32_t BackupCutOff(double lastDate, double lastTime) {
   if (lastDate == 0.0) return INT32_MIN;
   return DateValueToPacked(std::floor(lastDate) + (lastTime - std::floor(lastTime)));
@@ -244,15 +254,8 @@ void BackupRun::FlushTargets() {
 // The target question; the run itself, whose end steps follow however the row loop
 // ended; the quit option after a normal end.
 void BackupRun::RunSteps() {
-  if (display_.rowCount() > 0) {
-    // The target the user entered may be a link to a directory.
-    const std::string root = TargetRootOf(display_.targetDirectory(1));
-    if (!FolderExists(root) && !AskYesNo("Das Zielverzeichnis " + root + " existiert nicht.\r" +
-                                         "Soll es neu angelegt werden?")) {
-      ShowInfo("Es wurde keine Datei kopiert!", true);
-      return;
-    }
-  }
+  if (display_.rowCount() > 0 && !ConfirmTargetRoot(TargetRootOf(display_.targetDirectory(1))))
+    return;
   display_.switchToRunning();
   TotalCopied = 0;
   RunStatus = 0;

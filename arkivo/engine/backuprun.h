@@ -35,6 +35,12 @@ bool IsStopCode(int32_t runStatus);
 bool PassesExclusions(std::string_view name, std::string_view excludedExtensions,
                       std::string_view excludedFiles);
 
+// Before the first copy of a run or a completion: true when the target root exists (a
+// link to a directory counts) or the user lets it be made; otherwise the user is told
+// that nothing was copied. (On Linux a missing root is often a backup disk that is
+// not mounted: without the question the copies would fill the system disk.)
+bool ConfirmTargetRoot(const std::string& root);
+
 // "am DD.MM.YYYY um HH:MM Uhr." of a moment: how the heads of the run report and of
 // the check report name their time.
 std::string ReportMoment(double now);

@@ -28,7 +28,8 @@ class RunDisplay {
   // "Abbrechen" enabled, current-file text shown; drawn at once.
   virtual void switchToRunning() = 0;
   // Current-file text hidden, animation stopped and hidden, close button enabled,
-  // "Abbrechen" disabled.
+  // "Abbrechen" disabled. The run's RunMessages hold all its error lines then, before
+  // the report frames them.
   virtual void switchToFinished() = 0;
 
   // Lets pending window messages run. A click on "Abbrechen" takes effect here: it

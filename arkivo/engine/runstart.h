@@ -3,12 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace engine {
 
 struct RunStart {
+  // The text for the user naming a list file that is there but cannot be read; the run
+  // must not start without the exclusions (nothing else is filled then).
+  std::optional<std::string> Failure;
   // A full run copies every file; a supplementary run only files changed after the
   // last backup.
   bool FullBackup = true;
@@ -19,10 +23,10 @@ struct RunStart {
   std::vector<std::string> Rows;
 };
 
-// The panel of the definition `backup` (its list files in the data directory; a
-// missing list excludes nothing) as shown: target, source directories, the last
-// backup's date and time texts (both empty when it was never backed up), and whether
-// the user chose a full run. Without a last date the run is always full.
+// The panel of the definition `backup` (its list files in the data directory) as
+// shown: target, source directories, the last backup's date and time texts (both empty
+// when it was never backed up), and whether the user chose a full run. Without a last
+// date the run is always full.
 RunStart PrepareRun(int32_t backup, const std::string& target,
                     const std::vector<std::string>& sourceDirectories,
                     const std::string& lastDateText, const std::string& lastTimeText,

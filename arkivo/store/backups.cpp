@@ -156,13 +156,16 @@ std::string tBackups::GetLastTimeText(int32_t index) const {
   return backup ? InsertTimeColon(TimeText(backup->LastTime)) : std::string();
 }
 
-std::string tBackups::ReadListText(int32_t index, int kind) const {
+std::optional<std::string> tBackups::ReadListText(int32_t index, int kind) const {
   std::string file;
   if (kind == kExtensionListKind) file = GetExtListName(index);
   if (kind == kExclusionListKind) file = GetExclListName(index);
   if (file.empty()) return std::string();
   std::vector<std::string> lines;
-  if (!ReadTextFile(DataDir() + file, lines)) return std::string();
+  FileOrigin origin;
+  const int code = ReadTextFile(DataDir() + file, lines, origin);
+  if (code == kErrorFileNotFound) return std::string();
+  if (code != 0) return std::nullopt;
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,10 @@ class tBackups {
   std::string GetLastDateText(int32_t index) const;
   std::string GetLastTimeText(int32_t index) const;
   // The extension list file (kind 1) or exclusion list file (kind 2) as one text,
-  // every line followed by CR LF. Empty for a missing file, no record or another kind.
-  std::string ReadListText(int32_t index, int kind) const;
+  // every line followed by CR LF. Empty for a missing file, no record or another kind;
+  // nullopt for a file that is there but cannot be read, which must not be taken for
+  // "nothing excluded".
+  std::optional<std::string> ReadListText(int32_t index, int kind) const;
   // All names in list order joined by a single CR; empty for an empty list.
   std::string GetNames() const;
   // The first definition whose name equals the text without regard to case (upper

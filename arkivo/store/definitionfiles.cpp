@@ -4,6 +4,7 @@
 
 #include "arkivo/store/backups.h"
 #include "shared/platform/encoding.h"
+#include "shared/platform/errorcodes.h"
 #include "shared/platform/fileservices.h"
 #include "shared/platform/textfile.h"
 #include "shared/textutil.h"
@@ -54,6 +55,15 @@ std::optional<std::string> DefinitionRefusal(const std::string& name, const std:
   return std::nullopt;
 }
 
+void ChangeDefinition(int32_t backup, const std::string& name, const std::string& target,
+                      double pickedDate, double pickedTime, bool pickersChanged) {
+  tBackup stored;
+  if (!Backups->GetBackup(backup, stored)) return;
+  const bool neverBackedUp = stored.LastDate == 0.0 && !pickersChanged;
+  Backups->ChangeBackup(backup, name, target, neverBackedUp ? stored.LastDate : pickedDate,
+                        neverBackedUp ? stored.LastTime : pickedTime);
+}
+
 std::optional<std::vector<std::string>> ReadPatternPool() {
   std::vector<std::string> pool;
   if (!ReadTextFile(DataDir() + kPatternPoolFile, pool)) return std::nullopt;
@@ -79,16 +89,35 @@ std::optional<std::string> SaveDefinitionLists(int32_t backup, const DefinitionL
          failed;
 }
 
+std::string ListFilePath(int32_t backup, ListKind kind) {
+  return DataDir() + ListFileName(backup, kind);
+}
+
+std::string UnreadableListFileText(const std::string& path) {
+  return "Die Datei\r" + path + "\rkann nicht gelesen werden.";
+}
+
 ListFileRead ReadDefinitionList(int32_t backup, ListKind kind) {
-  const std::string path = DataDir() + ListFileName(backup, kind);
+  const std::string path = ListFilePath(backup, kind);
   ListFileRead read;
-  if (kind != ListKind::kDirectories && !FileExists(path)) return read;
   std::vector<std::string> lines;
-  if (ReadTextFile(path, lines))
+  FileOrigin origin;
+  const int code = ReadTextFile(path, lines, origin);
+  if (code == 0)
     read.lines = std::move(lines);
-  else
-    read.failure = "Die Datei\r" + path + "\rkann nicht gelesen werden.";
+  else if (code != kErrorFileNotFound || kind == ListKind::kDirectories)
+    read.failure = UnreadableListFileText(path);
   return read;
+}
+
+ListFileRead ReadWholeDefinition(int32_t backup) {
+  ListFileRead directories = ReadDefinitionList(backup, ListKind::kDirectories);
+  if (directories.failure) return directories;
+  for (ListKind kind : {ListKind::kExtensions, ListKind::kExclusions}) {
+    ListFileRead read = ReadDefinitionList(backup, kind);
+    if (read.failure) return {std::nullopt, std::move(read.failure)};
+  }
+  return directories;
 }
 
 std::vector<size_t> MissingListedFiles(const std::vector<std::string>& files) {

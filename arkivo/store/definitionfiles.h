@@ -20,6 +20,13 @@ inline const std::vector<std::string> kBuiltInPatterns = {"*.~pa", "*.bak", "*.d
 std::optional<std::string> DefinitionRefusal(const std::string& name, const std::string& target,
                                              size_t directoryCount);
 
+// An edited definition confirmed: name, target and the moment of the last backup from
+// the date and time pickers. A definition never backed up stays so unless the user
+// changed a picker: the pickers come preset to now, and that moment stored as its last
+// backup would make the first run a supplementary one that copies nothing.
+void ChangeDefinition(int32_t backup, const std::string& name, const std::string& target,
+                      double pickedDate, double pickedTime, bool pickersChanged);
+
 // The pool from extens.dat; nullopt when the file is missing or cannot be read.
 std::optional<std::vector<std::string>> ReadPatternPool();
 
@@ -37,14 +44,24 @@ std::optional<std::string> SaveDefinitionLists(int32_t backup, const DefinitionL
 
 enum class ListKind { kDirectories, kExtensions, kExclusions };
 
+// The full path of a list file of the definition.
+std::string ListFilePath(int32_t backup, ListKind kind);
+// The text for the user naming a list file that is there but cannot be read.
+std::string UnreadableListFileText(const std::string& path);
+
 // A list file of a definition as read: its lines, or the text for the user when it
 // cannot be read. A missing directory list cannot be read; a missing extension or
-// exclusion list gives neither lines nor text.
+// exclusion list gives neither lines nor text (it excludes nothing).
 struct ListFileRead {
   std::optional<std::vector<std::string>> lines;
   std::optional<std::string> failure;
 };
 ListFileRead ReadDefinitionList(int32_t backup, ListKind kind);
+// The definition as the main window shows it: its source directories when all three
+// list files can be read, otherwise the text naming the first that cannot. Only a
+// definition read whole may be run, checked or completed: without its exclusion lists
+// a run would copy what the user excluded.
+ListFileRead ReadWholeDefinition(int32_t backup);
 
 // The positions of the files (full paths) that no longer exist, in list order.
 std::vector<size_t> MissingListedFiles(const std::vector<std::string>& files);

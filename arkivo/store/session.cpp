@@ -25,7 +25,7 @@ std::string FailedSaveText(const std::string& what, const std::string& path, int
 
 std::unique_ptr<SingleInstanceLock> heldLock;
 
-// Both stores and the lock released; nothing is saved.
+// The stores and the lock released; nothing is saved.
 void ReleaseAll() {
   Backups.reset();
   Optionen.reset();
@@ -33,20 +33,37 @@ void ReleaseAll() {
   heldLock.reset();
 }
 
+// Saves the definitions (when asked to) and releases their store; the text for the
+// user when the save failed.
+std::optional<std::string> CloseDefinitions(bool save) {
+  const int32_t saved = save ? Backups->SaveBackups() : 0;
+  Backups->FreeBackups();
+  Backups.reset();
+  if (saved == 0) return std::nullopt;
+  return FailedSaveText("Die Sicherungsdefinitionen", DataDir() + kDefinitionsFileName, saved);
+}
+
 }  // namespace
 
 std::optional<std::string> OpenStores(const std::string& settingsPath) {
+  std::optional<StoresRefusal> refusal = TryOpenStores(settingsPath);
+  if (!refusal) return std::nullopt;
+  return std::move(refusal->text);
+}
+
+std::optional<StoresRefusal> TryOpenStores(const std::string& settingsPath) {
   const std::string dataDir = DataDir();
   heldLock.reset();
   heldLock = std::make_unique<SingleInstanceLock>(dataDir);
   if (heldLock->alreadyExisted()) {
     ReleaseAll();
-    return "Arkivo wurde bereits gestartet!";
+    return StoresRefusal{true, "Arkivo wurde bereits gestartet!"};
   }
   if (!heldLock->held()) {
     ReleaseAll();
-    return "Das Datenverzeichnis\r" + dataDir +
-           "\rkann nicht geöffnet werden. Arkivo wird beendet, ohne etwas zu speichern.";
+    return StoresRefusal{false, "Das Datenverzeichnis\r" + dataDir +
+                                    "\rkann nicht geöffnet werden. Arkivo wird beendet, ohne "
+                                    "etwas zu speichern."};
   }
   Backups = std::make_unique<tBackups>();
   Optionen = std::make_unique<toptionen>();
@@ -54,11 +71,11 @@ std::optional<std::string> OpenStores(const std::string& settingsPath) {
   // overwrite what it holds.
   if (!Optionen->init(settingsPath)) {
     ReleaseAll();
-    return UnreadableFileText(settingsPath);
+    return StoresRefusal{false, UnreadableFileText(settingsPath)};
   }
   if (!Backups->LoadBackups()) {
     ReleaseAll();
-    return UnreadableFileText(dataDir + kDefinitionsFileName);
+    return StoresRefusal{false, UnreadableFileText(dataDir + kDefinitionsFileName)};
   }
   // A synchronisations file that cannot be read does not end the start: the store
   // keeps the text for the user and never writes over the file.
@@ -73,12 +90,8 @@ std::vector<std::string> CloseStores(const std::string& shownName, int32_t left,
   Optionen->SetLastBackup(shownName);
   Optionen->SetMainFormPos(left, top);
 
-  const int32_t definitionsSaved = Backups->SaveBackups();
-  Backups->FreeBackups();
-  Backups.reset();
-  if (definitionsSaved != 0)
-    failures.push_back(FailedSaveText("Die Sicherungsdefinitionen",
-                                      DataDir() + kDefinitionsFileName, definitionsSaved));
+  if (std::optional<std::string> failure = CloseDefinitions(true))
+    failures.push_back(std::move(*failure));
 
   // Changes are saved when they are made; one whose save failed is tried once more.
   if (Synchronisations->SavePending()) {
@@ -93,6 +106,12 @@ std::vector<std::string> CloseStores(const std::string& shownName, int32_t left,
     failures.push_back(FailedSaveText("Die Einstellungen", settingsPath, settingsSaved));
   heldLock.reset();
   return failures;
+}
+
+std::optional<std::string> CloseStoresKeepingSettings(bool saveDefinitions) {
+  std::optional<std::string> failure = CloseDefinitions(saveDefinitions);
+  ReleaseAll();
+  return failure;
 }
 
 }  // namespace store

@@ -22,6 +22,14 @@ namespace store {
 // keeps the text for the user (SyncStore::LoadFailure) and never writes the file.
 std::optional<std::string> OpenStores(const std::string& settingsPath = IniFileName());
 
+// Why OpenStores refused, for a caller that must tell the two apart.
+struct StoresRefusal {
+  bool inUse = false;  // another copy holds the data directory's lock
+  std::string text;    // for the user
+};
+// OpenStores with the kind of its refusal.
+std::optional<StoresRefusal> TryOpenStores(const std::string& settingsPath = IniFileName());
+
 // After a successful OpenStores: keeps the name of the definition shown and the main
 // window's place in the settings, saves the definitions, the synchronisations when a
 // change of theirs has not been saved yet, then the settings, and releases the stores
@@ -29,5 +37,11 @@ std::optional<std::string> OpenStores(const std::string& settingsPath = IniFileN
 // gives one text for the user, in this order.
 std::vector<std::string> CloseStores(const std::string& shownName, int32_t left, int32_t top,
                                      const std::string& settingsPath = IniFileName());
+
+// The end step of a command without windows, after a successful OpenStores: saves the
+// definitions when the command changed them, never the settings (they hold the windows'
+// places and the definition shown last, which a command leaves as they are), and
+// releases both stores and the lock. The text for the user when the save failed.
+std::optional<std::string> CloseStoresKeepingSettings(bool saveDefinitions);
 
 }  // namespace store

@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <vector>
 
 #include "arkivo/engine/backuprun.h"
@@ -43,10 +42,10 @@ namespace {
 const QColor kMemoGrey(230, 230, 230);
 const QColor kCheckYellow(241, 238, 107);
 
-// The lines of one of a definition's list files; nullopt (the user told) when the file
-// cannot be read.
-std::optional<std::vector<std::string>> ReadList(ListKind kind) {
-  ListFileRead read = ReadDefinitionList(CurrentBackup, kind);
+// The source directories of the definition CurrentBackup; nullopt (the user told which
+// file) when one of its list files cannot be read.
+std::optional<std::vector<std::string>> ReadShownDefinition() {
+  ListFileRead read = ReadWholeDefinition(CurrentBackup);
   if (read.failure) ShowInfo(*read.failure, true);
   return std::move(read.lines);
 }
@@ -177,17 +176,25 @@ bool TForm1::FormCreate() {
   return true;
 }
 
-void TForm1::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (!event->spontaneous() && storesOpen_) FormShow();
+void TForm1::setVisible(bool visible) {
+  // Like the toolkit's show event, FormShow runs before the window appears; at the
+  // first show also before the window exists, so that its place is its frame's.
+  if (visible && !isVisible() && storesOpen_) FormShow();
+  QWidget::setVisible(visible);
 }
 
 void TForm1::FormShow() {
-  int32_t left = 0, top = 0;
-  Optionen->GetMainFormPos(left, top);
-  if (left != 0) move(left, top);
-
   if (!shownBefore_) {
+    // Done however the first show ends: a later show (after the check dialog) must not
+    // go back to the definition of the start.
+    shownBefore_ = true;
+    // The frame's place, as FormClose stores it (x(), y()). A window not yet made is
+    // moved by its frame (a made one before the window manager has framed it would be
+    // moved by its client area and creep by the frame's height at every start). After
+    // the check dialog the window stays where it was.
+    int32_t left = 0, top = 0;
+    Optionen->GetMainFormPos(left, top);
+    if (left != 0) move(left, top);
     SetNames(ui_->CB1);
     std::string lastBackup;
     if (ui_->CB1->count() == 0) {
@@ -196,13 +203,11 @@ void TForm1::FormShow() {
       const int32_t shown = Backups->IndexOfName(lastBackup);
       if (shown >= 0) {
         CurrentBackup = shown;
-        if (!ShowBackup()) return;
-        rememberedIndex_ = ui_->CB1->currentIndex();
+        if (ShowBackup()) rememberedIndex_ = ui_->CB1->currentIndex();
       }
     }
   }
   UpdateLogButton();
-  shownBefore_ = true;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -259,7 +264,7 @@ void TForm1::UpdateLogButton() {
 bool TForm1::ShowBackup() {
   tBackup backup;
   if (Backups->GetBackup(CurrentBackup, backup)) {
-    const std::optional<std::vector<std::string>> directories = ReadList(ListKind::kDirectories);
+    const std::optional<std::vector<std::string>> directories = ReadShownDefinition();
     shownWhole_ = directories.has_value();
     ui_->Edit1->setText(ToQString(backup.Target));
     ui_->LB1->clear();
@@ -306,13 +311,20 @@ void TForm1::ShowPanel(QWidget* panel) {
     each->setVisible(each == panel);
 }
 
+// The keys go to the shown panel rather than to its navigation button, where Enter
+// would switch again. A list of names it focuses is entered (CB1Enter, CB2Enter).
+void TForm1::FocusShownPanel(QWidget* first) { first->setFocus(Qt::OtherFocusReason); }
+
 void TForm1::BitBtn9Click() {
   ShowPanel(ui_->BackupPanel);
   // Without a choice of its own the list keeps the definition shown.
   if (rememberedIndex_ >= 0) ui_->CB1->setCurrentIndex(rememberedIndex_);
-  if (ui_->CB1->currentIndex() < 0) return;
-  CurrentBackup = ui_->CB1->currentIndex();
-  ShowBackup();
+  if (ui_->CB1->currentIndex() >= 0) {
+    CurrentBackup = ui_->CB1->currentIndex();
+    ShowBackup();
+  }
+  // "&Start" as ShowBackup gives it the focus, or the list when there is nothing to start.
+  FocusShownPanel(ui_->BitBtn1->isEnabled() ? static_cast<QWidget*>(ui_->BitBtn1) : ui_->CB1);
 }
 
 void TForm1::CB1Enter() {
@@ -428,6 +440,10 @@ void TForm1::BitBtn1Click() {
       PrepareRun(CurrentBackup, ToStdString(ui_->Edit1->text()), SourceDirectories(),
                  ToStdString(ui_->Edit2->text()), ToStdString(ui_->Edit3->text()),
                  ui_->RadioButton1->isChecked());
+  if (start.Failure) {
+    ShowInfo(*start.Failure, true);
+    return;
+  }
   FKopie->ShowStartArea();
   FKopie->ShowDefinitionName(ToStdString(ui_->CB1->currentText()));
   FKopie->FullBackup = start.FullBackup;
@@ -449,13 +465,18 @@ void TForm1::BitBtn3Click() { close(); }
 
 void TForm1::Label23Click() {
   ShowPanel(ui_->Panel4);
+  // Entered first: the entry emptied its selection, which is restored here.
+  FocusShownPanel(ui_->CB2);
   ui_->CB2->setCurrentIndex(rememberedCheckIndex_);
   if (ui_->CB2->currentIndex() < 0) return;
   CurrentBackup = ui_->CB2->currentIndex();
   if (!ShowBackup()) ui_->CB2->setCurrentIndex(-1);
 }
 
-void TForm1::Label16Click() { ShowPanel(ui_->Panel6); }
+void TForm1::Label16Click() {
+  ShowPanel(ui_->Panel6);
+  FocusShownPanel(ui_->CB3);
+}
 
 void TForm1::Label8Click() { about->exec(); }
 
@@ -489,11 +510,22 @@ void TForm1::StartCheck(bool complete) {
     ShowInfo("Keine Sicherung ausgewählt.", false);
     return;
   }
+  // Exactly the definition CB2 names, read whole now: the rows, the exclusions and the
+  // count file all belong to it.
+  CurrentBackup = ui_->CB2->currentIndex();
+  if (!ShowBackup()) {
+    ui_->CB2->setCurrentIndex(-1);
+    return;
+  }
+  const CheckStart start =
+      PrepareCheck(CurrentBackup, ToStdString(ui_->Edit1->text()), SourceDirectories());
+  if (start.Failure) {
+    ShowInfo(*start.Failure, true);
+    return;
+  }
   constexpr int kOffset = 30;
   FCheck->move(x() + kOffset, y() + kOffset);
   FCheck->ShowDefinitionName(name);
-  const CheckStart start =
-      PrepareCheck(CurrentBackup, ToStdString(ui_->Edit1->text()), SourceDirectories());
   FCheck->ExcludedExtensions = start.ExcludedExtensions;
   FCheck->ExcludedFiles = start.ExcludedFiles;
   FCheck->SetRowCount(static_cast<int>(start.Rows.size()));

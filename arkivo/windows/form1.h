@@ -16,7 +16,6 @@
 class QCloseEvent;
 class QKeyEvent;
 class QComboBox;
-class QShowEvent;
 class Tabout;
 class TFCheck;
 class TFKopie;
@@ -62,12 +61,14 @@ class TForm1 final : public QWidget {
   bool FormCreate();
 
   // Shows the definition CurrentBackup in the backup panel and prepares the run
-  // dialog's cut-off. False when its directory list file cannot be read: the user has
-  // been told, the panel shows the definition's name and target without rows or
-  // dates, "&Start" is disabled and "&Bearbeiten" reads the list again first.
+  // dialog's cut-off. False when one of its list files (.lst, .ext, .dat) is there but
+  // cannot be read, or the directory list is missing: the user has been told which,
+  // the panel shows the definition's name and target without rows or dates, "&Start"
+  // is disabled and "&Bearbeiten" reads the lists again first.
   bool ShowBackup();
-  // Fills the check dialog from the shown definition and opens it: complete false
-  // checks, true checks and copies what is missing. Refused while CB2 shows no name.
+  // Fills the check dialog from the definition CB2 names and opens it: complete false
+  // checks, true checks and copies what is missing. Refused while CB2 shows no name,
+  // and for a definition that cannot be shown whole (ShowBackup).
   void StartCheck(bool complete);
   // "S&ynchronisation starten": runs the synchronisation shown in CB3 in the run
   // dialog. Refused while CB3 shows none.
@@ -96,24 +97,30 @@ class TForm1 final : public QWidget {
   void CB3Change();
   void SyncEditButtonClick();  // "&Bearbeiten" on the synchronisation panel
 
+  // Runs FormShow before the window is shown.
+  void setVisible(bool visible) override;
+
  protected:
-  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   // Enter presses the default button "&Start" unless a focused button takes it.
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // At the first show: the window placed where it was at the last end (its frame's
+  // left and top) and the definition shown then. Later shows keep both.
   void FormShow();
-  // The end steps: settings line 0 and window position, the definitions saved and
-  // released, the settings saved and released. Runs once, after a successful
-  // FormCreate; a failed save is reported and the program still ends.
+  // The end steps: settings line 0 and window position (the frame's left and top), the
+  // definitions saved and released, the settings saved and released. Runs once, after
+  // a successful FormCreate; a failed save is reported and the program still ends.
   void FormClose();
 
   // The names list's entries := GetNames, with no entry selected.
   void SetNames(QComboBox* names);
   // Shows one of the three panels and hides the other two.
   void ShowPanel(QWidget* panel);
+  // The panel's first control gets the focus.
+  void FocusShownPanel(QWidget* first);
   void UpdateLogButton();
   void ClearDetails();
   // The entries of LB1, in order.
@@ -127,7 +134,7 @@ class TForm1 final : public QWidget {
   std::unique_ptr<Ui::Form1> ui_;
   bool storesOpen_ = false;  // from a successful FormCreate to FormClose
   bool shownBefore_ = false;
-  bool shownWhole_ = true;         // the shown definition's directory list could be read
+  bool shownWhole_ = true;         // the shown definition's list files could all be read
   int rememberedIndex_ = -1;       // the entry of CB1 last picked
   int rememberedCheckIndex_ = -1;  // the entry of CB2 last picked
   TFNeu* FNeu;

@@ -177,11 +177,15 @@ bool TFNeu::NewDefinition() {
 }
 
 int32_t TFNeu::EditDefinition() {
+  const QDateTime presetDate = ui_->DatePick->dateTime();
+  const QDateTime presetTime = ui_->TimePick->dateTime();
   int result = exec();
   if (result == QDialog::Accepted) {
-    Backups->ChangeBackup(CurrentBackup, ToStdString(ui_->EName->text()),
-                          ToStdString(ui_->EVerz->text()), DateValueOf(ui_->DatePick->dateTime()),
-                          DateValueOf(ui_->TimePick->dateTime()));
+    const bool picked =
+        ui_->DatePick->dateTime() != presetDate || ui_->TimePick->dateTime() != presetTime;
+    ChangeDefinition(CurrentBackup, ToStdString(ui_->EName->text()),
+                     ToStdString(ui_->EVerz->text()), DateValueOf(ui_->DatePick->dateTime()),
+                     DateValueOf(ui_->TimePick->dateTime()), picked);
     SaveLists();
     return kEditChanged;
   }

@@ -46,7 +46,9 @@ class TFNeu final : public QDialog {
   // list files. True exactly when a definition was added.
   bool NewDefinition();
   // Shows the dialog modally as filled; on OK changes the definition CurrentBackup
-  // and writes its list files (1); after a confirmed deletion 2; otherwise 0.
+  // and writes its list files (1); after a confirmed deletion 2; otherwise 0. The
+  // pickers' moment is stored as the last backup unless the definition was never
+  // backed up and the user left both pickers as they were preset (ChangeDefinition).
   int32_t EditDefinition();
 
   // Handlers.

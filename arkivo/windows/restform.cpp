@@ -13,6 +13,7 @@
 
 #include "arkivo/windows/windowstyle.h"
 #include "shared/grundprc.h"
+#include "shared/widgets/filedetails.h"
 #include "shared/widgets/qtext.h"
 #include "ui_restform.h"
 
@@ -54,20 +55,35 @@ QString PathText(const std::string& path) {
 
 }  // namespace
 
-// The files of the shown directory without its folders, sorted by name. (The file
-// list model keeps a folder it has shown before as a way to the root, whatever its
-// filter says.)
+// The files of the shown directory without its folders, sorted by name, their sizes
+// and times in the default locale; nothing while no directory is shown. (The file list
+// model keeps a folder it has shown before as a way to the root, whatever its filter
+// says.)
 class FilesOnly : public QSortFilterProxyModel {
  public:
   using QSortFilterProxyModel::QSortFilterProxyModel;
-  void rootChanged() { invalidateFilter(); }
+  void rootChanged(bool shown) {
+    rootShown_ = shown;
+    invalidateFilter();
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    const QVariant local = FileDetailInDefaultLocale(files(), mapToSource(index), role);
+    return local.isValid() ? local : QSortFilterProxyModel::data(index, role);
+  }
 
  protected:
   bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
-    const auto* files = static_cast<const QFileSystemModel*>(sourceModel());
-    if (parent != files->index(files->rootPath())) return true;
-    return !files->isDir(files->index(row, 0, parent));
+    if (!rootShown_) return false;
+    if (parent != files().index(files().rootPath())) return true;
+    return !files().isDir(files().index(row, 0, parent));
   }
+
+ private:
+  const QFileSystemModel& files() const {
+    return *static_cast<const QFileSystemModel*>(sourceModel());
+  }
+
+  bool rootShown_ = false;
 };
 
 TFRest::TFRest(QWidget* parent)
@@ -169,9 +185,9 @@ void TFRest::ShowReport(const CheckReport& report, const std::string& excludedEx
 void TFRest::ShowDirectory(const std::string& directory) {
   shownDirectory_ = directory;
   fileListPending_ = false;
-  const QString path = PathText(directory);
-  const QModelIndex root = files_->setRootPath(path);
-  filesOnly_->rootChanged();
+  const bool shown = !directory.empty();
+  const QModelIndex root = shown ? files_->setRootPath(PathText(directory)) : QModelIndex();
+  filesOnly_->rootChanged(shown);
   ui_->FLB1->setRootIndex(filesOnly_->mapFromSource(root));
   ShowStatusPath();
 }

@@ -75,7 +75,7 @@ class TFRest final : public QDialog, public engine::CompletionDisplay {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // FLB1 and the status bar show the directory.
+  // FLB1 and the status bar show the directory; an empty one shows nothing.
   void ShowDirectory(const std::string& directory);
   void ShowStatusPath();
   // The run, then a close asked for during it.
@@ -96,8 +96,8 @@ class TFRest final : public QDialog, public engine::CompletionDisplay {
   bool autoRunPending_ = false;
   bool closeRequested_ = false;
   bool fillingList_ = false;
-  // The directory of the file list; the root until the first use.
-  std::string shownDirectory_ = "/";  // the list is changed by the completion, not the user
+  // The directory of the file list; none (no files shown) until a report has a row.
+  std::string shownDirectory_;
   // The list changes once a directory: ten times a second is enough to follow it, and
   // painting a whole list costs more than a label.
   widgets::ProgressPacer pacer_{std::chrono::milliseconds(100)};

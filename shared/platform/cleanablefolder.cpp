@@ -110,6 +110,8 @@ CleanableFolder Result(FolderCheck check) { return {check, nullptr}; }
 }  // namespace
 
 CleanableFolder OpenCleanableFolder(const std::string& path) {
+  // No name holds a NUL; the system calls would stop at it and open another folder.
+  if (path.find('\0') != std::string::npos) return Result(FolderCheck::kMissing);
   if (!IsListablePath(path)) return Result(FolderCheck::kNotAbsolute);
   std::deque<std::string> parts = PartsOf(path);
   std::unique_ptr<FdGuard> at = OpenRoot();

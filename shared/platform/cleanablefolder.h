@@ -12,7 +12,8 @@ namespace platform {
 
 enum class FolderCheck {
   kCleanable,    // an existing directory that may be emptied
-  kMissing,      // no such directory, not a directory, or it cannot be opened
+  kMissing,      // no such directory (a path holding NUL names none), not a directory,
+                 // or it cannot be opened
   kNotAbsolute,  // not an absolute path, or a "." or ".." part in it
   kLink,         // the folder itself is a symbolic link (never followed)
   kForeignLink,  // a link on the way belongs to neither the user nor root

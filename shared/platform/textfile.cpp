@@ -96,7 +96,10 @@ int WriteTextFile(const std::string& path, const std::vector<std::string>& lines
     text += line;
     text += "\r\n";
   }
-  if (auto cp1252 = Utf8ToCp1252(text)) return WriteFileAtomic(path, *cp1252);
+  // Code page 1252 unless it cannot hold the text or its bytes would begin like the
+  // byte-order mark (the text then starting with "ï»¿") and so be read as UTF-8.
+  if (auto cp1252 = Utf8ToCp1252(text); cp1252 && !cp1252->starts_with(kUtf8Bom))
+    return WriteFileAtomic(path, *cp1252);
   return WriteFileAtomic(path, std::string(kUtf8Bom) + text);
 }
 

@@ -1,5 +1,6 @@
 // The system's text files: code page 1252 with CR LF after every line; when a text
-// holds a character that 1252 cannot hold, the whole file is UTF-8 with a byte-order
+// holds a character that 1252 cannot hold, or begins with the three characters whose
+// 1252 bytes are those of the mark ("ï»¿"), the whole file is UTF-8 with a byte-order
 // mark instead. Reading takes a file starting with the UTF-8 byte-order mark as
 // UTF-8 and every other file as 1252; CR LF, CR and LF all end a line, and a final
 // line end makes no extra empty line. Files are replaced atomically. No line holds CR

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include "shared/widgets/desktoplauncher.h"
@@ -15,19 +16,27 @@ using namespace shared;
 
 struct DesktopSession::Parts {
   explicit Parts(const QString& title) : presenter(title) {}
+  QLocale previousLocale;
   QTranslator translator;
   QtBoxPresenter presenter;
   DesktopLauncher launcher;
 };
 
-DesktopSession::DesktopSession(QApplication& app, const char* title)
-    : parts_(std::make_unique<Parts>(QString::fromUtf8(title))) {
+void InstallQtGermanTranslation(QTranslator& translator) {
   const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-  if (parts_->translator.load(QStringLiteral("qtbase_de"), translations)) {
-    app.installTranslator(&parts_->translator);
+  if (translator.load(QStringLiteral("qtbase_de"), translations)) {
+    QCoreApplication::installTranslator(&translator);
   } else {
     qCWarning(lcWidgets) << "Qt's German translation qtbase_de is missing in" << translations;
   }
+}
+
+DesktopSession::DesktopSession(QApplication& app, const char* title)
+    : parts_(std::make_unique<Parts>(QString::fromUtf8(title))) {
+  // The programs are German whatever the user's locale, in Qt's own controls too
+  // (their dates and file type names; file sizes and times see filedetails.h).
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  InstallQtGermanTranslation(parts_->translator);
   // The application name, not the display name: Qt would append a display name to
   // every window caption.
   app.setApplicationName(QString::fromUtf8(title));
@@ -44,6 +53,7 @@ DesktopSession::~DesktopSession() {
   SetBoxPresenter(nullptr);
   SetLauncher(nullptr);
   QCoreApplication::removeTranslator(&parts_->translator);
+  QLocale::setDefault(parts_->previousLocale);
 }
 
 }  // namespace widgets

@@ -2,27 +2,41 @@
 
 #include <QFileDialog>
 
+#include "shared/widgets/filedetails.h"
 #include "shared/widgets/qtext.h"
 
 namespace widgets {
 
 namespace {
 
+// Qt's dialogs with their files' sizes and times in the default locale (a dialog of
+// the desktop's own follows the desktop instead).
 class QtFileDialogs : public FileDialogs {
  public:
   bool PickFolder(QWidget* parent, const std::string& caption, std::string& folder) override {
-    QString chosen = QFileDialog::getExistingDirectory(parent, ToQString(caption));
+    QFileDialog dialog(parent, ToQString(caption));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    const QStringList chosen = Picked(dialog);
     if (chosen.isEmpty()) return false;
-    folder = ToStdString(chosen);
+    folder = ToStdString(chosen.first());
     return true;
   }
 
   std::vector<std::string> PickFiles(QWidget* parent, const std::string& directory) override {
+    QFileDialog dialog(parent, QString(), ToQString(directory));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
     std::vector<std::string> files;
-    for (const QString& file :
-         QFileDialog::getOpenFileNames(parent, QString(), ToQString(directory)))
-      files.push_back(ToStdString(file));
+    for (const QString& file : Picked(dialog)) files.push_back(ToStdString(file));
     return files;
+  }
+
+ private:
+  // The paths chosen in the modal dialog; none when it was cancelled.
+  static QStringList Picked(QFileDialog& dialog) {
+    dialog.setProxyModel(new FileDetailsInDefaultLocale(&dialog));
+    if (dialog.exec() != QDialog::Accepted) return QStringList();
+    return dialog.selectedFiles();
   }
 };
 

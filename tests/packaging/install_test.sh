@@ -2,8 +2,9 @@
 # Installs the build into a temporary DESTDIR with the prefix /usr and checks what
 # lands there: exactly the expected files, desktop entries that desktop-file-validate
 # passes without a remark and whose program and icon are installed, manual pages that
-# man renders without a warning, the handbook's pictures beside it, and programs
-# without a build-tree run path.
+# man renders without a warning, the handbook's pictures beside it, programs without
+# a build-tree run path, and systemd user units that systemd-analyze accepts and that
+# hand an escaped definition name to the installed program whole.
 #   install_test.sh <build-dir>
 set -uo pipefail
 build=$1
@@ -17,6 +18,8 @@ DESTDIR=$destdir cmake --install "$build" --prefix /usr >/dev/null || { echo "FA
 expected=(
   usr/bin/arkivo
   usr/bin/fegro
+  usr/lib/systemd/user/arkivo-sichern@.service
+  usr/lib/systemd/user/arkivo-sichern@.timer
   usr/share/applications/arkivo.desktop
   usr/share/applications/fegro.desktop
   usr/share/doc/arkivo/arkivo-definieren.png
@@ -81,6 +84,34 @@ for picture in $pictures; do
   [ "$(head -c 8 "$docdir/$picture" 2>/dev/null | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
     fail "the handbook shows $picture, which is no PNG image installed beside it"
 done
+
+# The user units. systemd-analyze checks that the program of ExecStart exists, so it
+# verifies a copy whose ExecStart names the program in the install folder; its manual
+# page is found there too. The instance is a name with a blank, umlauts and "&", escaped
+# as the manual page tells the user to; the unit's dump shows the program's arguments.
+units=$destdir/usr/lib/systemd/user
+grep -qx 'ExecStart=/usr/bin/arkivo --sichern "%I"' "$units/arkivo-sichern@.service" ||
+  fail "arkivo-sichern@.service does not start the installed /usr/bin/arkivo --sichern"
+if command -v systemd-analyze >/dev/null && command -v systemd-escape >/dev/null; then
+  check=$destdir/unit-check
+  mkdir -p "$check/units" "$check/run"
+  chmod 700 "$check/run"
+  sed "s|^ExecStart=/usr/bin/|ExecStart=$destdir/usr/bin/|" "$units/arkivo-sichern@.service" \
+    >"$check/units/arkivo-sichern@.service"
+  cp "$units/arkivo-sichern@.timer" "$check/units/"
+  instance=arkivo-sichern@$(systemd-escape 'Grüße & Fotos')
+  verify() {
+    MANPATH=$destdir/usr/share/man XDG_RUNTIME_DIR=$check/run \
+      systemd-analyze verify --user "$@" "$check/units/$instance.service" "$check/units/$instance.timer"
+  }
+  report=$(verify 2>&1) && [ -z "$report" ] || fail "systemd-analyze verify: $report"
+  command_line=$(SYSTEMD_LOG_LEVEL=debug verify 2>&1 | grep -m1 'Command Line:' | sed 's/^[[:space:]]*//')
+  [ "$command_line" = "Command Line: $destdir/usr/bin/arkivo --sichern \"Grüße & Fotos\"" ] ||
+    fail "the service does not start arkivo with the name as one argument: $command_line"
+  rm -rf "$check"
+else
+  fail "systemd-analyze and systemd-escape are needed (Debian package systemd)"
+fi
 
 zcat "$destdir/usr/share/doc/arkivo/changelog.gz" | head -1 | grep -q '^arkivo (' ||
   fail "changelog.gz does not start with an arkivo entry"

@@ -43,6 +43,9 @@ TEST(OpenCleanableFolder, FollowsTrustedLinksToTheRightFolderAndStopsAtLoops) {
                {dir / "data/file/x", FolderCheck::kMissing},
                {dir / "data/file", FolderCheck::kMissing},
                {dir / "data/nothing", FolderCheck::kMissing},
+               // The system calls would stop at the NUL and name data/real.
+               {dir / "data/real" + std::string(1, '\0') + "x", FolderCheck::kMissing},
+               {dir / "data/real" + std::string(1, '\0'), FolderCheck::kMissing},
                {dir / "links/up", FolderCheck::kLink},
                {dir / "data/./real", FolderCheck::kNotAbsolute},
                {"data/real", FolderCheck::kNotAbsolute},

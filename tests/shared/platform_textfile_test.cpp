@@ -39,6 +39,9 @@ TEST(WriteTextFile, TextBeyond1252BecomesUtf8WithByteOrderMark) {
   } cases[] = {
       {"letters outside 1252", {"Łódź", "Grüße", "日本語"}},
       {"a name that is no valid UTF-8", {"/home/u/caf\xE9", "ok"}},
+      // In 1252 the file would start with the bytes of the mark and read back without
+      // these three letters.
+      {"a first line starting with the mark's letters", {"ï»¿/home/u", "ï»¿"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

@@ -7,12 +7,14 @@
 #include <sstream>
 
 #include "shared/errorbox.h"
+#include "shared/platform/filecopy.h"
 #include "tests/arkivo/engine/checkfixture.h"
 #include "tests/arkivo/engine/runfixture.h"  // PrintTo of recorded boxes
 #include "tests/support/childprocess.h"
 #include "tests/support/filefixtures.h"
 
 using namespace engine;
+using platform::SetCopyStepHookForTesting;
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -21,6 +23,11 @@ namespace {
 
 class CompletionTest : public CheckFixture {
  protected:
+  // The target root is there, as a mounted backup disk is.
+  void SetUp() override {
+    CheckFixture::SetUp();
+    dir.makeDir("target");
+  }
   // A checked definition whose rows A, B and C lack 3, 4 and 2 files.
   void ThreeRowsLacking() {
     for (int i = 0; i < 3; ++i) dir.writeFile("src/A/a" + std::to_string(i), "a");
@@ -88,7 +95,7 @@ TEST_F(CompletionTest, TickedCountsAddUpAndTheQuestionNamesTheFigure) {
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].kind, RecordedBox::Question);
   EXPECT_EQ(boxes.boxes[0].text, "7 Dateien kopieren?");
-  EXPECT_FALSE(fs::exists(Target()));
+  EXPECT_EQ(ListNames(Target()), Lines{});
   EXPECT_EQ(completion.Rows.size(), 3u);
 }
 
@@ -213,15 +220,164 @@ TEST_F(CompletionTest, UntickedDuringTheRunIsPassedOver) {
   EXPECT_FALSE(fs::exists(dir / "target/C"));
 }
 
+// While a run is under way the header still toggles the ticks, but neither the figure
+// nor "Ergänzen" follow them, and no second run starts, by either route: it would
+// remove rows the first one still works through.
+TEST_F(CompletionTest, NoRunStartsWhileOneIsUnderWay) {
+  ThreeRowsLacking();
+  boxes.answers = {true, true};
+  bool tried = false;
+  int32_t figureAfterUntick = -1;
+  bool untickedShown = false;
+  bool ergaenzenAfterToggles = true;
+  list.onPump = [&](int) {
+    if (tried || list.countTexts.empty()) return;
+    tried = true;
+    completion.ToggleAllTicks();
+    figureAfterUntick = list.figure;
+    untickedShown = !list.rows[2].ticked;
+    completion.ToggleAllTicks();
+    ergaenzenAfterToggles = list.ergaenzenEnabled;
+    completion.ManualRun();
+    completion.AutomaticRun();
+  };
+
+  completion.AutomaticRun();
+
+  ASSERT_TRUE(tried);
+  EXPECT_TRUE(untickedShown);
+  EXPECT_EQ(figureAfterUntick, 9);
+  EXPECT_FALSE(ergaenzenAfterToggles);
+  EXPECT_TRUE(boxes.boxes.empty());  // no question of a second run
+  EXPECT_EQ(list.countTexts,
+            (Lines{"0: 3 >>>", "0: OK", "1: 4 >>>", "1: OK", "2: 2 >>>", "2: OK"}));
+  EXPECT_TRUE(completion.Rows.empty());
+  EXPECT_FALSE(completion.Busy);
+  EXPECT_EQ(ListNames(dir / "target/B"), (Lines{"b0", "b1", "b2", "b3"}));
+}
+
+// A target root that is missing (a backup disk not mounted) is made only when the
+// user says so, before the first copy, in both modes; a link to a folder is a root.
+TEST_F(CompletionTest, MissingTargetRootIsMadeOnlyWhenTheUserSaysSo) {
+  ThreeRowsLacking();
+  dir.makeDir("platte");
+  const RecordedBox question{
+      RecordedBox::Question,
+      "Das Zielverzeichnis " + Target() + " existiert nicht.\rSoll es neu angelegt werden?", false};
+  const RecordedBox nothingCopied{RecordedBox::Information,
+                                  ApplyLineBreakRule("Es wurde keine Datei kopiert!"), true};
+  struct Case {
+    const char* name;
+    bool automatic;
+    bool rootIsLink;  // "target" a link to the folder "platte"
+    bool yes;
+  } cases[] = {
+      {"manual, no", false, false, false},    {"manual, yes", false, false, true},
+      {"automatic, no", true, false, false},  {"automatic, yes", true, false, true},
+      {"automatic, link", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Target());
+    if (c.rootIsLink) fs::create_directory_symlink(dir / "platte", Target());
+    FillCompletion();
+    boxes.boxes.clear();
+    boxes.answers.clear();
+    if (!c.automatic) {
+      completion.ToggleAllTicks();
+      boxes.answers.push_back(true);  // "9 Dateien kopieren?"
+    }
+    boxes.answers.push_back(c.yes);
+
+    if (c.automatic)
+      completion.AutomaticRun();
+    else
+      completion.ManualRun();
+
+    std::vector<RecordedBox> expected;
+    if (!c.automatic) expected.push_back({RecordedBox::Question, "9 Dateien kopieren?", false});
+    if (!c.rootIsLink) expected.push_back(question);
+    const bool copied = c.yes || c.rootIsLink;
+    if (!copied) expected.push_back(nothingCopied);
+    EXPECT_EQ(boxes.boxes, expected);
+    EXPECT_EQ(fs::exists(Target()), copied);
+    EXPECT_EQ(CountTexts(), copied ? Lines{} : (Lines{"3", "4", "2"}));
+    EXPECT_FALSE(completion.Busy);
+    if (copied) {
+      EXPECT_EQ(ListNames(Target()), (Lines{"A", "B", "C"}));
+    }
+  }
+  EXPECT_EQ(ListNames(dir / "platte/B"), (Lines{"b0", "b1", "b2", "b3"}));
+}
+
+// The completion only adds. A file the user saves into the target while the completion
+// runs is left as it is, whether it comes between the listing of the target and the
+// copy, or while its copy is being written; it is passed over without an error.
+TEST_F(CompletionTest, AFileThatAppearsInTheTargetDuringTheRunIsLeftAsItIs) {
+  const Lines names = {"f0", "f1", "f2", "f3", "f4"};
+  for (const std::string& name : names) dir.writeFile("src/A/" + name, "aus der Quelle");
+  dir.writeFile("target/A/alt", "alt");
+  AddRow("A");
+  check.RunCount();
+  const auto userSaves = [&] {
+    for (const std::string& name : names)
+      if (!fs::exists(dir / ("target/A/" + name)))
+        dir.writeFile("target/A/" + name, "vom Benutzer");
+  };
+  for (bool whileWriting : {false, true}) {
+    SCOPED_TRACE(whileWriting ? "while the copy is written" : "before the copy");
+    fs::remove_all(dir / "target/A");
+    dir.writeFile("target/A/alt", "alt");
+    FillCompletion();
+    bool saved = false;
+    // After the listing of target/A: at the second entry's message pass, or in the
+    // middle of writing the first copy.
+    list.onPump = [&](int) {
+      if (!whileWriting && !saved && ListNames(dir / "target/A").size() == 2) {
+        saved = true;
+        userSaves();
+      }
+    };
+    SetCopyStepHookForTesting([&] {
+      if (whileWriting && !saved) {
+        saved = true;
+        userSaves();
+      }
+    });
+
+    completion.AutomaticRun();
+    SetCopyStepHookForTesting({});
+
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(completion.CopyStatus, 0);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(completion.Rows.empty());
+    int fromSource = 0;
+    for (const std::string& name : names) {
+      const std::string content = dir.readFile("target/A/" + name);
+      if (content == "aus der Quelle")
+        ++fromSource;
+      else
+        EXPECT_EQ(content, "vom Benutzer") << name;
+    }
+    // Only what was copied before the user saved comes from the source.
+    EXPECT_EQ(fromSource, whileWriting ? 0 : 1);
+    EXPECT_EQ(ListNames(dir / "target/A"), (Lines{"alt", "f0", "f1", "f2", "f3", "f4"}));
+  }
+}
+
 TEST_F(CompletionTest, TargetDirectoryThatCannotBeMadeGives267AndKeepsTheRow) {
   ThreeRowsLacking();
+  fs::remove(Target());
   dir.writeFile("target", "a file in the target's place");
+  boxes.answers = {true};  // make it
 
   completion.AutomaticRun();
 
   EXPECT_EQ(completion.CopyStatus, 267);
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0], (RecordedBox{RecordedBox::Plain, "\r\rVerzeichnis-Fehler", false}));
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_EQ(boxes.boxes[0].kind, RecordedBox::Question);
+  EXPECT_EQ(boxes.boxes[1], (RecordedBox{RecordedBox::Plain, "\r\rVerzeichnis-Fehler", false}));
   EXPECT_EQ(CountTexts(), (Lines{"3", "4", "2"}));
 }
 

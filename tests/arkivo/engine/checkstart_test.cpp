@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "arkivo/store/backups.h"
 #include "shared/platform/textfile.h"
 #include "tests/support/tempdir.h"
@@ -33,6 +35,7 @@ TEST_F(CheckStartTest, ExclusionsInUpperCaseFromThisDefinitionsListsOnly) {
   ASSERT_EQ(WriteTextFile(DataDir() + Backups->GetExtListName(0), {"*.tmp"}), 0);
 
   const CheckStart fotos = PrepareCheck(1, "/ziel", {});
+  EXPECT_EQ(fotos.Failure, std::nullopt);
   EXPECT_EQ(fotos.ExcludedExtensions, "*.BAK\r\n*.ÄPFEL\r\n");
   EXPECT_EQ(fotos.ExcludedFiles, "/HOME/JÖRG/GEHEIM.DOC\r\n");
   EXPECT_TRUE(fotos.Rows.empty());
@@ -41,6 +44,22 @@ TEST_F(CheckStartTest, ExclusionsInUpperCaseFromThisDefinitionsListsOnly) {
   const CheckStart briefe = PrepareCheck(0, "/ziel", {});
   EXPECT_EQ(briefe.ExcludedExtensions, "*.TMP\r\n");
   EXPECT_EQ(briefe.ExcludedFiles, "");
+}
+
+// An exclusion list that is there but cannot be read is never taken for an empty one:
+// the check gets the text naming it instead of rows.
+TEST_F(CheckStartTest, AnExclusionListThatCannotBeReadStopsTheCheck) {
+  for (const std::string& file : {Backups->GetExtListName(1), Backups->GetExclListName(1)}) {
+    SCOPED_TRACE(file);
+    std::filesystem::remove_all(DataDir() + Backups->GetExtListName(1));
+    std::filesystem::remove_all(DataDir() + Backups->GetExclListName(1));
+    ASSERT_TRUE(std::filesystem::create_directory(DataDir() + file));
+
+    const CheckStart start = PrepareCheck(1, "/ziel", {"/home/fotos"});
+
+    EXPECT_EQ(start.Failure, "Die Datei\r" + DataDir() + file + "\rkann nicht gelesen werden.");
+    EXPECT_TRUE(start.Rows.empty());
+  }
 }
 
 TEST_F(CheckStartTest, OneRowPerSourceDirectoryInOrderWithAQuestionMark) {

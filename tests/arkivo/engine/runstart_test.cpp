@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "arkivo/store/backups.h"
 #include "shared/platform/textfile.h"
 #include "tests/support/tempdir.h"
@@ -59,6 +61,18 @@ TEST_F(RunStartTest, ExclusionsInUpperCaseFromThisDefinitionsListsOnly) {
   const RunStart briefe = PrepareRun(0, "/ziel", {}, "", "", false);
   EXPECT_EQ(briefe.ExcludedExtensions, "*.TMP\r\n");
   EXPECT_EQ(briefe.ExcludedFiles, "");
+}
+
+// Without its exclusions a run would copy what the user excluded: a list that is there
+// but cannot be read gives the text naming it, and no rows to run.
+TEST_F(RunStartTest, AnExclusionListThatCannotBeReadStopsTheRun) {
+  const std::string file = DataDir() + Backups->GetExclListName(1);
+  ASSERT_TRUE(std::filesystem::create_directory(file));
+
+  const RunStart start = PrepareRun(1, "/ziel", {"/home/fotos"}, "", "", true);
+
+  EXPECT_EQ(start.Failure, "Die Datei\r" + file + "\rkann nicht gelesen werden.");
+  EXPECT_TRUE(start.Rows.empty());
 }
 
 TEST_F(RunStartTest, OneRowPerSourcePairedWithItsTargetDirectory) {

@@ -1,6 +1,7 @@
 #include "arkivo/store/backups.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "shared/datevalue.h"
 #include "tests/arkivo/store/store_fixture.h"
+#include "tests/support/childprocess.h"
 
 using namespace shared;
 
@@ -185,6 +187,26 @@ TEST_F(BackupsTest, ReadListTextOfMissingFileIsEmpty) {
   backups.AddBackup("Liste", "/ziel", 0.0, 0.0);
   EXPECT_EQ(backups.ReadListText(0, kExtensionListKind), "");
   EXPECT_EQ(backups.ReadListText(0, kExclusionListKind), "");
+}
+
+// A list that is there but cannot be read is no text at all, never "nothing excluded":
+// a directory in its place, a link to one, a file without read permission (the last
+// only without root's rights).
+TEST_F(BackupsTest, ReadListTextOfAListThatCannotBeReadIsNoText) {
+  backups.AddBackup("Liste", "/ziel", 0.0, 0.0);
+  temp.makeDir("AKDaten/Liste.ext");
+  std::filesystem::create_directory_symlink(temp.path(), dataDir + "Liste.dat");
+  EXPECT_EQ(backups.ReadListText(0, kExtensionListKind), std::nullopt);
+  EXPECT_EQ(backups.ReadListText(0, kExclusionListKind), std::nullopt);
+
+  std::filesystem::remove(dataDir + "Liste.ext");
+  WriteDataFile("Liste.ext", "*.bak");
+  chmod((dataDir + "Liste.ext").c_str(), 0);
+  chmod(temp.path().c_str(), 0755);
+  chmod(dataDir.c_str(), 0755);
+  EXPECT_EQ(RunAsOrdinaryUser(
+                [&] { return backups.ReadListText(0, kExtensionListKind).value_or("(keiner)"); }),
+            "(keiner)");
 }
 
 TEST_F(BackupsTest, GetNamesJoinsWithSingleCr) {

@@ -152,6 +152,44 @@ TEST_F(DefinitionFilesTest, ReadingAListMissingOrUnreadable) {
   }
 }
 
+// A definition is read whole only when all three list files can be read; the text
+// names the first that cannot (a missing .ext or .dat excludes nothing, a missing .lst
+// has no sources).
+TEST_F(DefinitionFilesTest, ADefinitionIsReadWholeOnlyWithAllItsListsReadable) {
+  const std::string lst = Backups->GetDirListName(0);
+  const std::string ext = Backups->GetExtListName(0);
+  const std::string dat = Backups->GetExclListName(0);
+  struct Case {
+    std::string blocked;  // a directory in this file's place
+    std::string missing;
+    std::string named;  // the file the text names; empty: read whole
+  } cases[] = {
+      {"", "", ""},    {lst, "", lst}, {ext, "", ext}, {dat, "", dat},
+      {ext, dat, ext}, {"", ext, ""},  {"", dat, ""},  {"", lst, lst},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("blocked " + c.blocked + ", missing " + c.missing);
+    for (const std::string& file : {lst, ext, dat}) {
+      std::filesystem::remove(dataDir + file);
+      if (file == c.blocked) {
+        BlockDataFile(file);
+      } else if (file != c.missing) {
+        ASSERT_EQ(WriteTextFile(dataDir + file, {"/quelle/" + file}), 0);
+      }
+    }
+
+    const ListFileRead read = ReadWholeDefinition(0);
+
+    if (c.named.empty()) {
+      EXPECT_EQ(read.failure, std::nullopt);
+      EXPECT_EQ(read.lines, std::optional(std::vector<std::string>{"/quelle/" + lst}));
+    } else {
+      EXPECT_EQ(read.failure, "Die Datei\r" + dataDir + c.named + "\rkann nicht gelesen werden.");
+      EXPECT_EQ(read.lines, std::nullopt);
+    }
+  }
+}
+
 TEST_F(DefinitionFilesTest, MissingFilesInListOrder) {
   temp.writeFile("da.txt", "x");
   temp.makeDir("ordner");

@@ -110,7 +110,10 @@ TEST_F(SessionTest, AStartThatMustEndCreatesLoadsAndSavesNothing) {
                             ? std::distance(std::filesystem::directory_iterator(dataDir), {})
                             : 0;
 
-    EXPECT_EQ(OpenStores(settings), c.refusal);
+    const std::optional<StoresRefusal> refusal = TryOpenStores(settings);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->text, c.refusal);
+    EXPECT_EQ(refusal->inUse, what == "second copy");
     running.reset();
     if (what != "data directory is a file") {
       EXPECT_TRUE(SingleInstanceLock(dataDir).held());  // the lock given up too
@@ -141,6 +144,53 @@ TEST_F(SessionTest, AFailedSaveIsReportedAndTheOtherStoreIsStillSaved) {
   EXPECT_EQ(saved.GetNames(), "Briefe");
   EXPECT_EQ(Backups, nullptr);
   EXPECT_EQ(Optionen, nullptr);
+}
+
+// A command without windows: the settings stay as the windows left them, and the
+// definitions are saved only when the command changed them.
+TEST_F(SessionTest, CommandEndKeepsTheSettingsAndSavesDefinitionsOnlyWhenAsked) {
+  {
+    tBackups stored;
+    stored.AddBackup("Briefe", "/ziel", 0.0, 0.0);
+    ASSERT_EQ(stored.SaveBackups(), 0);
+  }
+  ASSERT_EQ(WriteTextFile(settings, {"Fotos", "1", "2"}), 0);
+  std::string settingsBefore;
+  ASSERT_TRUE(ReadFileBytes(settings, settingsBefore));
+
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "saved" : "not saved");
+    ASSERT_EQ(TryOpenStores(settings), std::nullopt);
+    Backups->SetBackupTime(0, 40000.0, 0.5);
+    EXPECT_EQ(CloseStoresKeepingSettings(save), std::nullopt);
+    EXPECT_EQ(Backups, nullptr);
+    EXPECT_EQ(Optionen, nullptr);
+    EXPECT_TRUE(SingleInstanceLock(dataDir).held());  // given up at the end
+
+    tBackups saved;
+    ASSERT_TRUE(saved.LoadBackups());
+    tBackup briefe;
+    ASSERT_TRUE(saved.GetBackup(0, briefe));
+    EXPECT_EQ(briefe.LastDate, save ? 40000.0 : 0.0);
+    std::string settingsAfter;
+    ASSERT_TRUE(ReadFileBytes(settings, settingsAfter));
+    EXPECT_EQ(settingsAfter, settingsBefore);
+  }
+}
+
+TEST_F(SessionTest, CommandEndReportsAFailedSave) {
+  ASSERT_EQ(TryOpenStores(settings), std::nullopt);
+  Backups->AddBackup("Briefe", "/ziel", 0.0, 0.0);
+  // A directory where arkivo.dat should be: it cannot be replaced.
+  temp.makeDir("AKDaten/arkivo.dat");
+
+  const std::optional<std::string> failure = CloseStoresKeepingSettings(true);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_TRUE(failure->starts_with("Die Sicherungsdefinitionen konnten nicht in\r" + dataDir +
+                                   "arkivo.dat\rgespeichert werden (Fehlercode "))
+      << *failure;
+  EXPECT_EQ(Backups, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(settings));
 }
 
 // A damaged synchronisations file ends nothing: the start goes on, the store keeps the

@@ -6,7 +6,9 @@
 //   and a whole subdirectory, and "Programm b&eenden" ends the program;
 // - on the synchronisation panel a synchronisation is defined in its dialog and run, and
 //   both trees come out complete, a file changed on both sides kept under a conflict
-//   name.
+//   name;
+// - under a window manager the main window keeps its place from start to start and
+//   comes back where it was after the check.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -100,6 +102,15 @@ int RunUserScript(const char* script, const std::string& programDir, const std::
   return user.exitCode();
 }
 
+// A runtime folder of the program's own below temp (it keeps its lock there), open to
+// its owner alone as the desktop's is.
+std::string RuntimeDir(const TempDir& temp) {
+  const std::string runtimeDir = temp / "run";
+  fs::create_directory(runtimeDir);
+  fs::permissions(runtimeDir, fs::perms::owner_all, fs::perm_options::replace);
+  return runtimeDir;
+}
+
 // The state an earlier program run left in the program's data folder below temp: one
 // definition "Daten" with the sources Quellen/Briefe and Quellen/Fotos and the target
 // Ziel, last backed up on 01.03.2005 at 09:05.
@@ -114,16 +125,6 @@ void StoreDefinition(const TempDir& temp) {
   ASSERT_EQ(stored.SaveBackups(), 0);
 }
 
-// A copy of the program in temp/prog and the runtime folder of its own that it runs
-// with, temp/run (its path).
-std::string InstallProgramCopyWithRuntimeDir(const TempDir& temp) {
-  InstallProgramCopy(temp / "prog");
-  const std::string runtimeDir = temp / "run";
-  fs::create_directory(runtimeDir);
-  fs::permissions(runtimeDir, fs::perms::owner_all, fs::perm_options::replace);
-  return runtimeDir;
-}
-
 bool VirtualDisplayMissing() {
   return QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty() ||
          QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
@@ -136,7 +137,8 @@ TEST(ArkivoEndToEnd, EnterTwiceBacksUpAndTheProgramEndsByItself) {
   if (VirtualDisplayMissing()) GTEST_SKIP() << kNoVirtualDisplay;
 
   TempDir temp;
-  const std::string runtimeDir = InstallProgramCopyWithRuntimeDir(temp);
+  const std::string program = InstallProgramCopy(temp / "prog");
+  const std::string runtimeDir = RuntimeDir(temp);
   temp.writeFile("Quellen/Briefe/an Anna.txt", "Liebe Anna");
   temp.writeFile("Quellen/Briefe/2003/Mai/Bewerbung.doc", std::string(70000, 'x'));
   temp.writeFile("Quellen/Briefe/.versteckt", "geheim");
@@ -230,7 +232,8 @@ TEST(ArkivoEndToEnd, CompletingOnTheCheckPanelBringsBackWhatTheTargetLost) {
   if (VirtualDisplayMissing()) GTEST_SKIP() << kNoVirtualDisplay;
 
   TempDir temp;
-  const std::string runtimeDir = InstallProgramCopyWithRuntimeDir(temp);
+  InstallProgramCopy(temp / "prog");
+  const std::string runtimeDir = RuntimeDir(temp);
   temp.writeFile("Quellen/Briefe/an Anna.txt", "Liebe Anna");
   temp.writeFile("Quellen/Briefe/an Otto.txt", "Lieber Otto");
   temp.writeFile("Quellen/Briefe/2003/Mai/Bewerbung.doc", std::string(70000, 'x'));
@@ -318,7 +321,8 @@ TEST(ArkivoEndToEnd, ASynchronisationDefinedByKeysBringsBothTreesTogether) {
   if (VirtualDisplayMissing()) GTEST_SKIP() << kNoVirtualDisplay;
 
   TempDir temp;
-  const std::string runtimeDir = InstallProgramCopyWithRuntimeDir(temp);
+  InstallProgramCopy(temp / "prog");
+  const std::string runtimeDir = RuntimeDir(temp);
   temp.writeFile("Rechner/Briefe/an Anna.txt", "Liebe Anna");
   temp.writeFile("Rechner/Fotos/Urlaub.jpg", "JPEG");
   temp.writeFile("Stick/Briefe/an Otto.txt", "Lieber Otto");
@@ -362,6 +366,86 @@ TEST(ArkivoEndToEnd, ASynchronisationDefinedByKeysBringsBothTreesTogether) {
   EXPECT_EQ(stored.Get(0).pairs[0].first, temp / "Rechner");
   EXPECT_EQ(stored.Get(0).pairs[0].second, temp / "Stick");
   EXPECT_TRUE(stored.Get(0).pairs[0].lastSync);
+  SetDataDirForTesting("");
+}
+
+// Under a window manager, which frames the window: the user starts the program three
+// times, ending it each time with Alt+E; in the second run he completes the backup
+// (Alt+P, Down, Alt+V) and closes the completion with Escape, which brings the main
+// window back. After each start and after the completion the script notes where the
+// window is.
+constexpr char kPlaceScript[] = R"script(
+openbox >/dev/null 2>&1 &
+for i in $(seq 100); do xdotool get_desktop >/dev/null 2>&1 && break; sleep 0.1; done
+main() { timeout 10 xdotool search --sync --onlyvisible --name '^Arkivo 2\.0 ' | head -1; }
+place() {
+  sleep 1
+  eval "$(xdotool getwindowgeometry --shell "$(main)")"
+  echo "$X $Y" >> "$OUT"
+}
+start() { ./arkivo & pid=$!; place; }
+quit() {
+  for attempt in 1 2 3 4 5; do
+    w=$(main) && xdotool windowfocus --sync "$w" && sleep 0.3 && xdotool key alt+e
+    for tick in $(seq 20); do kill -0 $pid 2>/dev/null || { wait $pid; return 0; }; sleep 0.25; done
+  done
+  kill $pid; exit 3
+}
+start; quit
+start
+for attempt in 1 2 3 4 5; do
+  xdotool windowfocus --sync "$(main)"; sleep 0.3
+  for key in alt+p Down alt+v; do xdotool key $key; sleep 0.3; done
+  timeout 5 xdotool search --sync --onlyvisible --name '^Sicherungsüberprüfung' >/dev/null && break
+done
+for attempt in 1 2 3 4 5; do
+  sleep 0.5
+  xdotool key Escape
+  timeout 5 xdotool search --sync --onlyvisible --name '^Arkivo 2\.0 ' >/dev/null && break
+done
+place; quit
+start; quit
+)script";
+
+bool WindowManagerMissing() {
+  return VirtualDisplayMissing() ||
+         QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty();
+}
+
+TEST(ArkivoEndToEnd, TheMainWindowKeepsItsPlaceFromStartToStartAndAfterTheCheck) {
+  if (WindowManagerMissing())
+    GTEST_SKIP() << "xvfb-run, xdotool and a window manager are needed (Debian packages xvfb, "
+                    "xauth, xdotool, openbox)";
+
+  TempDir temp;
+  InstallProgramCopy(temp / "prog");
+  const std::string runtimeDir = RuntimeDir(temp);
+  temp.writeFile("Quellen/Briefe/an Anna.txt", "Liebe Anna");
+  temp.writeFile("Quellen/Fotos/Urlaub.jpg", "JPEG");
+  temp.writeFile("Ziel/Briefe/an Anna.txt", "Liebe Anna");
+  ASSERT_NO_FATAL_FAILURE(StoreDefinition(temp));
+  {
+    toptionen settings;
+    settings.SetMainFormPos(200, 180);
+    ASSERT_EQ(settings.SaveToFile(temp / "prog/arkivo.ini"), 0);
+  }
+
+  QProcessEnvironment where;
+  where.insert(QStringLiteral("OUT"), QString::fromStdString(temp / "places"));
+  ASSERT_EQ(RunUserScript(kPlaceScript, temp / "prog", runtimeDir, where), 0);
+
+  // The completion ran: the main window was hidden and shown again.
+  EXPECT_EQ(temp.readFile("Ziel/Fotos/Urlaub.jpg"), "JPEG");
+  std::vector<std::string> places;
+  ASSERT_TRUE(ReadTextFile(temp / "places", places));
+  ASSERT_EQ(places.size(), 4u);
+  for (const std::string& place : places) EXPECT_EQ(place, places[0]);
+  toptionen settings;
+  ASSERT_TRUE(settings.init(temp / "prog/arkivo.ini"));
+  int32_t left = 0, top = 0;
+  settings.GetMainFormPos(left, top);
+  EXPECT_EQ(left, 200);
+  EXPECT_EQ(top, 180);
   SetDataDirForTesting("");
 }
 

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/programcopy.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -17,10 +19,7 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 std::string InstallProgramCopy(const std::string& folder) {
-  fs::create_directories(folder);
-  const fs::path program = fs::path(folder) / "arkivo";
-  fs::copy_file(ARKIVO_BINARY, program, fs::copy_options::overwrite_existing);
-  return program.string();
+  return CopyProgramInto(ARKIVO_BINARY, folder);
 }
 
 ArkivoProcess::ArkivoProcess(const std::string& program, const std::string& runtimeDir,

@@ -259,6 +259,7 @@ TEST_F(CheckFormTest, DetailsSavesTheCountFileAndOpensTheCompletionByHand) {
 // In completion mode the completion dialog opens by itself and copies every missing
 // file, also after the check was cancelled (then on the partial report).
 TEST_F(CheckFormTest, CompletionModeOpensTheCompletionByItselfAlsoAfterACancel) {
+  dir.makeDir("Ziel");  // the target root is there: no question
   for (bool cancel : {false, true}) {
     SCOPED_TRACE(cancel);
     const std::string source = cancel ? "B" : "A";

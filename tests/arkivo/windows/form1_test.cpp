@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -487,6 +488,47 @@ TEST_F(Form1Test, BearbeitenFillsTheDefinitionDialog) {
       });
 }
 
+// "&Bearbeiten" presets the pickers to now for a definition never backed up. Confirmed
+// as they are, they leave it never backed up, so "&Start" still runs a full backup;
+// a moment the user picked, or a last backup there was, is stored.
+TEST_F(Form1Test, EditingKeepsADefinitionNeverBackedUpUnlessAPickerWasChanged) {
+  struct Case {
+    const char* name;
+    double lastDate, lastTime;
+    int daysBack;  // the user steps the date picker back; 0: untouched
+    QString edit2, edit3;
+  } cases[] = {
+      {"never, untouched", 0.0, 0.0, 0, QString(), QString()},
+      {"never, a day back", 0.0, 0.0, 1, QStringLiteral("16.05.2024"), QStringLiteral("14:30")},
+      {"backed up, untouched", EncodeDate(2005, 3, 1), EncodeTime(9, 5, 0, 0), 0,
+       QStringLiteral("01.03.2005"), QStringLiteral("09:05")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store({{"Daten", "/ziel", c.lastDate, c.lastTime, {"/quelle"}}});
+    Start("Daten");
+    WhileModal(
+        neu, [&] { control<QPushButton>("Button2")->click(); },
+        [&] {
+          if (c.daysBack)
+            neu->findChild<QDateEdit*>(QStringLiteral("DatePick"))->stepBy(-c.daysBack);
+          neu->OKBtnClick();
+        });
+
+    EXPECT_EQ(text("Edit2"), c.edit2);
+    EXPECT_EQ(text("Edit3"), c.edit3);
+    const bool neverBackedUp = c.edit2.isEmpty();
+    EXPECT_EQ(control<QRadioButton>("RadioButton2")->isEnabled(), !neverBackedUp);
+    EXPECT_EQ(control<QRadioButton>("RadioButton1")->isChecked(), neverBackedUp);
+    tBackup stored;
+    ASSERT_TRUE(Backups->GetBackup(0, stored));
+    EXPECT_EQ(stored.LastDate == 0.0, neverBackedUp);
+    EXPECT_EQ(PressStart().fullBackup, neverBackedUp);
+    form.reset();
+    std::filesystem::remove_all(dir / "AKDaten");
+  }
+}
+
 // Deleting the shown definition empties the details; the frame goes with the last one.
 TEST_F(Form1Test, DeletingTheShownDefinitionEmptiesTheDetails) {
   for (bool last : {false, true}) {
@@ -614,6 +656,54 @@ TEST_F(Form1Test, NavigationShowsExactlyOnePanelByMouseAndByKey) {
   EXPECT_EQ(PanelsSeen(), (Seen{false, false, true}));
   EXPECT_TRUE(PressAlt(Qt::Key_I));
   EXPECT_EQ(PanelsSeen(), (Seen{true, false, false}));
+}
+
+// After a switch by its key the focus is on the shown panel's first control, not on
+// the navigation button: Enter does not switch back. On the check panel Alt+S reaches
+// "&Sicherung überprüfen" at the second press at the latest, and with a definition
+// picked the check starts.
+TEST_F(Form1Test, AfterAPanelSwitchByKeyTheKeysWorkOnTheShownPanel) {
+  Store({{"Daten", dir / "Ziel", 0, 0, {dir / "Quellen"}}});
+  Start("Daten");
+  Activate();
+  using Seen = std::array<bool, 3>;
+  const auto pressEnter = [&] {
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->focusWidget(), &enter);
+  };
+  struct Step {
+    int key;
+    const char* focused;
+    Seen seen;
+  } steps[] = {
+      {Qt::Key_P, "CB2", {false, true, false}},
+      {Qt::Key_C, "CB3", {false, false, true}},
+      {Qt::Key_I, "BitBtn1", {true, false, false}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.focused);
+    ASSERT_TRUE(PressAlt(step.key));
+    EXPECT_EQ(form->focusWidget(), control<QWidget>(step.focused));
+    // The list of names was entered: it is filled.
+    if (step.key == Qt::Key_P) {
+      EXPECT_EQ(control<QComboBox>("CB2")->count(), 1);
+    }
+    if (step.key != Qt::Key_I) {
+      pressEnter();
+      EXPECT_EQ(PanelsSeen(), step.seen);
+    }
+  }
+
+  // Alt+P, Down picks the definition, Alt+S (once or twice), Enter: the check.
+  ASSERT_TRUE(PressAlt(Qt::Key_P));
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QCoreApplication::sendEvent(form->focusWidget(), &down);
+  EXPECT_EQ(control<QComboBox>("CB2")->currentText(), QStringLiteral("Daten"));
+  QWidget* checkButton = control<QWidget>("BitBtn2");
+  for (int press = 0; press < 2 && form->focusWidget() != checkButton; ++press) PressAlt(Qt::Key_S);
+  EXPECT_EQ(form->focusWidget(), checkButton);
+  EXPECT_TRUE(Opens(check, pressEnter));
+  EXPECT_TRUE(boxes.boxes.empty());
 }
 
 // A covered panel is hidden: its accelerators and its default button do nothing.
@@ -1040,6 +1130,110 @@ TEST_F(Form1Test, ADefinitionThatCannotBeShownWholeIsNotChecked) {
   boxes.boxes.clear();
   EXPECT_FALSE(Opens(check, [&] { control<QPushButton>("BitBtn5")->click(); }));
   EXPECT_EQ(boxes.boxes, std::vector<RecordedBox>{kNoCheckChoice});
+}
+
+// A definition one of whose list files is there but cannot be read is not shown whole:
+// the box names the file, and the definition is neither run nor checked nor completed
+// (without its exclusion lists a run would copy what the user excluded).
+TEST_F(Form1Test, AListFileThatCannotBeReadKeepsTheDefinitionFromRunCheckAndCompletion) {
+  for (const char* extension : {".lst", ".ext", ".dat"}) {
+    SCOPED_TRACE(extension);
+    Store({{"Briefe", "/ziel/b", 0, 0, {"/home/briefe"}},
+           {"Daten", dir / "Ziel", EncodeDate(2005, 3, 1), 0, {dir / "Quellen"}}});
+    const std::string blocked = DataDir() + "Daten" + extension;
+    std::filesystem::remove(blocked);
+    std::filesystem::create_directory(blocked);
+    const std::vector<RecordedBox> unreadable{
+        {RecordedBox::Information,
+         ApplyLineBreakRule("Die Datei\r" + blocked + "\rkann nicht gelesen werden."), true}};
+
+    boxes.boxes.clear();
+    Start("Daten");
+    EXPECT_EQ(boxes.boxes, unreadable);
+    EXPECT_EQ(control<QComboBox>("CB1")->currentText(), QStringLiteral("Daten"));
+    EXPECT_FALSE(control<QPushButton>("BitBtn1")->isEnabled());
+    EXPECT_TRUE(LB1().empty());
+
+    control<QPushButton>("BitBtn10")->click();
+    boxes.boxes.clear();
+    PickOnCheckPanel(1);
+    EXPECT_EQ(boxes.boxes, unreadable);
+    EXPECT_EQ(control<QComboBox>("CB2")->currentIndex(), -1);
+    // A completion dialog that came all the same is closed after its run.
+    QTimer closeCompletion;
+    closeCompletion.setInterval(10);
+    QObject::connect(&closeCompletion, &QTimer::timeout, [&] {
+      if (rest->isVisible() && !rest->completion().Busy) rest->reject();
+    });
+    closeCompletion.start();
+    for (const char* button : {"BitBtn2", "BitBtn5"})
+      EXPECT_FALSE(Opens(check, [&] { control<QPushButton>(button)->click(); })) << button;
+    EXPECT_FALSE(dir.exists("Ziel"));
+    EXPECT_FALSE(std::filesystem::exists(DataDir() + "Daten.cou"));
+    form.reset();
+    std::filesystem::remove_all(dir / "AKDaten");
+  }
+}
+
+// A list that cannot be read any more when "&Start" is pressed stops the run before
+// its dialog opens; the box names the file.
+TEST_F(Form1Test, AnExclusionListUnreadableAtTheStartKeepsTheRunDialogClosed) {
+  Store({{"Daten", dir / "Ziel", 0, 0, {dir / "Quellen"}}});
+  Start("Daten");
+  ASSERT_TRUE(control<QPushButton>("BitBtn1")->isEnabled());
+  const std::string blocked = DataDir() + Backups->GetExtListName(0);
+  std::filesystem::create_directory(blocked);
+
+  EXPECT_FALSE(Opens(kopie, [&] { control<QPushButton>("BitBtn1")->click(); }));
+
+  EXPECT_EQ(
+      boxes.boxes,
+      (std::vector<RecordedBox>{
+          {RecordedBox::Information,
+           ApplyLineBreakRule("Die Datei\r" + blocked + "\rkann nicht gelesen werden."), true}}));
+}
+
+// The definition shown at start cannot be read; the user picks another on the check
+// panel and checks it. Back from the check the window keeps that one, and completing
+// then completes it: its rows, its count file, not the other's.
+TEST_F(Form1Test, BackFromTheCheckTheDefinitionPickedOnTheCheckPanelStays) {
+  dir.writeFile("Quellen/Briefe/brief.txt", "Hallo");
+  dir.makeDir("Ziel");
+  Store({{"Fehler", "/ziel/f", 0, 0, {"/home/f"}},
+         {"Daten", dir / "Ziel", 0, 0, {dir / "Quellen/Briefe"}}});
+  const std::string blocked = DataDir() + "Fehler.lst";
+  std::filesystem::remove(blocked);
+  std::filesystem::create_directory(blocked);
+  Start("Fehler");
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  control<QPushButton>("BitBtn10")->click();
+  PickOnCheckPanel(1);
+  WhileModal(
+      check, [&] { control<QPushButton>("BitBtn2")->click(); }, [] {});
+  ASSERT_TRUE(form->isVisible());
+
+  EXPECT_EQ(boxes.boxes.size(), 1u);  // the window did not go back to "Fehler"
+  EXPECT_EQ(CurrentBackup, 1);
+  EXPECT_EQ(control<QComboBox>("CB1")->currentText(), QStringLiteral("Daten"));
+  EXPECT_EQ(control<QComboBox>("CB2")->currentText(), QStringLiteral("Daten"));
+  EXPECT_EQ(LB1(), std::vector<std::string>{dir / "Quellen/Briefe"});
+
+  QTimer user;
+  user.setInterval(10);
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    // Closed once the automatic run has left no row.
+    if (rest->isVisible() && !rest->completion().Busy && rest->completion().Rows.empty())
+      rest->reject();
+  });
+  user.start();
+  control<QPushButton>("BitBtn5")->click();
+  user.stop();
+
+  EXPECT_EQ(dir.readFile("Ziel/Briefe/brief.txt"), "Hallo");
+  std::vector<std::string> count;
+  ASSERT_TRUE(ReadTextFile(DataDir() + "Daten.cou", count));
+  EXPECT_EQ(count.back(), "Summe: 1");
+  EXPECT_FALSE(std::filesystem::exists(DataDir() + "Fehler.cou"));
 }
 
 }  // namespace

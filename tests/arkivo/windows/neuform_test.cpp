@@ -182,7 +182,7 @@ TEST_F(NeuformTest, AListThatCannotBeWrittenIsReportedAndTheDefinitionStays) {
 }
 
 TEST_F(NeuformTest, EditDefinitionChangesTheDefinitionWithThePickersWhole) {
-  CurrentBackup = Backups->AddBackup("Alt", "/alt", 0.0, 0.0);
+  CurrentBackup = Backups->AddBackup("Alt", "/alt", EncodeDate(2003, 2, 22), 0.0);
   double date = EncodeDate(2005, 3, 1) + EncodeTime(12, 0, 0, 0);
   double time = EncodeDate(2004, 1, 2) + EncodeTime(9, 5, 0, 0);
   dialog->SetDatePick(date);

@@ -1,6 +1,8 @@
 #include "arkivo/windows/restform.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -22,6 +24,7 @@
 #include "tests/support/clipping.h"
 #include "tests/support/controls.h"
 #include "tests/support/doubles.h"
+#include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
 
 using namespace engine;
@@ -43,8 +46,10 @@ class RestFormTest : public ::testing::Test {
   // The status bar's directory (its tip; the message may lose its middle).
   QString statusText() const { return control<QStatusBar>("StatusBar1")->toolTip(); }
 
-  // A check of sources "Quellen/<name>" against "Ziel/<name>".
+  // A check of sources "Quellen/<name>" against "Ziel/<name>"; the target root "Ziel"
+  // is there.
   CheckReport Check(const std::vector<std::string>& sources) {
+    dir.makeDir("Ziel");
     FakeCheckDisplay display;
     for (const std::string& source : sources)
       display.rows.push_back({dir / ("Quellen/" + source), dir / ("Ziel/" + source)});
@@ -82,6 +87,19 @@ class RestFormTest : public ::testing::Test {
     for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
       names << model->index(row, 0, view->rootIndex()).data().toString();
     return names;
+  }
+
+  // `during` runs once, at the first message pass of the next copy run.
+  void AtTheRunsFirstPass(std::function<void()> during) {
+    auto* timer = new QTimer(dialog.get());
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, dialog.get(), [=, this] {
+      if (!dialog->completion().Busy) return;
+      timer->stop();
+      timer->deleteLater();
+      during();
+    });
+    timer->start();
   }
 
   void ClickTickHeader() {
@@ -136,7 +154,7 @@ TEST_F(RestFormTest, ShowReportFillsTheMemoAndTheListWithNothingTicked) {
               (QStringList{QStringLiteral("drei.txt"), QStringLiteral("zwei.txt")}));
   });
   EXPECT_FALSE(dialog->isVisible());
-  EXPECT_FALSE(dir.exists("Ziel"));
+  EXPECT_EQ(ListNames(dir / "Ziel"), Lines{});
 }
 
 TEST_F(RestFormTest, TheXHeaderTicksAllThenUnticksAll) {
@@ -213,6 +231,29 @@ TEST_F(RestFormTest, EmptyReportKeepsTheDirectoryShownBefore) {
   });
 }
 
+// The file list writes sizes, types and times in the default locale (German in the
+// program), not in the system's.
+TEST_F(RestFormTest, TheFileListShowsSizesTypesAndTimesInTheDefaultLocale) {
+  const QLocale previous;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  dir.writeFile("Quellen/A/brief.txt", "1");
+  const time_t written = QDateTime(QDate(2023, 12, 15), QTime(10, 0)).toSecsSinceEpoch();
+  const struct timespec times[2] = {{written, 0}, {written, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / "Quellen/A/brief.txt").c_str(), times, 0), 0);
+
+  ShowWhile(Check({"A"}), false, [&] {
+    ASSERT_EQ(FileListNames(1), QStringList{QStringLiteral("brief.txt")});
+    const auto* view = control<QTreeView>("FLB1");
+    const auto cell = [&](int column) {
+      return view->model()->index(0, column, view->rootIndex()).data().toString();
+    };
+    EXPECT_EQ(cell(1), QStringLiteral("1 Bytes"));
+    EXPECT_EQ(cell(2), QStringLiteral("Einfaches Textdokument"));
+    EXPECT_EQ(cell(3), QStringLiteral("15.12.23 10:00"));
+  });
+  QLocale::setDefault(previous);
+}
+
 TEST_F(RestFormTest, DoubleClickOpensTheFirstSelectedFileAsText) {
   dir.writeFile("Quellen/A/start.bat", "x");
   dir.writeFile("Quellen/A/brief.txt", "x");
@@ -260,16 +301,11 @@ TEST_F(RestFormTest, CloseDuringTheRunTakesEffectWhenItHasEnded) {
   for (int i = 0; i < 20; ++i) dir.writeFile("Quellen/A/f" + std::to_string(i), "x");
   bool stopShown = false;
   // At the run's first message pass: "&Abbrechen" is there; the close is asked for.
-  auto* atFirstPass = new QTimer(dialog.get());
-  atFirstPass->setInterval(0);
-  QObject::connect(atFirstPass, &QTimer::timeout, dialog.get(), [&, atFirstPass] {
-    if (!dialog->completion().Busy) return;
-    atFirstPass->stop();
+  AtTheRunsFirstPass([&] {
     stopShown = control<QPushButton>("Button1")->isVisible();
     control<QPushButton>("BitBtn1")->click();
     EXPECT_TRUE(dialog->isVisible());
   });
-  atFirstPass->start();
   dialog->AutoComplete = true;
   dialog->ShowReport(Check({"A"}), "", "");
 
@@ -283,14 +319,7 @@ TEST_F(RestFormTest, CloseDuringTheRunTakesEffectWhenItHasEnded) {
 TEST_F(RestFormTest, StoppedRowKeepsItsCountAndTickAndCanRunAgain) {
   for (int i = 0; i < 3; ++i) dir.writeFile("Quellen/A/f" + std::to_string(i), "x");
   dir.writeFile("Quellen/B/g", "x");
-  auto* atFirstPass = new QTimer(dialog.get());
-  atFirstPass->setInterval(0);
-  QObject::connect(atFirstPass, &QTimer::timeout, dialog.get(), [this, atFirstPass] {
-    if (!dialog->completion().Busy) return;
-    atFirstPass->stop();
-    control<QPushButton>("Button1")->click();
-  });
-  atFirstPass->start();
+  AtTheRunsFirstPass([this] { control<QPushButton>("Button1")->click(); });
   boxes.answers = {true};
 
   ShowWhile(Check({"A", "B"}), true, [&] {
@@ -306,6 +335,53 @@ TEST_F(RestFormTest, StoppedRowKeepsItsCountAndTickAndCanRunAgain) {
   });
   EXPECT_EQ(dir.readFile("Ziel/A/f2"), "x");
   EXPECT_EQ(dir.readFile("Ziel/B/g"), "x");
+}
+
+// During a run the "X" header still toggles the ticks, but "Ergänzen" stays disabled
+// until the run has ended, and no second run starts inside it: neither by the button
+// nor by its handler called directly.
+TEST_F(RestFormTest, DuringARunTheHeaderTogglesTicksAndNoSecondRunStarts) {
+  for (int i = 0; i < 20; ++i) dir.writeFile("Quellen/A/a" + std::to_string(i), "a");
+  for (int i = 0; i < 20; ++i) dir.writeFile("Quellen/B/b" + std::to_string(i), "b");
+  boxes.answers = {true, true, true};
+  bool tried = false;
+  bool untickedShown = false;
+  bool ergaenzenAfterHeader = true;
+  AtTheRunsFirstPass([&] {
+    tried = true;
+    ClickTickHeader();
+    untickedShown = list()->item(1, 0)->checkState() == Qt::Unchecked;
+    ClickTickHeader();
+    ergaenzenAfterHeader = control<QPushButton>("BitBtn2")->isEnabled();
+    control<QPushButton>("BitBtn2")->click();
+    dialog->BitBtn2Click();
+  });
+  int rowsLeft = -1;
+
+  ShowWhile(Check({"A", "B"}), true, [&] { rowsLeft = list()->rowCount(); });
+
+  EXPECT_TRUE(tried);
+  EXPECT_TRUE(untickedShown);
+  EXPECT_FALSE(ergaenzenAfterHeader);
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(rowsLeft, 0);
+  EXPECT_EQ(ListNames(dir / "Ziel/B").size(), 20u);
+}
+
+// Before its first use the dialog has shown no directory: a report without rows shows
+// no files and no directory (not those of "/").
+TEST_F(RestFormTest, NoRowsAtTheFirstUseShowNoFiles) {
+  dir.writeFile("Quellen/A/eins.txt", "1");
+  dir.writeFile("Ziel/A/eins.txt", "1");
+
+  ShowWhile(Check({"A"}), false, [&] {
+    EXPECT_EQ(list()->rowCount(), 0);
+    EXPECT_EQ(statusText(), QString());
+    EXPECT_EQ(control<QStatusBar>("StatusBar1")->currentMessage(), QString());
+    const auto* view = control<QTreeView>("FLB1");
+    QApplication::processEvents();
+    EXPECT_EQ(view->model()->rowCount(view->rootIndex()), 0);
+  });
 }
 
 TEST_F(RestFormTest, ColoursAndNoTextCutOffWithScreenshots) {

@@ -1,0 +1,187 @@
+#include "arkivo/cli/commands.h"
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "arkivo/cli/console.h"
+#include "arkivo/cli/consoledisplays.h"
+#include "arkivo/cli/consolepresenter.h"
+#include "arkivo/engine/backupcheck.h"
+#include "arkivo/engine/backupcompletion.h"
+#include "arkivo/engine/backuprun.h"
+#include "arkivo/engine/checkstart.h"
+#include "arkivo/engine/runstart.h"
+#include "arkivo/store/backups.h"
+#include "arkivo/store/definitionfiles.h"
+#include "arkivo/store/session.h"
+#include "shared/boxpresenter.h"
+#include "shared/platform/console.h"
+#include "shared/timeproc.h"
+
+namespace cli {
+
+using namespace engine;
+using namespace platform;
+using namespace store;
+
+namespace {
+
+// The streams of one command.
+struct Streams {
+  ProgressLine& progress;
+  std::ostream& out;
+  std::ostream& errors;
+
+  void line(const std::string& text) { WriteLine(progress, out, text); }
+  void error(const std::string& text) { WriteLine(progress, errors, OneLine(text)); }
+};
+
+// The definition an order names.
+struct Definition {
+  int32_t index = -1;
+  tBackup record;
+  std::vector<std::string> sources;
+};
+
+// The definition of that name, or the exit code when there is none that can be used.
+std::optional<Definition> FindDefinition(const std::string& name, Streams& streams,
+                                         ExitCode& refusal) {
+  Definition definition;
+  definition.index = Backups->IndexOfName(name);
+  if (!Backups->GetBackup(definition.index, definition.record)) {
+    streams.error("Es gibt keine Datensicherung \"" + name + "\".");
+    const std::string names = Backups->GetNames();
+    if (names.empty()) {
+      streams.error("Es ist noch keine Datensicherung angelegt.");
+    } else {
+      streams.error("Vorhandene Datensicherungen:");
+      for (const std::string& each : Cells(names)) streams.error("  " + each);
+    }
+    refusal = kExitUsage;
+    return std::nullopt;
+  }
+  // Only a definition read whole is run or checked: without its exclusion lists a run
+  // would copy what the user excluded.
+  ListFileRead directories = ReadWholeDefinition(definition.index);
+  if (directories.failure) {
+    streams.error(*directories.failure);
+    refusal = kExitFailed;
+    return std::nullopt;
+  }
+  definition.sources = std::move(*directories.lines);
+  return definition;
+}
+
+// "&Start" with the run dialog's two check boxes off. Whether it stored a new
+// last-backup time in the definition goes to stored.
+ExitCode Backup(const Definition& definition, bool fullChosen, Streams& streams, bool& stored) {
+  const tBackup& record = definition.record;
+  const bool backedUp = record.LastDate != 0.0;
+  const RunStart start =
+      PrepareRun(definition.index, record.Target, definition.sources,
+                 backedUp ? Backups->GetLastDateText(definition.index) : std::string(),
+                 backedUp ? Backups->GetLastTimeText(definition.index) : std::string(), fullChosen);
+  if (start.Failure) {
+    streams.error(*start.Failure);
+    return kExitFailed;
+  }
+  streams.line("Sicherung \"" + record.Name +
+               "\": " + (start.FullBackup ? "Komplettsicherung" : "Ergänzungssicherung"));
+  streams.line("Zu kopierende Dateien: " + (start.FullBackup ? "Alle Dateien" : start.ChangedText));
+
+  ConsoleRunDisplay display(record.Name, DirectoryRows(start.Rows), streams.progress, streams.out,
+                            streams.errors);
+  BackupRun run(display);
+  display.watch(run);
+  run.FullBackup = start.FullBackup;
+  run.CutOff = BackupCutOff(record.LastDate, record.LastTime);
+  run.ExcludedExtensions = start.ExcludedExtensions;
+  run.ExcludedFiles = start.ExcludedFiles;
+  run.RunBackup();
+  if (!display.started()) return kExitFailed;
+
+  streams.line(IntText(run.TotalCopied) + " Dateien wurden kopiert.");
+  tBackup after;
+  Backups->GetBackup(definition.index, after);
+  stored = after.LastDate != record.LastDate || after.LastTime != record.LastTime;
+  if (stored) return kExitDone;
+  streams.error("Die Zeit der letzten Sicherung wurde nicht gespeichert. Protokoll: " + DataDir() +
+                Backups->GetLogName(definition.index));
+  return kExitFailed;
+}
+
+// "&Sicherung überprüfen"; with complete, "Sicherung &vervollständigen": the count file
+// is saved and every missing file copied.
+ExitCode Check(const Definition& definition, bool complete, Streams& streams) {
+  const tBackup& record = definition.record;
+  const CheckStart start = PrepareCheck(definition.index, record.Target, definition.sources);
+  if (start.Failure) {
+    streams.error(*start.Failure);
+    return kExitFailed;
+  }
+  streams.line("Sicherungsüberprüfung für \"" + record.Name + "\"");
+
+  ConsoleCheckDisplay display(record.Name, DirectoryRows(start.Rows), streams.progress,
+                              streams.out);
+  BackupCheck check(display);
+  display.watch(check);
+  check.ExcludedExtensions = start.ExcludedExtensions;
+  check.ExcludedFiles = start.ExcludedFiles;
+  check.RunCount();
+  const bool cancelled = check.CheckCancel == kRunCancelled;
+  // The report's second line is then the cancel note.
+  if (cancelled) streams.error(check.Report.lines.at(1));
+  if (!complete) return display.complete() && !cancelled ? kExitDone : kExitFailed;
+
+  check.SaveCountFile();
+  ConsoleCompletionDisplay completionDisplay(streams.progress, streams.out);
+  BackupCompletion completion(completionDisplay);
+  completionDisplay.watch(completion);
+  completion.ExcludedExtensions = start.ExcludedExtensions;
+  completion.ExcludedFiles = start.ExcludedFiles;
+  completion.FillRows(check.Report);
+  completion.AutomaticRun();
+  if (completion.CopyStatus == kRunCancelled) streams.error("Der Kopiervorgang wurde abgebrochen.");
+  const bool allCopied = completion.CopyStatus == 0 && completion.Rows.empty();
+  return display.readable() && allCopied && !cancelled ? kExitDone : kExitFailed;
+}
+
+}  // namespace
+
+ExitCode Execute(const Order& order, std::ostream& out, std::ostream& errors, int columns) {
+  ProgressLine progress(out, columns);
+  Streams streams{progress, out, errors};
+  ConsolePresenter presenter(progress, errors);
+  shared::SetBoxPresenter(&presenter);
+  CatchStopSignals();
+
+  ExitCode code = kExitDone;
+  if (const std::optional<StoresRefusal> refusal = TryOpenStores()) {
+    streams.error(refusal->text);
+    code = refusal->inUse ? kExitInUse : kExitFailed;
+  } else {
+    bool changed = false;
+    try {
+      if (const std::optional<Definition> definition = FindDefinition(order.name, streams, code)) {
+        CurrentBackup = definition->index;
+        code = order.command == Command::kBackup
+                   ? Backup(*definition, order.full, streams, changed)
+                   : Check(*definition, order.command == Command::kComplete, streams);
+      }
+    } catch (const std::exception& failure) {
+      streams.error(std::string("Unerwarteter Fehler: ") + failure.what());
+      code = kExitFailed;
+    }
+    if (const std::optional<std::string> failure = CloseStoresKeepingSettings(changed)) {
+      streams.error(*failure);
+      if (code == kExitDone) code = kExitFailed;
+    }
+  }
+  shared::SetBoxPresenter(nullptr);
+  return code;
+}
+
+}  // namespace cli

@@ -1,0 +1,497 @@
+// The command line as a user, a script or a timer uses it: the real program started with
+// arguments and no display, on a data folder beside it; its output, error output and
+// exit code, and the files it wrote.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "arkivo/store/backups.h"
+#include "shared/clock.h"
+#include "shared/datevalue.h"
+#include "shared/platform/process.h"
+#include "shared/platform/textfile.h"
+#include "tests/arkivo/cli/commandprocess.h"
+#include "tests/support/filefixtures.h"
+#include "tests/support/tempdir.h"
+
+using namespace platform;
+using namespace shared;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The lines of an output, each ended by "\n".
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  if (start < text.size()) lines.push_back(text.substr(start) + "<no line end>");
+  return lines;
+}
+
+// The moment of a stored last backup as one date value.
+double Moment(const tBackup& backup) {
+  return std::floor(backup.LastDate) + (backup.LastTime - std::floor(backup.LastTime));
+}
+
+CommandSetup StopAtOnce() {
+  CommandSetup setup;
+  setup.stopAtOnce = true;
+  return setup;
+}
+
+CommandSetup OnTerminal(int columns) {
+  CommandSetup setup;
+  setup.terminalColumns = columns;
+  return setup;
+}
+
+// Names and texts are UTF-8 also under the locale C, as a service may have it.
+CommandSetup UnderLocaleC() {
+  CommandSetup setup;
+  setup.environment = {{"LC_ALL", "C"}};
+  return setup;
+}
+
+const std::vector<std::string> kCommands = {"--sichern", "--ueberpruefen", "--vervollstaendigen"};
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  CommandLineTest() : program(InstallCommandCopy(temp / "prog")) {
+    temp.writeFile("Quellen/Briefe/an Anna.txt", "Liebe Anna");
+    temp.writeFile("Quellen/Briefe/2003/Mai/Bewerbung.doc", std::string(70000, 'x'));
+    temp.writeFile("Quellen/Briefe/.versteckt", "geheim");
+    temp.writeFile("Quellen/Fotos/Urlaub.jpg", "JPEG");
+    temp.makeDir("Ziel");
+    SetDataDirForTesting(temp / "prog/AKDaten/");
+  }
+  ~CommandLineTest() override { SetDataDirForTesting(std::string()); }
+
+  // A definition as the definition dialog stores one: its record in arkivo.dat (after
+  // those stored before) and its directory list file.
+  void Define(const std::string& name, const std::vector<std::string>& sources,
+              const std::string& target, double lastDate = 0.0, double lastTime = 0.0) {
+    tBackups stored;
+    ASSERT_TRUE(stored.LoadBackups());
+    const int32_t index = stored.AddBackup(name, target, lastDate, lastTime);
+    ASSERT_EQ(WriteTextFile(DataDir() + stored.GetDirListName(index), sources), 0);
+    ASSERT_EQ(stored.SaveBackups(), 0);
+  }
+  // "Daten" with the sources Briefe and Fotos and the target Ziel.
+  void DefineDaten(double lastDate = 0.0, double lastTime = 0.0) {
+    Define("Daten", {briefe, fotos}, temp / "Ziel", lastDate, lastTime);
+  }
+
+  // The definition as arkivo.dat holds it now.
+  tBackup Stored(const std::string& name) const {
+    tBackups stored;
+    EXPECT_TRUE(stored.LoadBackups());
+    tBackup backup;
+    EXPECT_TRUE(stored.GetBackup(stored.IndexOfName(name), backup)) << name;
+    return backup;
+  }
+  std::string DataFile(const std::string& extension) const {
+    return temp / ("prog/AKDaten/Daten." + extension);
+  }
+
+  CommandResult Run(const std::vector<std::string>& arguments,
+                    const CommandSetup& setup = {}) const {
+    return RunCommand(program, arguments, setup);
+  }
+
+  TempDir temp;
+  const std::string program;
+  const std::string briefe = temp / "Quellen/Briefe";
+  const std::string fotos = temp / "Quellen/Fotos";
+};
+
+TEST_F(CommandLineTest, FirstBackupIsFullStoresItsTimeAndLeavesTheSettingsAlone) {
+  ASSERT_NO_FATAL_FAILURE(DefineDaten());
+  const std::string settings =
+      "Daten\r\n10\r\n20\r\n300\r\n120\r\n80\r\n1\r\n2\r\n3\r\n4\r\n1\r\n1\r\n";
+  temp.writeFile("prog/arkivo.ini", settings);
+
+  const double before = Now();
+  // The name without regard to case, as the windows compare names.
+  const CommandResult result = Run({"--sichern", "dATEN"});
+  const double after = Now();
+
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(Lines(result.out),
+            (std::vector<std::string>{
+                "Sicherung \"Daten\": Komplettsicherung", "Zu kopierende Dateien: Alle Dateien",
+                briefe + " -> " + temp / "Ziel/Briefe" + ": OK 3",
+                fotos + " -> " + temp / "Ziel/Fotos" + ": OK 1", "4 Dateien wurden kopiert."}));
+  EXPECT_EQ(TreeListing(temp / "Ziel/Briefe"), TreeListing(briefe));
+  EXPECT_EQ(TreeListing(temp / "Ziel/Fotos"), TreeListing(fotos));
+
+  const std::vector<std::string> log = CrLfLines(temp.readFile(DataFile("log")));
+  ASSERT_EQ(log.size(), 5u);
+  EXPECT_TRUE(log[0].starts_with("Datensicherung \"Daten\" am ")) << log[0];
+  EXPECT_EQ(log[3], "Es sind keine Fehler aufgetreten.");
+  EXPECT_EQ(log[4], "4 Dateien wurden kopiert.");
+
+  // The end step saved the new time in arkivo.dat (milliseconds may round).
+  const double stored = Moment(Stored("Daten"));
+  const double aSecond = 1.0 / 86400;
+  EXPECT_GE(stored, before - aSecond);
+  EXPECT_LE(stored, after + aSecond);
+  EXPECT_EQ(temp.readFile("prog/arkivo.ini"), settings);
+}
+
+TEST_F(CommandLineTest, SupplementaryAfterALastBackupUnlessFullIsOrdered) {
+  // A last backup in the future: no file has changed after it.
+  ASSERT_NO_FATAL_FAILURE(DefineDaten(EncodeDate(2040, 1, 1), EncodeTime(12, 0, 0, 0)));
+
+  const CommandResult supplementary = Run({"--sichern", "Daten"});
+  EXPECT_EQ(supplementary.exitCode, 0) << supplementary.err;
+  EXPECT_EQ(Lines(supplementary.out),
+            (std::vector<std::string>{"Sicherung \"Daten\": Ergänzungssicherung",
+                                      "Zu kopierende Dateien: Nach dem 01.01.2040/12:00 Uhr "
+                                      "geändert.",
+                                      briefe + " -> " + temp / "Ziel/Briefe" + ": OK 0",
+                                      fotos + " -> " + temp / "Ziel/Fotos" + ": OK 0",
+                                      "0 Dateien wurden kopiert."}));
+  EXPECT_EQ(ListNames(temp / "Ziel"), std::vector<std::string>());
+  EXPECT_LT(Moment(Stored("Daten")), EncodeDate(2040, 1, 1)) << "the run stored its own time";
+
+  const CommandResult full = Run({"--komplett", "--sichern", "Daten"});
+  EXPECT_EQ(full.exitCode, 0) << full.err;
+  ASSERT_FALSE(Lines(full.out).empty());
+  EXPECT_EQ(Lines(full.out).front(), "Sicherung \"Daten\": Komplettsicherung");
+  EXPECT_EQ(Lines(full.out).back(), "4 Dateien wurden kopiert.");
+  EXPECT_EQ(TreeListing(temp / "Ziel/Briefe"), TreeListing(briefe));
+}
+
+TEST_F(CommandLineTest, RunWithErrorsWritesTheLogAndKeepsTheLastBackupTime) {
+  const std::string gone = temp / "Quellen/Weg";
+  const double lastDate = EncodeDate(2005, 3, 1);
+  const double lastTime = EncodeTime(9, 5, 0, 0);
+  ASSERT_NO_FATAL_FAILURE(Define("Daten", {briefe, gone}, temp / "Ziel", lastDate, lastTime));
+
+  const CommandResult result = Run({"--sichern", "Daten"});
+
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(Lines(result.out),
+            (std::vector<std::string>{
+                "Sicherung \"Daten\": Ergänzungssicherung",
+                "Zu kopierende Dateien: Nach dem 01.03.2005/09:05 Uhr geändert.",
+                briefe + " -> " + temp / "Ziel/Briefe" + ": OK 3",
+                gone + " -> " + temp / "Ziel/Weg" + ": OK 0", "3 Dateien wurden kopiert."}));
+  const std::string missingLine = "Das Startverzeichnis " + gone +
+                                  " existiert nicht. Es konnten keine Dateien aus diesem "
+                                  "Verzeichnis kopiert werden.";
+  EXPECT_EQ(Lines(result.err),
+            (std::vector<std::string>{
+                missingLine,
+                "Es sind Fehler aufgetreten. Wollen Sie die entsprechenden Meldungen ansehen? "
+                "Nein (ohne Rückfrage)",
+                "Die Zeit der letzten Sicherung wurde nicht gespeichert. Protokoll: " +
+                    DataFile("log")}));
+
+  const std::vector<std::string> log = CrLfLines(temp.readFile(DataFile("log")));
+  ASSERT_EQ(log.size(), 7u);
+  EXPECT_EQ(log[1], "(Vorhergehende Sicherung: 01.03.2005/09:05)");
+  EXPECT_EQ(log[3], "Folgende Fehler sind aufgetreten:");
+  EXPECT_EQ(log[5], missingLine);
+  EXPECT_EQ(log[6], "3 Dateien wurden kopiert.");
+  const tBackup stored = Stored("Daten");
+  EXPECT_EQ(stored.LastDate, lastDate);
+  EXPECT_EQ(stored.LastTime, lastTime);
+}
+
+// An unmounted backup disk must never be filled onto the disk below its mount point.
+TEST_F(CommandLineTest, MissingTargetRootIsNotCreatedAndNothingIsCopied) {
+  const std::string root = temp / "Platte/Sicherung";
+  ASSERT_NO_FATAL_FAILURE(Define("Daten", {briefe, fotos}, root));
+
+  const CommandResult result = Run({"--sichern", "Daten"});
+
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(Lines(result.err),
+            (std::vector<std::string>{"Das Zielverzeichnis " + root +
+                                          " existiert nicht. Soll es neu angelegt werden? Nein "
+                                          "(ohne Rückfrage)",
+                                      "Es wurde keine Datei kopiert!"}));
+  EXPECT_EQ(Lines(result.out), (std::vector<std::string>{"Sicherung \"Daten\": Komplettsicherung",
+                                                         "Zu kopierende Dateien: Alle Dateien"}));
+  EXPECT_FALSE(temp.exists("Platte"));
+  EXPECT_FALSE(fs::exists(DataFile("log"))) << "no run, no log";
+  EXPECT_EQ(Stored("Daten").LastDate, 0.0);
+}
+
+// Without its exclusion lists a run would copy what the user excluded: a list that is
+// there but cannot be read (here a folder in its place) stops every command.
+TEST_F(CommandLineTest, UnreadableListFileStopsEveryCommand) {
+  ASSERT_NO_FATAL_FAILURE(DefineDaten());
+  temp.makeDir("prog/AKDaten/Daten.ext");
+
+  for (const std::string& command : kCommands) {
+    const CommandResult result = Run({command, "Daten"});
+    EXPECT_EQ(result.exitCode, 1) << command;
+    ASSERT_FALSE(Lines(result.err).empty()) << command;
+    EXPECT_NE(result.err.find(DataFile("ext")), std::string::npos) << command << result.err;
+  }
+  EXPECT_TRUE(fs::is_empty(temp / "Ziel")) << "nothing copied";
+  EXPECT_EQ(Stored("Daten").LastDate, 0.0);
+}
+
+TEST_F(CommandLineTest, UnknownNameIsAUsageErrorThatListsTheNames) {
+  {
+    const std::string empty = InstallCommandCopy(temp / "leer");
+    const CommandResult result = RunCommand(empty, {"--sichern", "Daten"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err,
+              "Es gibt keine Datensicherung \"Daten\".\n"
+              "Es ist noch keine Datensicherung angelegt.\n");
+  }
+  ASSERT_NO_FATAL_FAILURE(DefineDaten());
+  ASSERT_NO_FATAL_FAILURE(Define("Grüße & Fotos", {fotos}, temp / "Ziel"));
+  const std::string before = temp.readFile("prog/AKDaten/arkivo.dat");
+  for (const std::string& command : kCommands) {
+    SCOPED_TRACE(command);
+    const CommandResult result = Run({command, "Dokumente"}, UnderLocaleC());
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "Es gibt keine Datensicherung \"Dokumente\".\n"
+              "Vorhandene Datensicherungen:\n"
+              "  Daten\n"
+              "  Grüße & Fotos\n");
+  }
+  EXPECT_EQ(temp.readFile("prog/AKDaten/arkivo.dat"), before);
+  EXPECT_EQ(ListNames(temp / "Ziel"), std::vector<std::string>());
+}
+
+// The windows' lock: a window and a command never work on one data folder at once.
+TEST_F(CommandLineTest, DataFolderInUseByARunningArkivo) {
+  ASSERT_NO_FATAL_FAILURE(DefineDaten());
+  const SingleInstanceLock window(DataDir());
+  ASSERT_TRUE(window.held());
+  const std::vector<std::string> before = ListNames(temp / "prog/AKDaten");
+
+  for (const std::string& command : kCommands) {
+    SCOPED_TRACE(command);
+    const CommandResult result = Run({command, "Daten"});
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_EQ(result.err, "Arkivo wurde bereits gestartet!\n");
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(ListNames(temp / "prog/AKDaten"), before);
+  EXPECT_EQ(ListNames(temp / "Ziel"), std::vector<std::string>());
+}
+
+TEST_F(CommandLineTest, DataFolderThatCannotBeOpened) {
+  temp.writeFile("prog/AKDaten", "eine Datei, kein Verzeichnis");
+
+  const CommandResult result = Run({"--sichern", "Daten"});
+
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "Das Datenverzeichnis " + temp / "prog/AKDaten/" +
+                            " kann nicht geöffnet werden. Arkivo wird beendet, ohne etwas zu "
+                            "speichern.\n");
+}
+
+TEST_F(CommandLineTest, CheckCountsMissingFilesPerSourceDirectoryAndCopiesNothing) {
+  ASSERT_NO_FATAL_FAILURE(DefineDaten());
+  ASSERT_EQ(Run({"--sichern", "Daten"}).exitCode, 0);
+  const std::string head = "Sicherungsüberprüfung für \"Daten\"";
+
+  const CommandResult complete = Run({"--ueberpruefen", "Daten"});
+  EXPECT_EQ(complete.exitCode, 0) << complete.err;
+  EXPECT_EQ(complete.err, "");
+  EXPECT_EQ(Lines(complete.out),
+            (std::vector<std::string>{
+                head, "Fehlende Dateien je Quellverzeichnis:", "  " + briefe + ": 0",
+                "  " + fotos + ": 0",
+                "Anzahl Dateien: 4, zu kopieren: 4, Zieldateien: 4, fehlende Dateien: 0"}));
+
+  fs::remove_all(temp / "Ziel/Briefe/2003");
+  fs::remove(temp / "Ziel/Fotos/Urlaub.jpg");
+  const std::vector<std::string> target = TreeListing(temp / "Ziel");
+  const CommandResult missing = Run({"--ueberpruefen", "Daten"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.err, "");
+  EXPECT_EQ(Lines(missing.out),
+            (std::vector<std::string>{
+                head, "Fehlende Dateien je Quellverzeichnis:", "  " + briefe + ": 1",
+                "  " + fotos + ": 1",
+                "Anzahl Dateien: 4, zu kopieren: 4, Zieldateien: 2, fehlende Dateien: 2"}));
+  EXPECT_EQ(TreeListing(temp / "Ziel"), target);
+  EXPECT_FALSE(fs::exists(DataFile("cou"))) << "a check alone writes no count file";
+
+  // A source directory that is gone cannot be checked.
+  ASSERT_NO_FATAL_FAILURE(Define("Grüße & Fotos", {temp / "Quellen/Weg", fotos}, temp / "Ziel"));
+  fs::copy_file(fotos + "/Urlaub.jpg", temp / "Ziel/Fotos/Urlaub.jpg");
+  const CommandResult gone = Run({"--ueberpruefen", "grüße & fotos"}, UnderLocaleC());
+  EXPECT_EQ(gone.exitCode, 1);
+  EXPECT_EQ(
+      Lines(gone.out),
+      (std::vector<std::string>{
+          "Sicherungsüberprüfung für \"Grüße & Fotos\"", "Fehlende Dateien je Quellverzeichnis:",
+          "  " + temp / "Quellen/Weg" + ": Nicht gefunden", "  " + fotos + ": 0",
+          "Anzahl Dateien: 1, zu kopieren: 1, Zieldateien: 1, fehlende Dateien: 0"}));
+}
+
+TEST_F(CommandLineTest, CompletionCopiesEveryMissingFileAndWritesTheCountFile) {
+  ASSERT_NO_FATAL_FAILURE(DefineDaten());
+  ASSERT_EQ(Run({"--sichern", "Daten"}).exitCode, 0);
+  fs::remove_all(temp / "Ziel/Briefe/2003");
+  fs::remove(temp / "Ziel/Fotos/Urlaub.jpg");
+  // Present under its name: never replaced, whatever its content.
+  temp.writeFile("Ziel/Briefe/an Anna.txt", "alt");
+
+  const CommandResult result = Run({"--vervollstaendigen", "Daten"});
+
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(Lines(result.out),
+            (std::vector<std::string>{
+                "Sicherungsüberprüfung für \"Daten\"", "Fehlende Dateien je Quellverzeichnis:",
+                "  " + briefe + ": 1", "  " + fotos + ": 1",
+                "Anzahl Dateien: 4, zu kopieren: 4, Zieldateien: 2, fehlende Dateien: 2",
+                briefe + "/2003/Mai/ -> " + temp / "Ziel/Briefe/2003/Mai/" + ": OK",
+                fotos + "/ -> " + temp / "Ziel/Fotos/" + ": OK"}));
+  EXPECT_EQ(temp.readFile("Ziel/Briefe/2003/Mai/Bewerbung.doc"), std::string(70000, 'x'));
+  EXPECT_EQ(temp.readFile("Ziel/Fotos/Urlaub.jpg"), "JPEG");
+  EXPECT_EQ(temp.readFile("Ziel/Briefe/an Anna.txt"), "alt");
+
+  const std::vector<std::string> count = CrLfLines(temp.readFile(DataFile("cou")));
+  ASSERT_EQ(count.size(), 7u);
+  // Code page 1252, as the count file has it.
+  EXPECT_TRUE(count[0].starts_with("Dateiz\xE4hlung \"Daten\" am ")) << count[0];
+  EXPECT_EQ(count[4], "1*" + briefe + "/*2003/Mai/*" + temp / "Ziel/Briefe/");
+  EXPECT_EQ(count[6], "Summe: 2");
+
+  EXPECT_EQ(Run({"--ueberpruefen", "Daten"}).exitCode, 0);
+}
+
+// A stop from the service manager or Ctrl+C acts as "Abbrechen": the command ends in
+// order, with its log, and reports that it did not finish.
+TEST_F(CommandLineTest, StopSignalCancelsTheCommandInOrder) {
+  ASSERT_NO_FATAL_FAILURE(DefineDaten());
+
+  const CommandResult run = Run({"--sichern", "Daten"}, StopAtOnce());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(Lines(run.err),
+            (std::vector<std::string>{
+                "Der Kopiervorgang wurde durch den Benutzer abgebrochen.",
+                "Der Kopiervorgang wurde abgebrochen.",
+                "Die Zeit der letzten Sicherung wurde nicht gespeichert. Protokoll: " +
+                    DataFile("log")}));
+  EXPECT_EQ(CrLfLines(temp.readFile(DataFile("log"))).at(4),
+            "Der Kopiervorgang wurde durch den Benutzer abgebrochen.");
+  EXPECT_EQ(ListNames(temp / "Ziel"), std::vector<std::string>());
+  EXPECT_EQ(Stored("Daten").LastDate, 0.0);
+
+  const CommandResult check = Run({"--ueberpruefen", "Daten"}, StopAtOnce());
+  EXPECT_EQ(check.exitCode, 1);
+  EXPECT_EQ(check.err, "Der Zählvorgang wurde abgebrochen. Die Angaben sind unvollständig.\n");
+}
+
+TEST_F(CommandLineTest, ProgressLineOnlyOnATerminal) {
+  ASSERT_NO_FATAL_FAILURE(DefineDaten());
+
+  const CommandResult result = Run({"--sichern", "Daten"}, OnTerminal(40));
+
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  // The terminal ends each line with CR LF. A paint: back to the line's start, the
+  // text cut to the width less one, the rest of the line cleared.
+  std::string out = result.out;
+  for (size_t at; (at = out.find("\r\n")) != std::string::npos;) out.erase(at, 1);
+  size_t paints = 0;
+  for (const std::string& line : Lines(out)) {
+    for (size_t at = line.find('\r'); at != std::string::npos; at = line.find('\r', at + 1)) {
+      const size_t end = line.find("\x1b[K", at);
+      ASSERT_NE(end, std::string::npos) << line;
+      const std::string painted = line.substr(at + 1, end - at - 1);
+      if (painted.empty()) continue;  // a clear
+      EXPECT_LE(painted.size(), 39u) << painted;
+      // The first paint comes with the first file, before any count.
+      if (paints++ == 0) {
+        EXPECT_TRUE(painted.starts_with("Kopiere ")) << painted;
+      }
+    }
+  }
+  EXPECT_GE(paints, 1u);
+  EXPECT_NE(result.out.find("4 Dateien wurden kopiert."), std::string::npos);
+
+  const CommandResult piped = Run({"--komplett", "--sichern", "Daten"});
+  EXPECT_EQ(piped.out.find_first_of("\r\x1b"), std::string::npos) << "no progress line in a pipe";
+}
+
+TEST_F(CommandLineTest, OutputNobodyReadsDoesNotStopTheRun) {
+  ASSERT_NO_FATAL_FAILURE(DefineDaten());
+  CommandSetup setup;
+  setup.closedOutput = true;
+
+  const CommandResult result = Run({"--sichern", "Daten"}, setup);
+
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(TreeListing(temp / "Ziel/Fotos"), TreeListing(fotos));
+  EXPECT_EQ(CrLfLines(temp.readFile(DataFile("log"))).at(4), "4 Dateien wurden kopiert.");
+  EXPECT_NE(Stored("Daten").LastDate, 0.0);
+}
+
+TEST_F(CommandLineTest, UsageErrorsChangeNothing) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--komplett"},
+       "Es fehlt eine der Optionen --sichern, --ueberpruefen oder --vervollstaendigen."},
+      {{"--sichern"}, "Nach '--sichern' fehlt der Wert."},
+      {{"--sicher", "Daten"}, "Unbekannte Option 'sicher'."},
+      {{"--sichern", "Daten", "--ueberpruefen", "Daten"},
+       "Nur eine der Optionen --sichern, --ueberpruefen und --vervollstaendigen ist möglich, und "
+       "nur einmal."},
+      {{"--sichern", "Daten", "--sichern", "Fotos"},
+       "Nur eine der Optionen --sichern, --ueberpruefen und --vervollstaendigen ist möglich, und "
+       "nur einmal."},
+      {{"--ueberpruefen", "Daten", "--komplett"}, "--komplett gilt nur mit --sichern."},
+      {{"--sichern", "Daten", "Fotos"}, "Überzähliges Argument: Fotos"},
+  };
+  for (const Case& each : cases) {
+    std::string called = "arkivo";
+    for (const std::string& argument : each.arguments) called += " " + argument;
+    SCOPED_TRACE(called);
+    const CommandResult result = Run(each.arguments);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, each.message + "\narkivo --help zeigt alle Optionen.\n");
+  }
+  EXPECT_EQ(ListNames(temp / "prog"), std::vector<std::string>{"arkivo"})
+      << "no data folder, no settings";
+}
+
+TEST_F(CommandLineTest, HelpAndVersionInGerman) {
+  for (const std::string option : {"--help", "-h"}) {
+    SCOPED_TRACE(option);
+    const CommandResult help = Run({option});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.err, "");
+    // Qt names the program as it was called.
+    EXPECT_TRUE(help.out.starts_with("Aufruf: " + program + " [Optionen]\n")) << help.out;
+    for (const char* part :
+         {"\nOptionen:\n", "--sichern <Name>", "--komplett", "--ueberpruefen <Name>",
+          "--vervollstaendigen <Name>", "Zeigt Versionsinformation an.",
+          "Rückgabewerte:", "3  ein laufendes Arkivo benutzt das Datenverzeichnis"})
+      EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    EXPECT_EQ(help.out.find("Displays"), std::string::npos) << "Qt's own texts in German";
+  }
+  for (const std::string option : {"--version", "-v"}) {
+    const CommandResult version = Run({option});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "Arkivo 2.0 (22.02.2003)\n");
+  }
+  EXPECT_EQ(ListNames(temp / "prog"), std::vector<std::string>{"arkivo"});
+}
+
+}  // namespace
