@@ -13,8 +13,8 @@
 //   Verzeichnis1=...                 (pairs 2 to 4 alike)
 //
 // and so on for every synchronisation, an empty line between two. <begin> and <end>
-// are the moments that run began and ended, in whole seconds since 1970-01-01 00:00
-// UTC. Empty lines are passed over; any other line, or a line out of this order, makes
+// are the moments that run began and ended, in nanoseconds since 1970-01-01 00:00
+// UTC (the clock that stamps the files). Empty lines are passed over; any other line, or a line out of this order, makes
 // the file damaged.
 #pragma once
 
@@ -33,7 +33,7 @@ constexpr size_t kMaxSyncPairs = 4;
 constexpr size_t kMaxSyncNameLength = 20;
 
 // The last run of a pair that went through without an error: when it began and ended,
-// in seconds since the epoch (UTC).
+// in nanoseconds since the epoch (UTC).
 struct SyncTimes {
   int64_t begin = 0;
   int64_t end = 0;
