@@ -14,8 +14,8 @@
 //
 // and so on for every synchronisation, an empty line between two. <begin> and <end>
 // are the moments that run began and ended, in nanoseconds since 1970-01-01 00:00
-// UTC (the clock that stamps the files). Empty lines are passed over; any other line, or a line out of this order, makes
-// the file damaged.
+// UTC (the clock that stamps the files). Empty lines are passed over; any other line,
+// or a line out of this order, makes the file damaged.
 #pragma once
 
 #include <cstddef>
