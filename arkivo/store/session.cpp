@@ -8,6 +8,7 @@
 
 #include "arkivo/store/backups.h"
 #include "arkivo/store/optio.h"
+#include "arkivo/store/synchronisations.h"
 #include "shared/platform/process.h"
 #include "shared/platform/tempname.h"
 
@@ -52,10 +53,11 @@ void RemoveLeftovers(const std::string& dataDir, const std::string& settingsPath
   }
 }
 
-// Both stores and the lock released; nothing is saved.
+// The stores and the lock released; nothing is saved.
 void ReleaseAll() {
   Backups.reset();
   Optionen.reset();
+  Synchronisations.reset();
   heldLock.reset();
 }
 
@@ -105,6 +107,10 @@ std::optional<StoresRefusal> TryOpenStores(const std::string& settingsPath) {
     ReleaseAll();
     return StoresRefusal{false, UnreadableFileText(dataDir + kDefinitionsFileName)};
   }
+  // A synchronisations file that cannot be read does not end the start: the store
+  // keeps the text for the user and never writes over the file.
+  Synchronisations = std::make_unique<SyncStore>();
+  Synchronisations->Load();
   return std::nullopt;
 }
 
@@ -116,6 +122,13 @@ std::vector<std::string> CloseStores(const std::string& shownName, int32_t left,
 
   if (std::optional<std::string> failure = CloseDefinitions(true))
     failures.push_back(std::move(*failure));
+
+  // Changes are saved when they are made; one whose save failed is tried once more.
+  if (Synchronisations->SavePending()) {
+    if (const int32_t code = Synchronisations->Save())
+      failures.push_back(Synchronisations->SaveFailureText(code));
+  }
+  Synchronisations.reset();
 
   const int32_t settingsSaved = Optionen->SaveToFile(settingsPath);
   Optionen.reset();

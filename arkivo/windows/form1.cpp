@@ -14,12 +14,14 @@
 #include "arkivo/store/definitionfiles.h"
 #include "arkivo/store/optio.h"
 #include "arkivo/store/session.h"
+#include "arkivo/store/synchronisations.h"
 #include "arkivo/windows/aboutform.h"
 #include "arkivo/windows/checkform.h"
 #include "arkivo/windows/kopierform.h"
 #include "arkivo/windows/neuform.h"
 #include "arkivo/windows/neusynform.h"
 #include "arkivo/windows/restform.h"
+#include "arkivo/windows/syncrundialog.h"
 #include "arkivo/windows/windowstyle.h"
 #include "shared/clock.h"
 #include "shared/errorbox.h"
@@ -52,7 +54,8 @@ std::optional<std::vector<std::string>> ReadShownDefinition() {
 
 TForm1::Dialogs TForm1::CreateDialogs() {
   auto* rest = new TFRest;
-  return {new TFNeu, new TFCheck(rest), new TFKopie, rest, new TFSynNeu, new Tabout};
+  return {new TFNeu,    new TFCheck(rest), new TFKopie,      rest,
+          new TFSynNeu, new Tabout,        new SyncRunDialog};
 }
 
 TForm1::TForm1(const Dialogs& dialogs, QWidget* parent)
@@ -62,7 +65,8 @@ TForm1::TForm1(const Dialogs& dialogs, QWidget* parent)
       FCheck(dialogs.check),
       FKopie(dialogs.kopie),
       FSynNeu(dialogs.synNeu),
-      about(dialogs.about) {
+      about(dialogs.about),
+      FSyncRun(dialogs.syncRun) {
   ui_->setupUi(this);
   // The .ui holds the client size of a window that measures 650 x 429 with its frame.
   setFixedSize(size());
@@ -134,6 +138,8 @@ TForm1::TForm1(const Dialogs& dialogs, QWidget* parent)
   connect(ui_->BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
   connect(ui_->BitBtn7, &QPushButton::clicked, this, &TForm1::BitBtn7Click);
   connect(ui_->BitBtn8, &QPushButton::clicked, this, &TForm1::BitBtn8Click);
+  connect(ui_->CB3, &QComboBox::activated, this, &TForm1::CB3Change);
+  connect(ui_->SyncEditButton, &QPushButton::clicked, this, &TForm1::SyncEditButtonClick);
   connect(ui_->BitBtn6, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
   // Selecting a radio button from the program runs its handler too, when it was not
   // selected before.
@@ -145,8 +151,9 @@ TForm1::TForm1(const Dialogs& dialogs, QWidget* parent)
   });
   RadioButton1Click();
   // After the window's own controls, so that a search by name meets those first.
-  for (QDialog* dialog : std::initializer_list<QDialog*>{
-           dialogs.neu, dialogs.check, dialogs.kopie, dialogs.rest, dialogs.synNeu, dialogs.about})
+  for (QDialog* dialog :
+       std::initializer_list<QDialog*>{dialogs.neu, dialogs.check, dialogs.kopie, dialogs.rest,
+                                       dialogs.synNeu, dialogs.about, dialogs.syncRun})
     dialog->setParent(this, dialog->windowFlags());
 }
 
@@ -159,8 +166,12 @@ bool TForm1::FormCreate() {
   }
   storesOpen_ = true;
   ui_->Memo7->setPlainText(QStringLiteral(
-      "Vergleich der einander zugeordneten Verzeichnisse. Von zwei Dateien gleichen Namens wird "
-      "die neuere über die ältere kopiert. Unterverzeichnisse werden noch nicht synchronisiert"));
+      "Abgleich der Verzeichnisse samt Unterverzeichnissen: Fehlendes wird ergänzt, Älteres "
+      "durch Neueres ersetzt. Gelöscht wird nichts: Gelöschtes kommt von der anderen Seite "
+      "zurück."));
+  if (const std::optional<std::string>& failure = Synchronisations->LoadFailure())
+    ShowInfo(*failure, true);
+  ShowSynchronisation(-1);
   BitBtn9Click();
   return true;
 }
@@ -528,12 +539,70 @@ void TForm1::StartCheck(bool complete) {
     FCheck->exec();
 }
 
-// The result is not used: nothing is stored.
-void TForm1::BitBtn7Click() { FSynNeu->exec(); }
+void TForm1::ShowSynchronisation(int shown) {
+  ui_->CB3->clear();
+  for (const std::string& name : Synchronisations->Names()) ui_->CB3->addItem(ToQString(name));
+  ui_->CB3->setCurrentIndex(shown);
+  CB3Change();
+}
+
+// Picking a synchronisation shows its pairs; none shown leaves the rows empty.
+void TForm1::CB3Change() {
+  const int shown = ui_->CB3->currentIndex();
+  std::vector<store::SyncPair> pairs;
+  if (shown >= 0) pairs = Synchronisations->Get(static_cast<size_t>(shown)).pairs;
+  for (int row = 1; row < ui_->SG1->gridRowCount(); ++row) {
+    const size_t at = static_cast<size_t>(row - 1);
+    ui_->SG1->setCell(0, row, at < pairs.size() ? pairs[at].first : std::string());
+    ui_->SG1->setCell(1, row, at < pairs.size() ? pairs[at].second : std::string());
+  }
+}
+
+bool TForm1::SynchronisationsUsable() {
+  const std::optional<std::string>& failure = Synchronisations->LoadFailure();
+  if (failure) ShowInfo(*failure, true);
+  return !failure;
+}
+
+void TForm1::BitBtn7Click() {
+  if (!SynchronisationsUsable()) return;
+  FSynNeu->setWindowTitle(QStringLiteral("Neue Synchronisation "));
+  FSynNeu->SetDeleteButtonVisible(false);
+  if (const std::optional<size_t> added = FSynNeu->NewSynchronisation())
+    ShowSynchronisation(static_cast<int>(*added));
+}
+
+void TForm1::SyncEditButtonClick() {
+  const int shown = ui_->CB3->currentIndex();
+  if (shown < 0) {
+    ShowInfo("Es ist keine Synchronisation ausgewählt.", true);
+    return;
+  }
+  if (!SynchronisationsUsable()) return;
+  FSynNeu->setWindowTitle(QStringLiteral("Synchronisation bearbeiten"));
+  FSynNeu->SetDeleteButtonVisible(true);
+  switch (FSynNeu->EditSynchronisation(static_cast<size_t>(shown))) {
+    case TFSynNeu::kEditChanged:
+      ShowSynchronisation(shown);
+      break;
+    case TFSynNeu::kEditDeleted:
+      ShowSynchronisation(-1);
+      break;
+    default:
+      break;
+  }
+}
 
 void TForm1::BitBtn8Click() { StartSync(); }
 
 void TForm1::StartSync() {
-  if (TrimText(ToStdString(ui_->CB3->currentText())).empty())
-    ShowInfo("Hier geht noch nix.", false);
+  const int shown = ui_->CB3->currentIndex();
+  if (shown < 0) {
+    ShowInfo("Keine Synchronisation ausgewählt.", false);
+    return;
+  }
+  constexpr int kOffset = 30;
+  FSyncRun->move(x() + kOffset, y() + kOffset);
+  FSyncRun->ShowSynchronisation(static_cast<size_t>(shown));
+  FSyncRun->exec();
 }

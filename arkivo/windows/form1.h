@@ -4,8 +4,8 @@
 // the left switches between three panels in the same place. On the backup panel the
 // user picks a definition, sees its details, creates or edits definitions, starts a
 // backup run and opens the log; on the check panel he checks or completes a backup;
-// on the synchronisation panel he enters directory pairs. Only the shown panel is
-// visible, so only its accelerators work.
+// on the synchronisation panel he picks, creates, edits and runs synchronisations. Only
+// the shown panel is visible, so only its accelerators work.
 #pragma once
 
 #include <QWidget>
@@ -22,6 +22,9 @@ class TFKopie;
 class TFNeu;
 class TFRest;
 class TFSynNeu;
+namespace windows {
+class SyncRunDialog;
+}
 
 namespace Ui {
 class Form1;
@@ -42,6 +45,7 @@ class TForm1 final : public QWidget {
     TFRest* rest;
     TFSynNeu* synNeu;
     Tabout* about;
+    windows::SyncRunDialog* syncRun;
   };
   // The program's dialogs, newly made without a parent.
   static Dialogs CreateDialogs();
@@ -66,7 +70,8 @@ class TForm1 final : public QWidget {
   // checks, true checks and copies what is missing. Refused while CB2 shows no name,
   // and for a definition that cannot be shown whole (ShowBackup).
   void StartCheck(bool complete);
-  // "S&ynchronisation starten": no synchronisation run exists.
+  // "S&ynchronisation starten": runs the synchronisation shown in CB3 in the run
+  // dialog. Refused while CB3 shows none.
   void StartSync();
 
   // Handlers.
@@ -89,6 +94,8 @@ class TForm1 final : public QWidget {
   void BitBtn5Click();
   void BitBtn7Click();
   void BitBtn8Click();
+  void CB3Change();
+  void SyncEditButtonClick();  // "&Bearbeiten" on the synchronisation panel
 
   // Runs FormShow before the window is shown.
   void setVisible(bool visible) override;
@@ -118,6 +125,11 @@ class TForm1 final : public QWidget {
   void ClearDetails();
   // The entries of LB1, in order.
   std::vector<std::string> SourceDirectories() const;
+  // CB3's entries := the stored synchronisations' names; the one at `shown` (-1: none)
+  // selected and its pairs in SG1.
+  void ShowSynchronisation(int shown);
+  // False (the user told) while the synchronisations file could not be read at start.
+  bool SynchronisationsUsable();
 
   std::unique_ptr<Ui::Form1> ui_;
   bool storesOpen_ = false;  // from a successful FormCreate to FormClose
@@ -130,4 +142,5 @@ class TForm1 final : public QWidget {
   TFKopie* FKopie;
   TFSynNeu* FSynNeu;
   Tabout* about;
+  windows::SyncRunDialog* FSyncRun;
 };

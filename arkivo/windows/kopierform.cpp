@@ -27,25 +27,15 @@ constexpr int kMinimumHeight = 57 + 153 + 40;
 constexpr int kCountColumnWidth = 60;
 constexpr char kHeaderRow[] = "Zu sichernde Verzeichnisse\rZielverzeichnisse\rAnzahl";
 
-// Margins of the controls that follow the panels' right edges.
-constexpr int kRightMargin = 16;
-constexpr int kLabelMargin = 8;
-constexpr int kLeftMargin = 16;
-
-// "\r" separates lines in the run's texts.
-QString LinesToQt(const std::string& text) {
-  return ToQString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-}
-
-void MoveToRight(QWidget* control, int parentWidth) {
-  control->move(parentWidth - kRightMargin - control->width(), control->y());
-}
-
 }  // namespace
 
 TFKopie::TFKopie(QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::TFKopie>()), run_(*this) {
-  ui_->setupUi(this);
+    : QDialog(parent),
+      ui_(MadeControls<Ui::TFKopie>(this)),
+      run_(*this),
+      progress_({ui_->Panel1, ui_->Label2, ui_->Label4, ui_->SG1, ui_->Panel2, ui_->Panel3,
+                 ui_->Animate1, ui_->Label7, ui_->Label8, ui_->BitBtn4, ui_->BitBtn5,
+                 ui_->BitBtn1}) {
   setFont(SansFont(11));
   setMinimumSize(kMinimumWidth, kMinimumHeight);
 
@@ -76,10 +66,7 @@ TFKopie::TFKopie(QWidget* parent)
 
 TFKopie::~TFKopie() = default;
 
-void TFKopie::ShowStartArea() {
-  ui_->Panel3->setGeometry(ui_->Panel2->rect());
-  ui_->Panel3->show();
-}
+void TFKopie::ShowStartArea() { progress_.showStartArea(); }
 
 void TFKopie::ShowDefinitionName(const std::string& name) {
   setWindowTitle(QStringLiteral("Sicherung \"") + ToQString(name) + QStringLiteral("\""));
@@ -125,11 +112,7 @@ void TFKopie::FormShow() {
   ui_->CheckBox2->setChecked(Optionen->GetCheckDirDate());
   ColourModeButtons();
   ShowFileChoice();
-  ui_->Label8->clear();
-  ui_->Label7->clear();
-  currentFileText_.clear();
-  countText_.clear();
-  progressChanged_ = false;
+  progress_.clear();
 }
 
 void TFKopie::resizeEvent(QResizeEvent* event) {
@@ -145,22 +128,9 @@ void TFKopie::FormResize() {
 
 void TFKopie::SG1MouseUp() { ui_->SG1->FillLastColumn(); }
 
-void TFKopie::PlaceAnchoredControls() {
-  // The name and the file choice take the panel's width; a long choice wraps.
-  for (QLabel* label : {ui_->Label2, ui_->Label4})
-    label->resize(ui_->Panel1->width() - label->x() - kLabelMargin, label->height());
-
-  const int width = ui_->Panel2->width();
-  ui_->Panel3->setGeometry(ui_->Panel2->rect());
-  MoveToRight(ui_->Label8, width);
-  MoveToRight(ui_->BitBtn5, width);
-  MoveToRight(ui_->BitBtn1, width);
-  ui_->Label7->resize(width - kLeftMargin - kRightMargin, ui_->Label7->height());
-}
-
 bool TFKopie::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == ui_->Panel1 || watched == ui_->Panel2) && event->type() == QEvent::Resize) {
-    PlaceAnchoredControls();
+    progress_.placeAnchoredControls();
   } else if (watched == ui_->SG1->viewport() && event->type() == QEvent::Resize) {
     ui_->SG1->FillLastColumn();
   } else if (event->type() == QEvent::MouseButtonRelease &&
@@ -212,7 +182,7 @@ void TFKopie::done(int result) {
 }
 
 void TFKopie::reject() {
-  if (!running_) done(kResultClosed);
+  if (!progress_.running()) done(kResultClosed);
 }
 
 int TFKopie::rowCount() const { return ui_->SG1->gridRowCount() - 1; }
@@ -222,45 +192,18 @@ std::string TFKopie::sourceDirectory(int row) const { return ui_->SG1->cell(0, r
 std::string TFKopie::targetDirectory(int row) const { return ui_->SG1->cell(1, row); }
 
 void TFKopie::setResultCell(int row, const std::string& text) {
-  ui_->SG1->setCell(2, row, text);
-  paintWhenDue();
+  progress_.setResultCell(row, text);
 }
 
-void TFKopie::setCurrentFileText(const std::string& text) {
-  currentFileText_ = ToQString(text);
-  progressChanged_ = true;
-  paintWhenDue();
-}
+void TFKopie::setCurrentFileText(const std::string& text) { progress_.setCurrentFileText(text); }
 
-void TFKopie::setCountText(const std::string& text) {
-  countText_ = LinesToQt(text);
-  progressChanged_ = true;
-  paintWhenDue();
-}
+void TFKopie::setCountText(const std::string& text) { progress_.setCountText(text); }
 
-void TFKopie::switchToRunning() {
-  running_ = true;
-  ui_->Panel3->hide();
-  ui_->Animate1->show();
-  ui_->Animate1->play();
-  ui_->BitBtn5->setEnabled(false);
-  ui_->BitBtn4->setEnabled(true);
-  ui_->Label7->show();
-  repaint();
-}
+void TFKopie::switchToRunning() { progress_.switchToRunning(); }
 
-void TFKopie::switchToFinished() {
-  paintProgress();
-  running_ = false;
-  ui_->Label7->hide();
-  ui_->Animate1->stop();
-  ui_->Animate1->hide();
-  ui_->BitBtn5->setEnabled(true);
-  ui_->BitBtn4->setEnabled(false);
-  ui_->BitBtn5->setFocus();
-}
+void TFKopie::switchToFinished() { progress_.switchToFinished(); }
 
-void TFKopie::pump() { pacer_.pump(); }
+void TFKopie::pump() { progress_.pump(); }
 
 bool TFKopie::checkDirDate() const { return ui_->CheckBox2->isChecked(); }
 
@@ -271,22 +214,3 @@ void TFKopie::switchOffQuitOption() { ui_->CheckBox1->setChecked(false); }
 void TFKopie::closeSoThatProgramEnds() { done(kResultEndProgram); }
 
 std::string TFKopie::definitionName() const { return ToStdString(ui_->Label2->text()); }
-
-void TFKopie::paintWhenDue() {
-  if (pacer_.paintDue()) paintProgress();
-}
-
-void TFKopie::paintProgress() {
-  if (progressChanged_) {
-    QLabel* label = ui_->Label7;
-    label->setText(
-        label->fontMetrics().elidedText(currentFileText_, Qt::ElideMiddle, label->width()));
-    label->setToolTip(currentFileText_);
-    ui_->Label8->setText(countText_);
-    progressChanged_ = false;
-  }
-  ui_->Label7->repaint();
-  ui_->Label8->repaint();
-  ui_->SG1->viewport()->repaint();
-  pacer_.painted();
-}

@@ -10,7 +10,7 @@
 
 #include "arkivo/engine/backuprun.h"
 #include "arkivo/engine/rundisplay.h"
-#include "shared/widgets/progresspacer.h"
+#include "arkivo/windows/runprogress.h"
 
 namespace Ui {
 class TFKopie;
@@ -82,18 +82,7 @@ class TFKopie final : public QDialog, public engine::RunDisplay {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Labels and buttons that keep their distance to the panels' right edges.
-  void PlaceAnchoredControls();
-  // Progress texts are kept at every step and put on the screen at most at its frame
-  // rate, so painting does not slow the run.
-  void paintWhenDue();
-  void paintProgress();
-
   std::unique_ptr<Ui::TFKopie> ui_;
   engine::BackupRun run_;
-  bool running_ = false;
-  QString currentFileText_;
-  QString countText_;
-  bool progressChanged_ = false;
-  widgets::ProgressPacer pacer_;
+  windows::RunProgress progress_;
 };

@@ -1,16 +1,16 @@
 #include "arkivo/windows/neusynform.h"
 
 #include "arkivo/engine/syncpair.h"
+#include "arkivo/store/synchronisations.h"
 #include "arkivo/windows/folderpicture.h"
 #include "arkivo/windows/windowstyle.h"
 #include "shared/errorbox.h"
-#include "shared/textutil.h"
 #include "shared/widgets/filedialogs.h"
 #include "shared/widgets/qtext.h"
 #include "ui_neusynform.h"
 
 using namespace engine;
-using namespace shared;
+using namespace store;
 using namespace widgets;
 using namespace windows;
 
@@ -19,6 +19,7 @@ namespace {
 constexpr int kDesignLeft = 294;
 constexpr int kDesignTop = 179;
 constexpr int kButtonBarHeight = 41;
+constexpr int kDeleteButtonFromRight = 80;
 constexpr int kGridRows = 5;  // the title row and four rows of pairs
 
 }  // namespace
@@ -46,10 +47,11 @@ TFSynNeu::TFSynNeu(QWidget* parent)
 
   connect(ui_->OKBtn, &QPushButton::clicked, this, &TFSynNeu::OKBtnClick);
   connect(ui_->CancelBtn, &QPushButton::clicked, this, &TFSynNeu::CancelBtnClick);
+  connect(ui_->DelBtn, &QPushButton::clicked, this, &TFSynNeu::DelBtnClick);
+  connect(ui_->BitBtn1, &QPushButton::clicked, this, &TFSynNeu::BitBtn1Click);
   connect(ui_->BitBtn2, &QPushButton::clicked, this, &TFSynNeu::BitBtn2Click);
   connect(ui_->BitBtn3, &QPushButton::clicked, this, &TFSynNeu::BitBtn3Click);
   connect(ui_->BitBtn4, &QPushButton::clicked, this, &TFSynNeu::BitBtn4Click);
-  // "Verzeichnispaar &löschen" has no action.
 }
 
 TFSynNeu::~TFSynNeu() = default;
@@ -58,10 +60,91 @@ void TFSynNeu::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   ui_->Panel1->setGeometry(0, 0, width(), height() - kButtonBarHeight);
   ui_->Panel2->setGeometry(0, height() - kButtonBarHeight, width(), kButtonBarHeight);
+  ui_->DelBtn->move(width() - kDeleteButtonFromRight, ui_->DelBtn->y());
 }
+
+void TFSynNeu::SetDeleteButtonVisible(bool visible) { ui_->DelBtn->setVisible(visible); }
+
+// Operations of the main window.
+
+std::optional<size_t> TFSynNeu::NewSynchronisation() {
+  edited_.reset();
+  ui_->SName->clear();
+  ui_->Edit1->clear();
+  ui_->Edit2->clear();
+  SetPairs({});
+  if (exec() != QDialog::Accepted) return std::nullopt;
+  const size_t index = Synchronisations->Add(ToStdString(ui_->SName->text()), Pairs());
+  SaveStore();
+  return index;
+}
+
+int32_t TFSynNeu::EditSynchronisation(size_t index) {
+  edited_ = index;
+  const Synchronisation& sync = Synchronisations->Get(index);
+  ui_->SName->setText(ToQString(sync.name));
+  ui_->Edit1->clear();
+  ui_->Edit2->clear();
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const SyncPair& pair : sync.pairs) pairs.emplace_back(pair.first, pair.second);
+  SetPairs(pairs);
+  const int result = exec();
+  edited_.reset();
+  if (result == QDialog::Accepted) {
+    Synchronisations->Change(index, ToStdString(ui_->SName->text()), Pairs());
+    SaveStore();
+    return kEditChanged;
+  }
+  return result == kEditDeleted ? kEditDeleted : kEditCancelled;
+}
+
+void TFSynNeu::SaveStore() {
+  if (const int32_t code = Synchronisations->Save())
+    ShowInfo(Synchronisations->SaveFailureText(code), true);
+}
+
+// The grid's pairs.
+
+std::vector<std::pair<std::string, std::string>> TFSynNeu::Pairs() const {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (int row = 1; row < ui_->SG1->gridRowCount(); ++row) {
+    if (ui_->SG1->cell(0, row).empty()) break;
+    pairs.emplace_back(ui_->SG1->cell(0, row), ui_->SG1->cell(1, row));
+  }
+  return pairs;
+}
+
+void TFSynNeu::SetPairs(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  for (int row = 1; row < ui_->SG1->gridRowCount(); ++row) {
+    const size_t at = static_cast<size_t>(row - 1);
+    ui_->SG1->setCell(0, row, at < pairs.size() ? pairs[at].first : std::string());
+    ui_->SG1->setCell(1, row, at < pairs.size() ? pairs[at].second : std::string());
+  }
+  ui_->SG1->setCurrentCell(-1, -1);
+}
+
+// Handlers.
 
 void TFSynNeu::OKBtnClick() { done(QDialog::Accepted); }
 void TFSynNeu::CancelBtnClick() { done(QDialog::Rejected); }
+
+void TFSynNeu::DelBtnClick() {
+  if (!edited_ || !AskYesNo(" Diese Synchronisation löschen? ")) return;
+  Synchronisations->Delete(*edited_);
+  SaveStore();
+  done(kEditDeleted);
+}
+
+void TFSynNeu::BitBtn1Click() {
+  const int row = ui_->SG1->currentRow() + 1;
+  std::vector<std::pair<std::string, std::string>> pairs = Pairs();
+  if (row < 1 || static_cast<size_t>(row) > pairs.size()) {
+    ShowInfo("Es ist kein Verzeichnispaar ausgewählt.", true);
+    return;
+  }
+  pairs.erase(pairs.begin() + (row - 1));
+  SetPairs(pairs);
+}
 
 void TFSynNeu::BitBtn2Click() {
   std::string folder;
@@ -85,12 +168,17 @@ void TFSynNeu::BitBtn4Click() {
     ShowInfo("Sie müssen zwei Verzeichnisse angeben.", true);
     return;
   }
+  std::vector<std::pair<std::string, std::string>> pairs = Pairs();
+  if (const std::optional<std::string> refusal = PairRefusal(first, second, pairs)) {
+    ShowInfo(*refusal, true);
+    return;
+  }
   if (pair == PairCheck::kMissing &&
       !AskYesNo("Mindestens eines der eingegebenen Verzeichnisse existiert nicht bzw. kann im "
                 "Moment nicht gefunden werden. Trotzdem weitermachen?"))
     return;
-  ui_->SG1->setCell(0, 1, first);
-  ui_->SG1->setCell(1, 1, second);
+  pairs.emplace_back(first, second);
+  SetPairs(pairs);
 }
 
 void TFSynNeu::done(int result) {
@@ -100,12 +188,10 @@ void TFSynNeu::done(int result) {
 
 bool TFSynNeu::FormCloseQuery(int result) {
   if (result != QDialog::Accepted) return true;
-  const char* refusal = nullptr;
-  if (TrimText(ToStdString(ui_->SName->text())).empty())
-    refusal = "Es wurde kein Name für die Synchronisation eingegeben!";
-  else if (ui_->SG1->cell(0, 1).empty())
-    refusal = "Es wurde kein Verzeichnispaar eingegeben!";
+  const int own = edited_ ? static_cast<int>(*edited_) : -1;
+  const std::optional<std::string> refusal =
+      Synchronisations->Refusal(ToStdString(ui_->SName->text()), Pairs().size(), own);
   if (!refusal) return true;
-  ShowInfo(refusal, true);
+  ShowInfo(*refusal, true);
   return false;
 }

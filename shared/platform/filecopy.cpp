@@ -404,6 +404,16 @@ int CopyFileBelowRoot(const std::string& sourcePath, int sourceDirectoryFd, cons
   return code;
 }
 
+int MakeDirectoryBelowRoot(const std::string& root, const std::string& relative,
+                           const std::string& sourceDirectory) {
+  // The levels mirror the directories above a file in the source directory.
+  const std::string fileInSource = sourceDirectory + (sourceDirectory.ends_with('/') ? "." : "/.");
+  TargetDirectory directory;
+  const int code = OpenTargetDirectory(root, relative, fileInSource, directory);
+  EndTargetDirectoryUse();
+  return code;
+}
+
 int FlushFileSystems(const std::vector<std::string>& directories, std::string& failedDirectory) {
   std::vector<dev_t> flushed;
   for (const std::string& directory : directories) {

@@ -41,6 +41,14 @@ namespace platform {
 int CopyFileBelowRoot(const std::string& source, int sourceDirectoryFd, const std::string& root,
                       const std::string& relative, bool overwrite, bool refuseReadOnly);
 
+// Makes the directory root + "/" + relative (and every missing level on the way) as a
+// copy below the root makes the levels of its file: nothing below the root is reached
+// through a link, and a level made takes the extended attributes and ACLs of the
+// source directory at the same height (sourceDirectory mirrors relative). An existing
+// directory counts as made. 0 or the error code of OpenTargetDirectory.
+int MakeDirectoryBelowRoot(const std::string& root, const std::string& relative,
+                           const std::string& sourceDirectory);
+
 // Flushes the file system of each directory to disk (syncfs), once per file system.
 // 0, or the error code of the first failure, with its directory in failedDirectory.
 int FlushFileSystems(const std::vector<std::string>& directories, std::string& failedDirectory);

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
 #include <string_view>
 #include <utility>
 
@@ -57,6 +60,10 @@ EntryKind KindOf(mode_t mode) {
   if (S_ISDIR(mode)) return EntryKind::Directory;
   if (S_ISLNK(mode)) return EntryKind::Link;
   return EntryKind::Special;
+}
+
+int64_t NanosecondsOf(const struct timespec& time) {
+  return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
 EntryKind KindOfListed(unsigned char type) {
@@ -241,6 +248,8 @@ bool FileFinder::next(FileEntry& entry) {
     entry.size = static_cast<uint64_t>(st.st_size);
     entry.packedTime = examined ? PackedFileTime(st.st_mtime) : 0;
     entry.packedChangeTime = examined ? PackedFileTime(st.st_ctime) : 0;
+    entry.writeTimeNs = examined ? NanosecondsOf(st.st_mtim) : 0;
+    entry.changeTimeNs = examined ? NanosecondsOf(st.st_ctim) : 0;
     entry.kind = kind;
     entry.identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
     entry.error = error;
@@ -291,6 +300,31 @@ bool SetFileAttributes(const std::string& path, uint16_t attributes) {
                             : permissions | S_IWUSR;
   if (wanted == permissions) return true;
   return fchmodat(AT_FDCWD, path.c_str(), wanted, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// ------------------------------------------------------------------------ paths
+
+std::string ResolvedPath(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  fs::path whole = fs::path(path).lexically_normal();
+  if (whole.is_relative()) whole = (fs::current_path(ignored) / whole).lexically_normal();
+  if (whole.filename().empty()) whole = whole.parent_path();  // a trailing "/"
+  // The longest part that exists is resolved; what follows it is appended as written.
+  fs::path existing = whole;
+  fs::path rest;
+  for (;;) {
+    char resolved[PATH_MAX];
+    if (realpath(existing.c_str(), resolved)) {
+      whole = (fs::path(resolved) / rest).lexically_normal();
+      if (whole.filename().empty()) whole = whole.parent_path();
+      break;
+    }
+    if (!existing.has_relative_path()) break;
+    rest = existing.filename() / rest;
+    existing = existing.parent_path();
+  }
+  return whole.string();
 }
 
 // ------------------------------------------------------------ directories, deleting

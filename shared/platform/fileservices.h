@@ -42,6 +42,8 @@ struct FileEntry {
   uint64_t size = 0;
   int32_t packedTime = 0;        // last-write time, local, packed (see filetime.h)
   int32_t packedChangeTime = 0;  // change time: written, moved in, linked or its rights changed
+  int64_t writeTimeNs = 0;       // the last-write time, nanoseconds since the epoch (UTC)
+  int64_t changeTimeNs = 0;      // the change time, nanoseconds since the epoch (UTC)
   EntryKind kind = EntryKind::File;
   FileIdentity identity;  // zero when the entry was not examined
   // 0, or the code why the entry was listed but could not be examined (a directory
@@ -128,6 +130,12 @@ int GetFileAttributes(const std::string& path);
 // permission, setting it removes all write permissions. A link is never read-only and
 // is left as it is. False when that fails.
 bool SetFileAttributes(const std::string& path, uint16_t attributes);
+
+// The path, absolute, with every link, "." and ".." of the part that exists resolved and
+// the part that does not exist yet in its plain form, without a trailing "/": two
+// paths that lead to the same place compare equal. Relative paths start at the
+// working directory.
+std::string ResolvedPath(const std::string& path);
 
 // Creates the directory with every missing level; an existing directory (or a link to
 // one) counts as success, any other entry in the way gives 3. Returns 0 or an error

@@ -19,4 +19,10 @@ int32_t PackedFileTime(std::time_t seconds) {
                      local.tm_min, local.tm_sec);
 }
 
+int64_t FileClockNow() {
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 }  // namespace platform

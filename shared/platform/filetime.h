@@ -13,4 +13,8 @@ int32_t PackDosTime(int year, int month, int day, int hour, int minute, int seco
 // Packs a file time (seconds since the epoch) as local time.
 int32_t PackedFileTime(std::time_t seconds);
 
+// The real time by which the file systems stamp their files, in nanoseconds since the
+// epoch (UTC). No test clock stands in for it: it is compared with file times.
+int64_t FileClockNow();
+
 }  // namespace platform

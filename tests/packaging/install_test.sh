@@ -30,6 +30,8 @@ expected=(
   usr/share/doc/arkivo/arkivo-sicherungslauf-fertig.png
   usr/share/doc/arkivo/arkivo-sicherungslauf.png
   usr/share/doc/arkivo/arkivo-sicherungsueberpruefung.png
+  usr/share/doc/arkivo/arkivo-synchronisationslauf-fertig.png
+  usr/share/doc/arkivo/arkivo-synchronisationslauf.png
   usr/share/doc/arkivo/arkivo-synchronisieren.png
   usr/share/doc/arkivo/arkivo-ueberpruefen.png
   usr/share/doc/arkivo/changelog.gz

@@ -516,6 +516,31 @@ TEST(CopyFileBelowRoot, KeepsUserAttributesAndAclsOfFilesAndMadeDirectories) {
   EXPECT_EQ(Attribute(dir / "ziel/Daten", "user.ordner"), "ja");
 }
 
+// A directory made below a root as a copy makes the levels of its file: with its
+// source's attributes, and never through a link below the root.
+TEST(MakeDirectoryBelowRoot, MakesEveryLevelWithTheSourcesAttributesAndNoLink) {
+  TempDir dir;
+  dir.makeDir("src/a/b");
+  dir.makeDir("draussen");
+  std::filesystem::create_directory_symlink(dir / "draussen", dir / "ziel-mit-verweis");
+  dir.makeDir("ziel");
+  std::filesystem::create_directory_symlink(dir / "draussen", dir / "ziel/verweis");
+  std::string why;
+  const bool attributes = SetAttribute(dir / "src/a/b", "user.ordner", "b", why);
+
+  EXPECT_EQ(MakeDirectoryBelowRoot(dir / "ziel", "a/b", dir / "src/a/b"), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "ziel/a/b"));
+  if (attributes) {
+    EXPECT_EQ(Attribute(dir / "ziel/a/b", "user.ordner"), "b");
+  }
+  EXPECT_EQ(MakeDirectoryBelowRoot(dir / "ziel", "a/b", dir / "src/a/b"), 0);  // there already
+  EXPECT_EQ(MakeDirectoryBelowRoot(dir / "ziel", "verweis/neu", dir / "src/verweis/neu"),
+            kErrorAccessDenied);
+  // The root the user entered may be a link.
+  EXPECT_EQ(MakeDirectoryBelowRoot(dir / "ziel-mit-verweis", "c", dir / "src/c"), 0);
+  EXPECT_EQ(ListNames(dir / "draussen"), std::vector<std::string>{"c"});
+}
+
 // A copy made in a target directory with a default ACL would inherit an ACL that its
 // source does not have: it gets none, like its source.
 TEST(CopyFileBelowRoot, ACopyDoesNotInheritAnAclItsSourceHasNot) {

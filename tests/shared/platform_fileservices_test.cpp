@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -139,6 +140,23 @@ TEST(FileFinderTime, EntryCarriesItsChangeTime) {
   EXPECT_EQ(entry.packedTime, PackDosTime(2001, 1, 1, 0, 0, 0));
   EXPECT_EQ(entry.packedChangeTime, PackedFileTime(StatOf(dir / "moved").st_ctime));
   EXPECT_GT(entry.packedChangeTime, entry.packedTime);
+}
+
+// The exact times, for comparisons finer than the packed 2 seconds.
+TEST(FileFinderTime, EntryCarriesBothTimesToTheNanosecond) {
+  TempDir dir;
+  dir.writeFile("datei", "x");
+  ASSERT_EQ(symlink("datei", (dir / "link").c_str()), 0);
+  SetTimes(dir / "datei", 1'600'000'000, 123456789);
+  SetTimes(dir / "link", 1'500'000'000, 7);
+  const auto entries = Enumerate(dir.path(), "*.*", faAnyFile);
+  EXPECT_EQ(entries.at("datei").writeTimeNs, 1'600'000'000'123'456'789);
+  EXPECT_EQ(entries.at("link").writeTimeNs, 1'500'000'000'000'000'007);
+  const struct stat st = StatOf(dir / "datei");
+  EXPECT_EQ(entries.at("datei").changeTimeNs,
+            static_cast<int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec);
+  // The file clock runs with the file systems' stamps.
+  EXPECT_GE(FileClockNow(), entries.at("datei").changeTimeNs);
 }
 
 // Levels below a root are opened from their parent: whatever took a listed directory's
@@ -291,6 +309,28 @@ TEST(FileAttributes, ClearingOnALinkLeavesItsTargetAlone) {
   EXPECT_TRUE(SetFileAttributes(dir / "link", 0));
   EXPECT_FALSE(SetFileAttributes(dir / "link", faReadOnly));
   EXPECT_EQ(StatOf(dir / "locked").st_mode & 07777, 0444u);
+}
+
+// Two paths to one place give one text: links, "." and ".." resolved where the path
+// exists, the rest in its plain form.
+TEST(ResolvedPath, GivesOneTextForOnePlace) {
+  TempDir dir;
+  dir.makeDir("echt/unter");
+  std::filesystem::create_directory_symlink(dir / "echt", dir / "verweis");
+  const std::string real = ResolvedPath(dir.path());  // the temporary folder may pass links
+  struct Case {
+    std::string path, resolved;
+  } cases[] = {
+      {dir / "echt", real + "/echt"},
+      {dir / "echt/", real + "/echt"},
+      {dir / "verweis/unter", real + "/echt/unter"},
+      {dir / "verweis/./unter/../unter//", real + "/echt/unter"},
+      {dir / "verweis/fehlt/noch", real + "/echt/fehlt/noch"},
+      {dir / "fehlt/../echt", real + "/echt"},
+      {"/", "/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolvedPath(c.path), c.resolved) << c.path;
+  EXPECT_TRUE(ResolvedPath("relativ").starts_with("/"));
 }
 
 TEST(CreateDirectories, CreatesEveryMissingLevel) {

@@ -18,6 +18,7 @@
 
 #include "arkivo/store/backups.h"
 #include "arkivo/store/optio.h"
+#include "arkivo/store/synchronisations.h"
 #include "arkivo/windows/aboutform.h"
 #include "arkivo/windows/checkform.h"
 #include "arkivo/windows/form1.h"
@@ -25,8 +26,10 @@
 #include "arkivo/windows/neuform.h"
 #include "arkivo/windows/neusynform.h"
 #include "arkivo/windows/restform.h"
+#include "arkivo/windows/syncrundialog.h"
 #include "shared/clock.h"
 #include "shared/datevalue.h"
+#include "shared/platform/filetime.h"
 #include "shared/platform/textfile.h"
 #include "shared/widgets/desktop.h"
 #include "tests/support/doubles.h"
@@ -40,6 +43,7 @@ using namespace widgets;
 namespace {
 
 const char kShownBackup[] = "Persönliche Daten";
+const char kShownSync[] = "Dokumente auf Stick";
 
 QDateTime At(int year, int month, int day, int hour, int minute) {
   return QDateTime(QDate(year, month, day), QTime(hour, minute));
@@ -95,7 +99,18 @@ void WriteExampleData(const ExampleFolder& example) {
   }
   for (const File& file : newFiles)
     example.writeFile(file.path, std::string(file.size, 'x'), file.written);
-  example.makeDir("USB-Stick");
+  // The stick, synchronised with Dokumente and Musik before and used on another
+  // computer since: a letter added there, a recipe changed there, one song taken along.
+  const File onTheStick[] = {
+      {"USB-Stick/Dokumente/Briefe/Bewerbung Stadtwerke.odt", 24'310, At(2024, 10, 2, 9, 14)},
+      {"USB-Stick/Dokumente/Briefe/Mietvertrag.pdf", 188'231, At(2024, 11, 11, 17, 2)},
+      {"USB-Stick/Dokumente/Rezepte/Apfelkuchen.txt", 1'311, At(2024, 11, 14, 12, 25)},
+      {"USB-Stick/Musik/Lieblingslieder/01 Morgenlied.mp3", 4'210'332, At(2022, 3, 14, 8, 30)},
+  };
+  for (const File& file : onTheStick)
+    example.writeFile(file.path, std::string(file.size, 'y'), file.written);
+  example.makeDir("Laptop/Fotos");
+  example.makeDir("Laptop/Musik");
 
   tBackups stored;
   const int32_t shown = stored.AddBackup(kShownBackup, example / "Sicherung", 0.0, 0.0);
@@ -108,6 +123,15 @@ void WriteExampleData(const ExampleFolder& example) {
   Write(DataDir() + stored.GetDirListName(other), {example / "Verein/Kasse"});
   if (stored.SaveBackups() != 0) throw std::runtime_error("cannot write the definitions");
   Write(DataDir() + "extens.dat", {"*.iso", "*.log", "*.part", "*.swp", "*.wbk"});
+
+  // Last brought together an hour ago, after every file above was written.
+  store::SyncStore syncs;
+  syncs.Add(kShownSync, {{example / "Dokumente", example / "USB-Stick/Dokumente"},
+                         {example / "Musik", example / "USB-Stick/Musik"}});
+  const int64_t now = FileClockNow();
+  for (size_t pair = 0; pair < 2; ++pair)
+    syncs.SetPairTimes(0, pair, {now - int64_t{3600} * 1'000'000'000, now});
+  if (syncs.Save() != 0) throw std::runtime_error("cannot write the synchronisations");
 }
 
 int Run(QApplication& app, const QString& folder) {
@@ -131,6 +155,7 @@ int Run(QApplication& app, const QString& folder) {
   auto* rest = dialogs.rest;
   auto* synNeu = dialogs.synNeu;
   auto* about = dialogs.about;
+  auto* syncRun = dialogs.syncRun;
   auto form = std::make_unique<TForm1>(dialogs);
   if (!form->FormCreate()) throw std::runtime_error("the main window did not start");
   Optionen->SetLastBackup(kShownBackup);
@@ -200,23 +225,6 @@ int Run(QApplication& app, const QString& folder) {
     pictures.fail("the check dialog did not come up");
   pictures.expectNoBoxes("check");
 
-  // "Syn&chronisieren", and "Ne&u" with a directory pair taken over.
-  Find<QPushButton>(form.get(), "BitBtn11")->click();
-  pictures.save(form.get(), QStringLiteral("arkivo-synchronisieren.png"));
-  if (!WhileOpen(
-          synNeu, [&] { Find<QPushButton>(form.get(), "BitBtn7")->click(); }, [] { return true; },
-          [&] {
-            Find<QLineEdit>(synNeu, "SName")->setText(QStringLiteral("Dokumente auf Stick"));
-            Find<QLineEdit>(synNeu, "Edit1")
-                ->setText(QString::fromStdString(example / "Dokumente"));
-            Find<QLineEdit>(synNeu, "Edit2")
-                ->setText(QString::fromStdString(example / "USB-Stick"));
-            Find<QPushButton>(synNeu, "BitBtn4")->click();
-            pictures.save(synNeu, QStringLiteral("arkivo-neue-synchronisation.png"));
-          }))
-    pictures.fail("the synchronisation dialog did not come up");
-  pictures.expectNoBoxes("synchronisation dialog");
-
   // A click on the product label.
   auto* productLabel = Find<QLabel>(form.get(), "Label8");
   if (!WhileOpen(
@@ -243,10 +251,46 @@ int Run(QApplication& app, const QString& folder) {
     pictures.fail("the run dialog did not come up");
   pictures.expectNoBoxes("backup run");
 
+  // "Syn&chronisieren" with the stored synchronisation picked, "Ne&u" with two
+  // directory pairs taken over, then "S&ynchronisation starten" and the run.
+  Find<QPushButton>(form.get(), "BitBtn11")->click();
+  auto* syncNames = Find<QComboBox>(form.get(), "CB3");
+  syncNames->setCurrentIndex(syncNames->findText(QString::fromUtf8(kShownSync)));
+  emit syncNames->activated(syncNames->currentIndex());
+  pictures.save(form.get(), QStringLiteral("arkivo-synchronisieren.png"));
+  if (!WhileOpen(
+          synNeu, [&] { Find<QPushButton>(form.get(), "BitBtn7")->click(); }, [] { return true; },
+          [&] {
+            Find<QLineEdit>(synNeu, "SName")->setText(QStringLiteral("Fotos und Musik"));
+            for (const char* pairFolder : {"Fotos", "Musik"}) {
+              Find<QLineEdit>(synNeu, "Edit1")
+                  ->setText(QString::fromStdString(example / pairFolder));
+              Find<QLineEdit>(synNeu, "Edit2")
+                  ->setText(QString::fromStdString(example / "Laptop/" + pairFolder));
+              Find<QPushButton>(synNeu, "BitBtn4")->click();
+            }
+            pictures.save(synNeu, QStringLiteral("arkivo-neue-synchronisation.png"));
+          }))
+    pictures.fail("the synchronisation dialog did not come up");
+  pictures.expectNoBoxes("synchronisation dialog");
+  auto* closeAfterSync = Find<QPushButton>(syncRun, "BitBtn5");
+  if (!WhileOpen(
+          syncRun, [&] { Find<QPushButton>(form.get(), "BitBtn8")->click(); }, [] { return true; },
+          [&] {
+            pictures.save(syncRun, QStringLiteral("arkivo-synchronisationslauf.png"));
+            Find<QPushButton>(syncRun, "BitBtn2")->click();
+            if (!WaitFor([&] { return closeAfterSync->isEnabled(); }))
+              pictures.fail("the synchronisation did not end");
+            pictures.save(syncRun, QStringLiteral("arkivo-synchronisationslauf-fertig.png"));
+          }))
+    pictures.fail("the synchronisation's run dialog did not come up");
+  pictures.expectNoBoxes("synchronisation run");
+
   // The window goes without its close: nothing is saved beside this program.
   form.reset();
   Backups.reset();
   Optionen.reset();
+  store::Synchronisations.reset();
   SetClockForTesting({});
   SetDataDirForTesting("");
   return pictures.failures() == 0 ? EXIT_SUCCESS : EXIT_FAILURE;

@@ -8,6 +8,8 @@
 
 #include "arkivo/store/backups.h"
 #include "arkivo/store/optio.h"
+#include "arkivo/store/synchronisations.h"
+#include "shared/platform/errorcodes.h"
 #include "shared/platform/process.h"
 #include "shared/platform/textfile.h"
 #include "tests/support/tempdir.h"
@@ -23,6 +25,7 @@ class SessionTest : public ::testing::Test {
   ~SessionTest() override {
     Backups.reset();
     Optionen.reset();
+    Synchronisations.reset();
     SetDataDirForTesting("");
   }
 
@@ -117,6 +120,7 @@ TEST_F(SessionTest, AStartThatMustEndCreatesLoadsAndSavesNothing) {
     }
     EXPECT_EQ(Backups, nullptr);
     EXPECT_EQ(Optionen, nullptr);
+    EXPECT_EQ(Synchronisations, nullptr);
     if (std::filesystem::is_directory(dataDir)) {
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dataDir), {}), before);
     }
@@ -232,6 +236,47 @@ TEST_F(SessionTest, CommandEndReportsAFailedSave) {
       << *failure;
   EXPECT_EQ(Backups, nullptr);
   EXPECT_FALSE(std::filesystem::exists(settings));
+}
+
+// A damaged synchronisations file ends nothing: the start goes on, the store keeps the
+// text for the user, and the file is never written over, also not at the end.
+TEST_F(SessionTest, ADamagedSynchronisationsFileIsReportedAndNeverWritten) {
+  temp.writeFile("AKDaten/synchronisationen.dat", "Synchronisation=Fotos\r\nUnsinn\r\n");
+  const std::string before = temp.readFile("AKDaten/synchronisationen.dat");
+
+  ASSERT_EQ(OpenStores(settings), std::nullopt);
+  ASSERT_NE(Synchronisations, nullptr);
+  EXPECT_EQ(Synchronisations->LoadFailure(),
+            "Die Datei\r" + dataDir +
+                "synchronisationen.dat\rist beschädigt (Zeile 2). Die Synchronisationen stehen "
+                "nicht zur Verfügung; die Datei bleibt unverändert.");
+  EXPECT_EQ(Synchronisations->Count(), 0u);
+  Synchronisations->Add("Neu", {{"/a", "/b"}});
+  EXPECT_EQ(Synchronisations->Save(), kErrorAccessDenied);
+
+  const std::vector<std::string> failures = CloseStores("", 0, 0, settings);
+  EXPECT_EQ(failures, std::vector<std::string>{
+                          "Die Datei\r" + dataDir +
+                          "synchronisationen.dat\rist beschädigt (Zeile 2). Die "
+                          "Synchronisationen stehen nicht zur Verfügung; die Datei bleibt "
+                          "unverändert."});
+  EXPECT_EQ(temp.readFile("AKDaten/synchronisationen.dat"), before);
+  EXPECT_EQ(Synchronisations, nullptr);
+}
+
+// A change whose save failed while the program ran is saved at the end.
+TEST_F(SessionTest, AnUnsavedSynchronisationIsSavedAtTheEnd) {
+  ASSERT_EQ(OpenStores(settings), std::nullopt);
+  temp.makeDir("AKDaten/synchronisationen.dat");  // in the way for now
+  Synchronisations->Add("Fotos", {{"/a", "/b"}});
+  EXPECT_NE(Synchronisations->Save(), 0);
+  std::filesystem::remove(temp / "AKDaten/synchronisationen.dat");
+
+  EXPECT_TRUE(CloseStores("", 0, 0, settings).empty());
+  SetDataDirForTesting(dataDir);
+  SyncStore saved;
+  saved.Load();
+  EXPECT_EQ(saved.Names(), std::vector<std::string>{"Fotos"});
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 //   itself after the run;
 // - on the check panel "Sicherung &vervollständigen" completes a backup that lost files
 //   and a whole subdirectory, and "Programm b&eenden" ends the program;
+// - on the synchronisation panel a synchronisation is defined in its dialog and run, and
+//   both trees come out complete, a file changed on both sides kept under a conflict
+//   name;
 // - under a window manager the main window keeps its place from start to start and
 //   comes back where it was after the check.
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +25,7 @@
 
 #include "arkivo/store/backups.h"
 #include "arkivo/store/optio.h"
+#include "arkivo/store/synchronisations.h"
 #include "shared/clock.h"
 #include "shared/datevalue.h"
 #include "shared/platform/textfile.h"
@@ -179,18 +184,36 @@ TEST(ArkivoEndToEnd, EnterTwiceBacksUpAndTheProgramEndsByItself) {
   SetDataDirForTesting("");
 }
 
-// The user on the check panel: Alt+P shows it, Alt+S enters the list of definitions
-// (which it fills), Down picks the first, Alt+V completes. The completion dialog copies
-// by itself; once every file is back the user closes it with Escape, the check dialog
-// closes with it and the main window comes back, where Alt+E ends the program. Each
-// step is repeated (at most five times) only while it visibly had no effect.
-constexpr char kCompleteScript[] = R"script(
+// What the scripts below share: the program started, a window found by its title and
+// focused (false when it is not there); and at the end Alt+E on the main window, repeated
+// until the program has ended, which it must have done with success.
+const std::string kScriptStart = R"script(
 ./arkivo & pid=$!
 focus() {
   timeout 10 xdotool search --sync --onlyvisible --name "$1" windowfocus --sync >/dev/null || return 1
   sleep 0.3
 }
-files_back() { [ "$(find "$TARGET" -type f | wc -l)" -eq "$EXPECTED_FILES" ]; }
+)script";
+const std::string kScriptEnd = R"script(
+for attempt in 1 2 3 4 5; do
+  focus '^Arkivo 2\.0 ' && xdotool key alt+e
+  for tick in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
+    kill -0 $pid 2>/dev/null || break 2
+    sleep 0.25
+  done
+done
+if kill -0 $pid 2>/dev/null; then kill $pid; exit 3; fi
+wait $pid
+)script";
+
+// The user on the check panel: Alt+P shows it, Alt+S enters the list of definitions
+// (which it fills), Down picks the first, Alt+V completes. The completion dialog copies
+// by itself; once every file is back the user closes it with Escape, the check dialog
+// closes with it and the main window comes back, where Alt+E ends the program. Each
+// step is repeated (at most five times) only while it visibly had no effect.
+const std::string kCompleteScript =
+    kScriptStart +
+    R"script(files_back() { [ "$(find "$TARGET" -type f | wc -l)" -eq "$EXPECTED_FILES" ]; }
 for attempt in 1 2 3 4 5; do
   focus '^Arkivo 2\.0 ' || continue
   for key in alt+p alt+s Down alt+v; do xdotool key $key; sleep 0.3; done
@@ -202,16 +225,8 @@ for attempt in 1 2 3 4 5; do
   xdotool key Escape
   timeout 5 xdotool search --sync --onlyvisible --name '^Arkivo 2\.0 ' >/dev/null && break
 done
-for attempt in 1 2 3 4 5; do
-  focus '^Arkivo 2\.0 ' && xdotool key alt+e
-  for tick in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
-    kill -0 $pid 2>/dev/null || break 2
-    sleep 0.25
-  done
-done
-if kill -0 $pid 2>/dev/null; then kill $pid; exit 3; fi
-wait $pid
-)script";
+)script" +
+    kScriptEnd;
 
 TEST(ArkivoEndToEnd, CompletingOnTheCheckPanelBringsBackWhatTheTargetLost) {
   if (VirtualDisplayMissing()) GTEST_SKIP() << kNoVirtualDisplay;
@@ -243,7 +258,7 @@ TEST(ArkivoEndToEnd, CompletingOnTheCheckPanelBringsBackWhatTheTargetLost) {
   where.insert(QStringLiteral("TARGET"), QString::fromStdString(temp / "Ziel"));
   where.insert(QStringLiteral("EXPECTED_FILES"), QStringLiteral("8"));
   // 0: the program ended through "Programm b&eenden"; 3: it was still running.
-  ASSERT_EQ(RunUserScript(kCompleteScript, temp / "prog", runtimeDir, where), 0);
+  ASSERT_EQ(RunUserScript(kCompleteScript.c_str(), temp / "prog", runtimeDir, where), 0);
 
   EXPECT_EQ(Files(temp / "Ziel/Briefe"), Files(temp / "Quellen/Briefe"));
   EXPECT_EQ(Files(temp / "Ziel/Fotos"), Files(temp / "Quellen/Fotos"));
@@ -263,6 +278,94 @@ TEST(ArkivoEndToEnd, CompletingOnTheCheckPanelBringsBackWhatTheTargetLost) {
             (std::vector<std::string>{
                 "", "Anzahl der fehlenden Dateien:", "", "2*" + briefe + "*2003/Mai/*" + zielBriefe,
                 "1*" + briefe + "**" + zielBriefe, "1*" + fotos + "**" + zielFotos, "Summe: 4"}));
+  SetDataDirForTesting("");
+}
+
+// The user on the synchronisation panel: Alt+C shows it, Alt+U opens "Ne&u"; the name,
+// Tab, the first directory, Tab Tab, the second, Alt+B takes the pair over, Alt+N goes
+// back to the name and Enter presses OK. Alt+Y starts the shown synchronisation, Enter
+// "Synchronisation starten"; the question whether to see the conflicts is answered
+// "Nein" (Escape), Escape closes the run dialog and Alt+E ends the program. Each step is
+// repeated (at most five times) only while it visibly had no effect.
+const std::string kSyncScript =
+    kScriptStart +
+    R"script(shown() { timeout "${2:-5}" xdotool search --sync --onlyvisible --name "$1" >/dev/null; }
+for attempt in 1 2 3 4 5; do
+  focus '^Arkivo 2\.0 ' || continue
+  xdotool key alt+c; sleep 0.3; xdotool key alt+u
+  shown '^Neue Synchronisation' && break
+done
+focus '^Neue Synchronisation' || exit 4
+xdotool type --delay 30 Stick
+xdotool key Tab; xdotool type --delay 30 "$FIRST"
+xdotool key Tab Tab; xdotool type --delay 30 "$SECOND"
+sleep 0.3; xdotool key alt+b; sleep 0.5; xdotool key alt+n; sleep 0.3; xdotool key Return
+for tick in $(seq 1 20); do shown '^Neue Synchronisation' 1 || break; sleep 0.25; done
+for attempt in 1 2 3 4 5; do
+  focus '^Arkivo 2\.0 ' || continue
+  xdotool key alt+y
+  shown '^Synchronisation "Stick"' && break
+done
+focus '^Synchronisation "Stick"' || exit 5
+xdotool key Return
+shown '^Best' 30 && focus '^Best' && xdotool key Escape
+for attempt in 1 2 3 4 5; do
+  focus '^Synchronisation "Stick"' && xdotool key Escape
+  sleep 0.5
+  shown '^Synchronisation "Stick"' 1 || break
+done
+)script" +
+    kScriptEnd;
+
+TEST(ArkivoEndToEnd, ASynchronisationDefinedByKeysBringsBothTreesTogether) {
+  if (VirtualDisplayMissing()) GTEST_SKIP() << kNoVirtualDisplay;
+
+  TempDir temp;
+  InstallProgramCopy(temp / "prog");
+  const std::string runtimeDir = RuntimeDir(temp);
+  temp.writeFile("Rechner/Briefe/an Anna.txt", "Liebe Anna");
+  temp.writeFile("Rechner/Fotos/Urlaub.jpg", "JPEG");
+  temp.writeFile("Stick/Briefe/an Otto.txt", "Lieber Otto");
+  temp.writeFile("Stick/Noten/Etüde.pdf", "PDF");
+  // Changed on both sides before the first synchronisation: the stick's is newer.
+  temp.writeFile("Rechner/Haushalt.ods", "Fassung vom Rechner");
+  temp.writeFile("Stick/Haushalt.ods", "Fassung vom Stick");
+  fs::last_write_time(temp / "Rechner/Haushalt.ods",
+                      fs::last_write_time(temp / "Stick/Haushalt.ods") - std::chrono::hours(1));
+
+  QProcessEnvironment where;
+  where.insert(QStringLiteral("FIRST"), QString::fromStdString(temp / "Rechner"));
+  where.insert(QStringLiteral("SECOND"), QString::fromStdString(temp / "Stick"));
+  // 0: the program ended through "Programm b&eenden"; 3: it was still running.
+  ASSERT_EQ(RunUserScript(kSyncScript.c_str(), temp / "prog", runtimeDir, where), 0);
+
+  const std::map<std::string, std::string> rechner = Files(temp / "Rechner");
+  EXPECT_EQ(rechner, Files(temp / "Stick"));
+  std::vector<std::string> names;
+  std::string conflict;
+  for (const auto& [name, content] : rechner) {
+    if (name.starts_with("Haushalt (Konflikt ") && name.ends_with(").ods")) {
+      conflict = content;
+      continue;
+    }
+    names.push_back(name + " = " + content);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "Briefe/an Anna.txt = Liebe Anna", "Briefe/an Otto.txt = Lieber Otto",
+                       "Fotos/Urlaub.jpg = JPEG", "Haushalt.ods = Fassung vom Stick",
+                       "Noten/Etüde.pdf = PDF"}));
+  EXPECT_EQ(conflict, "Fassung vom Rechner");
+
+  // The synchronisation is stored, its pair with the time of this run.
+  SetDataDirForTesting(temp / "prog/AKDaten/");
+  store::SyncStore stored;
+  stored.Load();
+  ASSERT_EQ(stored.Count(), 1u);
+  EXPECT_EQ(stored.Get(0).name, "Stick");
+  ASSERT_EQ(stored.Get(0).pairs.size(), 1u);
+  EXPECT_EQ(stored.Get(0).pairs[0].first, temp / "Rechner");
+  EXPECT_EQ(stored.Get(0).pairs[0].second, temp / "Stick");
+  EXPECT_TRUE(stored.Get(0).pairs[0].lastSync);
   SetDataDirForTesting("");
 }
 

@@ -16,18 +16,21 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <array>
 #include <functional>
 
 #include "arkivo/store/backups.h"
 #include "arkivo/store/optio.h"
+#include "arkivo/store/synchronisations.h"
 #include "arkivo/windows/aboutform.h"
 #include "arkivo/windows/checkform.h"
 #include "arkivo/windows/kopierform.h"
 #include "arkivo/windows/neuform.h"
 #include "arkivo/windows/neusynform.h"
 #include "arkivo/windows/restform.h"
+#include "arkivo/windows/syncrundialog.h"
 #include "shared/clock.h"
 #include "shared/datevalue.h"
 #include "shared/errorbox.h"
@@ -85,6 +88,7 @@ class Form1Test : public ::testing::Test {
     form.reset();
     Backups.reset();
     Optionen.reset();
+    store::Synchronisations.reset();
     SetClockForTesting({});
     SetDataDirForTesting("");
   }
@@ -109,6 +113,7 @@ class Form1Test : public ::testing::Test {
     rest = dialogs.rest;
     synNeu = dialogs.synNeu;
     about = dialogs.about;
+    syncRun = dialogs.syncRun;
     form = std::make_unique<TForm1>(dialogs);
     ASSERT_TRUE(form->FormCreate());
     Optionen->SetLastBackup(lastBackup);
@@ -216,6 +221,7 @@ class Form1Test : public ::testing::Test {
   TFRest* rest = nullptr;
   TFSynNeu* synNeu = nullptr;
   Tabout* about = nullptr;
+  windows::SyncRunDialog* syncRun = nullptr;
 };
 
 TEST_F(Form1Test, FirstStartWithoutDefinitionsShowsTheHint) {
@@ -723,15 +729,19 @@ TEST_F(Form1Test, OnlyTheShownPanelsKeysWork) {
     EXPECT_FALSE(PressAlt(Qt::Key_B));
   }));
 
-  // On the synchronisation panel Alt+U is its own "Ne&u", and Alt+Y its start button.
+  // On the synchronisation panel Alt+U is its own "Ne&u", Alt+B its own "&Bearbeiten",
+  // and Alt+Y its start button.
   control<QPushButton>("BitBtn11")->click();
   EXPECT_FALSE(
       Opens(neu, [&] { EXPECT_TRUE(Opens(synNeu, [&] { EXPECT_TRUE(PressAlt(Qt::Key_U)); })); }));
   Activate();
+  EXPECT_FALSE(Opens(neu, [&] { EXPECT_TRUE(PressAlt(Qt::Key_B)); }));
   EXPECT_TRUE(PressAlt(Qt::Key_Y));
-  EXPECT_EQ(boxes.boxes,
-            (std::vector<RecordedBox>{
-                {RecordedBox::Information, ApplyLineBreakRule("Hier geht noch nix."), false}}));
+  EXPECT_EQ(boxes.boxes, (std::vector<RecordedBox>{
+                             {RecordedBox::Information,
+                              ApplyLineBreakRule("Es ist keine Synchronisation ausgewählt."), true},
+                             {RecordedBox::Information,
+                              ApplyLineBreakRule("Keine Synchronisation ausgewählt."), false}}));
 }
 
 TEST_F(Form1Test, PickingOnTheCheckPanelShowsTheDefinitionOnTheBackupPanelToo) {
@@ -843,27 +853,142 @@ TEST_F(Form1Test, AfterADeletionTheCheckIsDisabledButCompletionIsNot) {
   EXPECT_EQ(boxes.boxes, std::vector<RecordedBox>{kNoCheckChoice});
 }
 
-TEST_F(Form1Test, SynchronisationPanelOnlyShowsTheDialogAndItsMessage) {
+// The pairs that SG1 of the synchronisation panel shows in its rows 1 to 4.
+std::vector<std::pair<std::string, std::string>> PanelPairs(const StringGrid* grid) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (int row = 1; row < grid->gridRowCount(); ++row)
+    if (!grid->cell(0, row).empty()) pairs.emplace_back(grid->cell(0, row), grid->cell(1, row));
+  return pairs;
+}
+
+TEST_F(Form1Test, SynchronisationPanelListsShowsAndRunsTheStoredSynchronisations) {
+  {
+    store::SyncStore stored;
+    stored.Add("Fotos", {{"/home/anna/Fotos", "/media/stick/Fotos"}});
+    stored.Add("Briefe", {{"/home/anna/Briefe", "/media/stick/Briefe"}, {"/a", "/b"}});
+    ASSERT_EQ(stored.Save(), 0);
+  }
   Start("0");
   control<QPushButton>("BitBtn11")->click();
-  EXPECT_EQ(control<QComboBox>("CB3")->count(), 0);
-  EXPECT_EQ(control<QPlainTextEdit>("Memo7")->toPlainText(),
-            QStringLiteral("Vergleich der einander zugeordneten Verzeichnisse. Von zwei Dateien "
-                           "gleichen Namens wird die neuere über die ältere kopiert. "
-                           "Unterverzeichnisse werden noch nicht synchronisiert"));
+  auto* names = control<QComboBox>("CB3");
   const auto* grid = control<StringGrid>("SG1");
+  EXPECT_EQ(names->count(), 2);
+  EXPECT_EQ(names->itemText(1), QStringLiteral("Briefe"));
+  EXPECT_EQ(names->currentIndex(), -1);
+  EXPECT_TRUE(PanelPairs(grid).empty());
+  const auto* memo = control<QPlainTextEdit>("Memo7");
+  EXPECT_EQ(memo->toPlainText(),
+            QStringLiteral("Abgleich der Verzeichnisse samt Unterverzeichnissen: Fehlendes wird "
+                           "ergänzt, Älteres durch Neueres ersetzt. Gelöscht wird nichts: "
+                           "Gelöschtes kommt von der anderen Seite zurück."));
+  // The whole text is seen: nothing to scroll.
+  EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0);
   EXPECT_EQ(grid->columnCount(), 2);
   EXPECT_EQ(grid->horizontalHeader()->sectionSize(1), 226);
   EXPECT_EQ(grid->rowHeight(0), 18);
   EXPECT_EQ(grid->titleColor(), QColor(255, 128, 0));
   EXPECT_EQ(grid->cell(0, 0), "");
 
-  for (int i = 0; i < 2; ++i) control<QPushButton>("BitBtn8")->click();
-  const RecordedBox nothing{RecordedBox::Information, ApplyLineBreakRule("Hier geht noch nix."),
-                            false};
-  EXPECT_EQ(boxes.boxes, (std::vector<RecordedBox>{nothing, nothing}));
+  // None chosen: nothing to start.
+  control<QPushButton>("BitBtn8")->click();
+  EXPECT_EQ(
+      boxes.boxes,
+      (std::vector<RecordedBox>{{RecordedBox::Information,
+                                 ApplyLineBreakRule("Keine Synchronisation ausgewählt."), false}}));
+
+  names->setCurrentIndex(1);
+  emit names->activated(1);
+  EXPECT_EQ(PanelPairs(grid), (std::vector<std::pair<std::string, std::string>>{
+                                  {"/home/anna/Briefe", "/media/stick/Briefe"}, {"/a", "/b"}}));
+  // Started: the run dialog shows the synchronisation, placed beside the window.
+  form->move(100, 80);
+  QString caption;
+  std::vector<std::string> rows;
+  QPoint place;
   WhileModal(
-      synNeu, [&] { control<QPushButton>("BitBtn7")->click(); }, [] {});
+      syncRun, [&] { control<QPushButton>("BitBtn8")->click(); },
+      [&] {
+        caption = syncRun->windowTitle();
+        place = syncRun->pos();
+        const auto* runGrid = FindControl<StringGrid>(*syncRun, "SG1");
+        for (int row = 0; row < runGrid->gridRowCount(); ++row)
+          rows.push_back(runGrid->cell(0, row) + " | " + runGrid->cell(1, row));
+      });
+  EXPECT_EQ(caption, QStringLiteral("Synchronisation \"Briefe\""));
+  EXPECT_EQ(place, QPoint(130, 110));
+  EXPECT_EQ(rows, (std::vector<std::string>{"1. Verzeichnis | 2. Verzeichnis",
+                                            "/home/anna/Briefe | /media/stick/Briefe", "/a | /b"}));
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+// "Ne&u" opens the dialog empty and shows what it added; "&Bearbeiten" opens it for the
+// shown synchronisation with "Löschen", and after a deletion nothing is shown.
+TEST_F(Form1Test, NewAndEditOnTheSynchronisationPanel) {
+  dir.makeDir("eins");
+  dir.makeDir("zwei");
+  Start("0");
+  control<QPushButton>("BitBtn11")->click();
+  auto* names = control<QComboBox>("CB3");
+  const auto* grid = control<StringGrid>("SG1");
+
+  control<QPushButton>("SyncEditButton")->click();
+  EXPECT_EQ(boxes.boxes,
+            (std::vector<RecordedBox>{
+                {RecordedBox::Information,
+                 ApplyLineBreakRule("Es ist keine Synchronisation ausgewählt."), true}}));
+
+  QString caption;
+  bool deleteShown = true;
+  WhileModal(
+      synNeu, [&] { control<QPushButton>("BitBtn7")->click(); },
+      [&] {
+        caption = synNeu->windowTitle();
+        deleteShown = FindControl<QPushButton>(*synNeu, "DelBtn")->isVisible();
+        FindControl<QLineEdit>(*synNeu, "SName")->setText(QStringLiteral("Stick"));
+        FindControl<QLineEdit>(*synNeu, "Edit1")->setText(QString::fromStdString(dir / "eins"));
+        FindControl<QLineEdit>(*synNeu, "Edit2")->setText(QString::fromStdString(dir / "zwei"));
+        FindControl<QPushButton>(*synNeu, "BitBtn4")->click();
+        FindControl<QPushButton>(*synNeu, "OKBtn")->click();
+      });
+  EXPECT_EQ(caption, QStringLiteral("Neue Synchronisation "));
+  EXPECT_FALSE(deleteShown);
+  EXPECT_EQ(names->count(), 1);
+  EXPECT_EQ(names->currentText(), QStringLiteral("Stick"));
+  EXPECT_EQ(PanelPairs(grid),
+            (std::vector<std::pair<std::string, std::string>>{{dir / "eins", dir / "zwei"}}));
+
+  boxes.answers = {true};
+  WhileModal(
+      synNeu, [&] { control<QPushButton>("SyncEditButton")->click(); },
+      [&] {
+        caption = synNeu->windowTitle();
+        deleteShown = FindControl<QPushButton>(*synNeu, "DelBtn")->isVisible();
+        EXPECT_EQ(FindControl<QLineEdit>(*synNeu, "SName")->text(), QStringLiteral("Stick"));
+        FindControl<QPushButton>(*synNeu, "DelBtn")->click();
+      });
+  EXPECT_EQ(caption, QStringLiteral("Synchronisation bearbeiten"));
+  EXPECT_TRUE(deleteShown);
+  EXPECT_EQ(names->count(), 0);
+  EXPECT_EQ(names->currentIndex(), -1);
+  EXPECT_TRUE(PanelPairs(grid).empty());
+  EXPECT_EQ(store::Synchronisations->Count(), 0u);
+}
+
+// A synchronisations file that cannot be read is reported at start; the panel then
+// changes nothing, so the file is never written over.
+TEST_F(Form1Test, AnUnreadableSynchronisationsFileIsReportedAndNeverWritten) {
+  dir.writeFile("AKDaten/synchronisationen.dat", "kaputt\r\n");
+  Start("0");
+  const std::string failure =
+      "Die Datei\r" + (dir / "AKDaten/synchronisationen.dat") +
+      "\rist beschädigt (Zeile 1). Die Synchronisationen stehen nicht zur Verfügung; die Datei "
+      "bleibt unverändert.";
+  const RecordedBox reported{RecordedBox::Information, ApplyLineBreakRule(failure), true};
+  EXPECT_EQ(boxes.boxes, std::vector<RecordedBox>{reported});
+  control<QPushButton>("BitBtn11")->click();
+  EXPECT_FALSE(Opens(synNeu, [&] { control<QPushButton>("BitBtn7")->click(); }));
+  EXPECT_EQ(boxes.boxes, (std::vector<RecordedBox>{reported, reported}));
+  EXPECT_EQ(dir.readFile("AKDaten/synchronisationen.dat"), "kaputt\r\n");
 }
 
 TEST_F(Form1Test, ProductLabelOpensTheAboutBox) {

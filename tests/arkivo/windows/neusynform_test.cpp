@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "arkivo/store/backups.h"
+#include "arkivo/store/synchronisations.h"
 #include "shared/errorbox.h"
 #include "shared/widgets/stringgrid.h"
 #include "tests/arkivo/windows/scriptedfiledialogs.h"
@@ -18,6 +20,7 @@
 #include "tests/support/doubles.h"
 #include "tests/support/tempdir.h"
 
+using namespace store;
 using namespace widgets;
 
 namespace {
@@ -35,23 +38,48 @@ RecordedBox Info(const std::string& text) {
 
 RecordedBox Question(const std::string& text) { return {RecordedBox::Question, text, false}; }
 
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
 class SynNeuTest : public ::testing::Test {
  protected:
+  SynNeuTest() {
+    SetDataDirForTesting(dir / "AKDaten/");
+    Synchronisations = std::make_unique<SyncStore>();
+    dir.makeDir("Eins");
+    dir.makeDir("Zwei");
+    dir.makeDir("Drei");
+  }
+  ~SynNeuTest() override {
+    Synchronisations.reset();
+    SetDataDirForTesting("");
+  }
   template <typename T>
   T* control(const char* name) const {
     return FindControl<T>(dialog, name);
   }
   QLineEdit* edit(const char* name) const { return control<QLineEdit>(name); }
   StringGrid* grid() const { return control<StringGrid>("SG1"); }
-  // Row 1 of the grid, and whether rows 2 to 4 are empty.
-  std::pair<std::string, std::string> row1() const {
-    return {grid()->cell(0, 1), grid()->cell(1, 1)};
+  // The pairs in rows 1 to 4 of the grid; an empty row ends them, and every row after
+  // it must be empty too.
+  Pairs rows() const {
+    Pairs pairs;
+    bool ended = false;
+    for (int row = 1; row < grid()->gridRowCount(); ++row) {
+      const std::pair<std::string, std::string> cells{grid()->cell(0, row), grid()->cell(1, row)};
+      if (cells.first.empty() && cells.second.empty()) {
+        ended = true;
+        continue;
+      }
+      EXPECT_FALSE(ended) << "a gap before row " << row;
+      pairs.push_back(cells);
+    }
+    return pairs;
   }
-  bool otherRowsEmpty() const {
-    for (int row = 2; row < grid()->gridRowCount(); ++row)
-      for (int column = 0; column < 2; ++column)
-        if (!grid()->cell(column, row).empty()) return false;
-    return true;
+  Pairs StoredPairs(size_t index) const {
+    Pairs pairs;
+    for (const SyncPair& pair : Synchronisations->Get(index).pairs)
+      pairs.emplace_back(pair.first, pair.second);
+    return pairs;
   }
 
   void TakeOver(const std::string& first, const std::string& second) {
@@ -75,6 +103,9 @@ class SynNeuTest : public ::testing::Test {
   }
 
   TempDir dir;
+  const std::string eins = dir / "Eins";
+  const std::string zwei = dir / "Zwei";
+  const std::string drei = dir / "Drei";
   RecordingBoxPresenter boxes;
   ScriptedFileDialogs folders;
   TFSynNeu dialog;
@@ -102,32 +133,43 @@ TEST_F(SynNeuTest, LooksAsDesigned) {
   dialog.resize(800, 600);
   EXPECT_EQ(control<QWidget>("Panel2")->geometry(), QRect(0, 559, 800, 41));
   EXPECT_EQ(control<QWidget>("Panel1")->geometry(), QRect(0, 0, 800, 559));
+  // "Löschen" hangs on the bar's right edge.
+  EXPECT_EQ(control<QPushButton>("DelBtn")->geometry(), QRect(720, 8, 75, 25));
   dialog.hide();
 }
 
 TEST_F(SynNeuTest, OkNeedsANameAndATakenOverPair) {
-  const int result = Show([&] {
-    control<QPushButton>("OKBtn")->click();
-    EXPECT_EQ(boxes.boxes, std::vector<RecordedBox>{Info(kNoName)});
-    edit("SName")->setText(QStringLiteral("  \t "));
-    control<QPushButton>("OKBtn")->click();
-    edit("SName")->setText(QStringLiteral("Fotos"));
-    // A pair typed in but not taken over is no pair.
-    edit("Edit1")->setText(QString::fromStdString(dir.path()));
-    edit("Edit2")->setText(QString::fromStdString(dir.path()));
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(edit("SName"), &enter);
-    EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(boxes.boxes, (std::vector<RecordedBox>{Info(kNoName), Info(kNoName), Info(kNoPair)}));
-    // The input stays.
-    EXPECT_EQ(edit("SName")->text(), QStringLiteral("Fotos"));
-    EXPECT_EQ(edit("Edit1")->text().toStdString(), dir.path());
+  const std::optional<size_t> added = [&] {
+    std::optional<size_t> index;
+    QTimer::singleShot(0, &dialog, [&] {
+      control<QPushButton>("OKBtn")->click();
+      EXPECT_EQ(boxes.boxes, std::vector<RecordedBox>{Info(kNoName)});
+      edit("SName")->setText(QStringLiteral("  \t "));
+      control<QPushButton>("OKBtn")->click();
+      edit("SName")->setText(QStringLiteral("Fotos"));
+      // A pair typed in but not taken over is no pair.
+      edit("Edit1")->setText(QString::fromStdString(eins));
+      edit("Edit2")->setText(QString::fromStdString(zwei));
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(edit("SName"), &enter);
+      EXPECT_TRUE(dialog.isVisible());
+      EXPECT_EQ(boxes.boxes,
+                (std::vector<RecordedBox>{Info(kNoName), Info(kNoName), Info(kNoPair)}));
+      // The input stays.
+      EXPECT_EQ(edit("SName")->text(), QStringLiteral("Fotos"));
+      EXPECT_EQ(edit("Edit1")->text().toStdString(), eins);
 
-    control<QPushButton>("BitBtn4")->click();
-    control<QPushButton>("OKBtn")->click();
-  });
-  EXPECT_EQ(result, QDialog::Accepted);
+      control<QPushButton>("BitBtn4")->click();
+      control<QPushButton>("OKBtn")->click();
+      if (dialog.isVisible()) dialog.done(QDialog::Rejected);
+    });
+    index = dialog.NewSynchronisation();
+    return index;
+  }();
+  ASSERT_EQ(added, 0u);
   EXPECT_EQ(boxes.boxes.size(), 3u);
+  EXPECT_EQ(Synchronisations->Get(0).name, "Fotos");
+  EXPECT_EQ(StoredPairs(0), (Pairs{{eins, zwei}}));
 }
 
 TEST_F(SynNeuTest, CancelIsNeverRefused) {
@@ -150,42 +192,80 @@ TEST_F(SynNeuTest, TakingOverNeedsTwoDirectories) {
     TakeOver(c.first, c.second);
     EXPECT_EQ(boxes.boxes, std::vector<RecordedBox>{Info(kTwoDirectories)})
         << c.first << "|" << c.second;
-    EXPECT_EQ(row1(), std::make_pair(std::string(), std::string()));
+    EXPECT_EQ(rows(), Pairs{});
   }
 }
 
-TEST_F(SynNeuTest, AMissingDirectoryIsTakenOverOnlyAfterYes) {
-  dir.makeDir("Eins");
-  dir.makeDir("Zwei");
-  const std::string eins = dir / "Eins", zwei = dir / "Zwei", fehlt = dir / "fehlt";
+// Each pair taken over goes to the next free row, at most four; a missing directory is
+// taken over only after "Ja". The edits keep their texts, which are taken as they
+// stand, blanks included.
+TEST_F(SynNeuTest, PairsGoToTheNextFreeRowAndAMissingOneOnlyAfterYes) {
+  const std::string fehlt = dir / "fehlt";
 
   TakeOver(eins, fehlt);  // no answer: no
   EXPECT_EQ(boxes.boxes, std::vector<RecordedBox>{Question(kMissingDirectory)});
-  EXPECT_EQ(row1(), std::make_pair(std::string(), std::string()));
+  EXPECT_EQ(rows(), Pairs{});
 
   boxes.answers = {true};
   TakeOver(fehlt, zwei);
-  EXPECT_EQ(row1(), std::make_pair(fehlt, zwei));
+  EXPECT_EQ(rows(), (Pairs{{fehlt, zwei}}));
 
-  // Both exist: no question; the new pair replaces row 1; the edits keep it.
+  // Both exist: no question.
   boxes.boxes.clear();
   TakeOver(zwei, eins);
   EXPECT_TRUE(boxes.boxes.empty());
-  EXPECT_EQ(row1(), std::make_pair(zwei, eins));
-  EXPECT_TRUE(otherRowsEmpty());
+  EXPECT_EQ(rows(), (Pairs{{fehlt, zwei}, {zwei, eins}}));
   EXPECT_EQ(edit("Edit1")->text().toStdString(), zwei);
 
-  // The texts are tested and taken over as they stand, blanks included.
   boxes.answers = {true};
-  TakeOver(zwei + " ", eins);
+  TakeOver(zwei + " ", drei);
   EXPECT_EQ(boxes.boxes, std::vector<RecordedBox>{Question(kMissingDirectory)});
-  EXPECT_EQ(row1(), std::make_pair(zwei + " ", eins));
+  TakeOver(eins, drei);
+  EXPECT_EQ(rows(), (Pairs{{fehlt, zwei}, {zwei, eins}, {zwei + " ", drei}, {eins, drei}}));
 
-  // "Verzeichnispaar löschen" has no action.
+  // Full.
+  boxes.boxes.clear();
+  TakeOver(dir / "Vier", dir / "Fünf");
+  EXPECT_EQ(boxes.boxes, std::vector<RecordedBox>{Info(
+                             "Es können höchstens vier Verzeichnispaare eingetragen werden.")});
+  EXPECT_EQ(rows().size(), 4u);
+}
+
+// A pair that cannot be synchronised is refused with the reason, before any question.
+TEST_F(SynNeuTest, PairsThatCannotBeSynchronisedAreRefused) {
+  TakeOver(eins, zwei);
+  struct Case {
+    std::string first, second, refusal;
+  } cases[] = {
+      {eins, eins + "/", "Die beiden Verzeichnisse sind dasselbe Verzeichnis."},
+      {eins, eins + "/neu",
+       "Das eine Verzeichnis liegt im anderen. Solche Verzeichnisse können nicht synchronisiert "
+       "werden."},
+      {zwei, eins, "Dieses Verzeichnispaar ist bereits eingetragen."},
+  };
+  for (const Case& c : cases) {
+    boxes.boxes.clear();
+    TakeOver(c.first, c.second);
+    EXPECT_EQ(boxes.boxes, std::vector<RecordedBox>{Info(c.refusal)}) << c.first << " " << c.second;
+  }
+  EXPECT_EQ(rows(), (Pairs{{eins, zwei}}));
+}
+
+// "Verzeichnispaar löschen" removes the selected pair; the rows below move up.
+TEST_F(SynNeuTest, DeletingAPairRemovesTheSelectedRow) {
+  control<QPushButton>("BitBtn1")->click();
+  EXPECT_EQ(boxes.boxes, std::vector<RecordedBox>{Info("Es ist kein Verzeichnispaar ausgewählt.")});
+  TakeOver(eins, zwei);
+  TakeOver(eins, drei);
+  TakeOver(zwei, drei);
+  grid()->selectRow(1);  // the grid's second pair
+  control<QPushButton>("BitBtn1")->click();
+  EXPECT_EQ(rows(), (Pairs{{eins, zwei}, {zwei, drei}}));
+  // Nothing selected any more: nothing else goes.
   boxes.boxes.clear();
   control<QPushButton>("BitBtn1")->click();
-  EXPECT_EQ(row1(), std::make_pair(zwei + " ", eins));
-  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(rows().size(), 2u);
+  EXPECT_EQ(boxes.boxes.size(), 1u);
 }
 
 TEST_F(SynNeuTest, FolderButtonsFillTheirEdits) {
@@ -202,21 +282,96 @@ TEST_F(SynNeuTest, FolderButtonsFillTheirEdits) {
                                       "Wählen Sie das zweite zu synchronisierende Verzeichnis."}));
 }
 
-TEST_F(SynNeuTest, InputIsKeptForTheNextShowing) {
-  EXPECT_EQ(Show([&] {
-              edit("SName")->setText(QStringLiteral("Fotos"));
-              TakeOver(dir.path(), dir.path());
-              control<QPushButton>("OKBtn")->click();
-            }),
-            QDialog::Accepted);
-  // Shown again: everything is there, and OK needs nothing more.
-  EXPECT_EQ(Show([&] {
-              EXPECT_EQ(edit("SName")->text(), QStringLiteral("Fotos"));
-              EXPECT_EQ(row1(), std::make_pair(dir.path(), dir.path()));
-              control<QPushButton>("OKBtn")->click();
-            }),
-            QDialog::Accepted);
-  EXPECT_TRUE(boxes.boxes.empty());
+// A new synchronisation starts empty, whatever the dialog showed before; OK adds it to
+// the store, which is saved at once.
+TEST_F(SynNeuTest, NewStartsEmptyAndAddsToTheSavedStore) {
+  Synchronisations->Add("Alt", {{eins, zwei}});
+  std::optional<size_t> added;
+  QTimer::singleShot(0, &dialog, [&] {
+    EXPECT_EQ(edit("SName")->text(), QString());
+    EXPECT_EQ(edit("Edit1")->text(), QString());
+    EXPECT_EQ(rows(), Pairs{});
+    edit("SName")->setText(QStringLiteral("Fotos"));
+    TakeOver(eins, drei);
+    TakeOver(zwei, drei);
+    control<QPushButton>("OKBtn")->click();
+  });
+  edit("SName")->setText(QStringLiteral("Vorher"));
+  edit("Edit1")->setText(QStringLiteral("/vorher"));
+  TakeOver(eins, zwei);
+  added = dialog.NewSynchronisation();
+
+  ASSERT_EQ(added, 1u);
+  EXPECT_EQ(StoredPairs(1), (Pairs{{eins, drei}, {zwei, drei}}));
+  SyncStore saved;
+  saved.Load();
+  EXPECT_EQ(saved.Names(), (std::vector<std::string>{"Alt", "Fotos"}));
+
+  // Cancelled: nothing added.
+  QTimer::singleShot(0, &dialog, [&] { control<QPushButton>("CancelBtn")->click(); });
+  EXPECT_EQ(dialog.NewSynchronisation(), std::nullopt);
+  EXPECT_EQ(Synchronisations->Count(), 2u);
+}
+
+// The name must be unique without regard to case; its own name may stay in edit mode.
+TEST_F(SynNeuTest, TheNameMustBeUnique) {
+  Synchronisations->Add("Fotos", {{eins, zwei}});
+  Synchronisations->Add("Briefe", {{eins, drei}});
+  const std::string taken =
+      "Es gibt bereits eine Synchronisation mit dem Namen \"Fotos\". Bitte geben Sie einen "
+      "eindeutigen Namen ein.";
+  QTimer::singleShot(0, &dialog, [&] {
+    edit("SName")->setText(QStringLiteral("FOTOS"));
+    control<QPushButton>("OKBtn")->click();
+    EXPECT_TRUE(dialog.isVisible());
+    edit("SName")->setText(QStringLiteral("briefe"));
+    control<QPushButton>("OKBtn")->click();
+  });
+  EXPECT_EQ(dialog.EditSynchronisation(1), TFSynNeu::kEditChanged);
+  EXPECT_EQ(boxes.boxes, std::vector<RecordedBox>{Info(taken)});
+  EXPECT_EQ(Synchronisations->Names(), (std::vector<std::string>{"Fotos", "briefe"}));
+}
+
+// Edit mode shows the stored synchronisation; OK changes it, keeping the times of the
+// pairs that stay.
+TEST_F(SynNeuTest, EditShowsTheStoredOneAndChangesIt) {
+  Synchronisations->Add("Fotos", {{eins, zwei}, {eins, drei}});
+  Synchronisations->SetPairTimes(0, 0, {10, 20});
+  QTimer::singleShot(0, &dialog, [&] {
+    EXPECT_EQ(edit("SName")->text(), QStringLiteral("Fotos"));
+    EXPECT_EQ(rows(), (Pairs{{eins, zwei}, {eins, drei}}));
+    grid()->selectRow(1);
+    control<QPushButton>("BitBtn1")->click();
+    TakeOver(zwei, drei);
+    edit("SName")->setText(QStringLiteral("Bilder"));
+    control<QPushButton>("OKBtn")->click();
+  });
+  EXPECT_EQ(dialog.EditSynchronisation(0), TFSynNeu::kEditChanged);
+  EXPECT_EQ(Synchronisations->Get(0).name, "Bilder");
+  EXPECT_EQ(Synchronisations->Get(0).pairs,
+            (std::vector<SyncPair>{{eins, zwei, SyncTimes{10, 20}}, {zwei, drei, std::nullopt}}));
+  EXPECT_FALSE(Synchronisations->SavePending());
+
+  QTimer::singleShot(0, &dialog, [&] { control<QPushButton>("CancelBtn")->click(); });
+  EXPECT_EQ(dialog.EditSynchronisation(0), TFSynNeu::kEditCancelled);
+}
+
+// "Löschen" asks first; "Ja" deletes the synchronisation and its log and closes.
+TEST_F(SynNeuTest, DeleteAsksAndRemovesTheSynchronisation) {
+  Synchronisations->Add("Fotos", {{eins, zwei}});
+  dir.writeFile("AKDaten/" + Synchronisations->Get(0).logFile, "log");
+  dialog.SetDeleteButtonVisible(true);
+  QTimer::singleShot(0, &dialog, [&] {
+    control<QPushButton>("DelBtn")->click();  // no answer: no
+    EXPECT_TRUE(dialog.isVisible());
+    boxes.answers = {true};
+    control<QPushButton>("DelBtn")->click();
+  });
+  EXPECT_EQ(dialog.EditSynchronisation(0), TFSynNeu::kEditDeleted);
+  EXPECT_EQ(boxes.boxes, (std::vector<RecordedBox>{Question(" Diese Synchronisation löschen? "),
+                                                   Question(" Diese Synchronisation löschen? ")}));
+  EXPECT_EQ(Synchronisations->Count(), 0u);
+  EXPECT_FALSE(dir.exists("AKDaten/Synchronisation Fotos.log"));
 }
 
 }  // namespace

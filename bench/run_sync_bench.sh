@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Synchronisation against rsync -au run in both directions, on the same generated trees.
+#
+#   bench/run_sync_bench.sh [build dir]     (a Release build gives the fair figures)
+#
+# Environment: FILES (small files per tree, default 20000), CHANGED (changed files on
+# each side, default 2000), REPEAT (timed pairs per figure after one warm-up pair,
+# default 5), BENCH_DIR (where the trees go, default /tmp).
+#
+# Every figure is a whole process: the engine alone (sync_bench, no Qt) against
+# `rsync -au first/ second/` followed by `rsync -au second/ first/`. Every comparison is
+# made of pairs: the engine and rsync run one right after the other, in alternating
+# order, each on trees prepared alike; each pair's ratio is taken, and the median of the
+# ratios is printed beside the median times. `sync` runs before every timed run.
+#
+#  1. Nothing to do: two equal trees (goal: at most 0.5).
+#  2. CHANGED files changed on each side, different ones, since the pair was last
+#     synchronised: the engine flushes both trees before it stores the pair's time, so
+#     rsync is followed by `sync -f` on both (goal: at most 1.0); and both without the
+#     flush.
+# The trees of each run are checked to be equal afterwards. The machine's load (uptime)
+# is printed with the figures.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+bin=$build/bench/sync_bench
+[[ -x $bin ]] || { echo "missing $bin: build the target sync_bench first" >&2; exit 1; }
+
+files=${FILES:-20000}
+changed=${CHANGED:-2000}
+repeat=${REPEAT:-5}
+every=$((files / changed))
+work=$(mktemp -d "${BENCH_DIR:-/tmp}/arkivo-sync-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+fail() { echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }
+
+# Seconds of a command's whole run.
+timed() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>"$work/err" || fail "$*"
+  end=$(date +%s%N)
+  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
+}
+
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# The commands compared, on $work/eins and $work/zwei.
+engine() { "$bin" run "$work/eins" "$work/zwei" "$work/daten"; }
+engine_no_flush() { "$bin" run "$work/eins" "$work/zwei" "$work/daten" --no-flush; }
+rsync_both() { rsync -au "$work/eins/" "$work/zwei/" && rsync -au "$work/zwei/" "$work/eins/"; }
+rsync_both_sync() { rsync_both && sync -f "$work/eins" && sync -f "$work/zwei"; }
+
+# The two trees as the figure needs them: equal, or equal and then changed on each side.
+keep() { :; }
+fresh_changed() {
+  rm -rf "$work/eins" "$work/zwei"
+  cp -a "$work/basis" "$work/eins"
+  cp -a "$work/basis" "$work/zwei"
+  "$bin" change "$work/eins" "$every" 0
+  "$bin" change "$work/zwei" "$every" $((every / 2))
+}
+same_trees() {
+  diff -r "$work/eins" "$work/zwei" >/dev/null || fail "the trees differ after a run"
+}
+
+# pair LABEL ENGINE TOOL PREPARE: one warm-up pair, then REPEAT pairs in alternating order.
+pair() {
+  local label=$1 ours=$2 tool=$3 prepare=$4
+  local our_times=() tool_times=() ratios=() i o t
+  for ((i = 0; i <= repeat; i++)); do
+    if ((i % 2 == 0)); then
+      $prepare; sync; o=$(timed $ours); same_trees
+      $prepare; sync; t=$(timed $tool); same_trees
+    else
+      $prepare; sync; t=$(timed $tool); same_trees
+      $prepare; sync; o=$(timed $ours); same_trees
+    fi
+    ((i > 0)) || continue
+    our_times+=("$o"); tool_times+=("$t"); ratios+=("$(ratio "$o" "$t")")
+  done
+  printf '  %-46s engine %8s s  rsync %8s s  ratio %s  (pairs: %s)\n' "$label" \
+    "$(median "${our_times[@]}")" "$(median "${tool_times[@]}")" \
+    "$(median "${ratios[@]}")" "${ratios[*]}"
+}
+
+mkdir -p "$work/daten"
+"$bin" generate "$work/basis" "$files"
+echo "== $files small files (1-16 KiB) in each tree    load: $(uptime | sed 's/.*load average: //')"
+cp -a "$work/basis" "$work/eins"
+cp -a "$work/basis" "$work/zwei"
+pair "nothing to do / rsync -au both ways" engine rsync_both keep
+pair "$changed changed on each side / + sync -f" engine rsync_both_sync fresh_changed
+pair "  the same, --no-flush / rsync -au both ways" engine_no_flush rsync_both fresh_changed
+# What one run with changes copies: each changed file once, nothing kept beside it.
+fresh_changed
+copied=$("$bin" run "$work/eins" "$work/zwei" "$work/daten")
+[[ $copied == *" copied=$((2 * changed)) "* && $copied == *"complete=1"* ]] ||
+  fail "unexpected run: $copied"
+echo "   load after: $(uptime | sed 's/.*load average: //')"
