@@ -4,7 +4,9 @@
 #include <cmath>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
+#include "arkivo/engine/copyerrors.h"
 #include "arkivo/store/backups.h"
 #include "shared/clock.h"
 #include "shared/datevalue.h"
@@ -27,18 +29,6 @@ namespace {
 constexpr int32_t kCountStep = 50;
 
 std::string CountText(int32_t total) { return IntText(total) + "\rDateien\rkopiert."; }
-
-// Replaces every "\r" by ": ".
-std::string JoinLines(const std::string& text) {
-  std::string joined;
-  for (char c : text) {
-    if (c == '\r')
-      joined += ": ";
-    else
-      joined += c;
-  }
-  return joined;
-}
 
 }  // namespace
 
@@ -97,38 +87,12 @@ void BackupRun::AddCancelNote() {
 
 void BackupRun::ReportCopyError(int32_t code, const std::string& source,
                                 const std::string& targetDirectory) {
-  const std::string target = AddBackslash(targetDirectory) + NamePart(source);
-  switch (code) {
-    case kErrorFileNotFound:
-      RunMessages.push_back("Die Datei " + source + " wurde nicht gefunden.");
-      break;
-    case kErrorPathNotFound:
-      RunMessages.push_back(source + ": Das Verzeichnis wurde nicht gefunden.");
-      break;
-    case kErrorAccessDenied:
-      RunMessages.push_back("Auf die Datei " + target + " ist kein Zugriff möglich.");
-      break;
-    case kErrorWriteProtect:
-      RunMessages.push_back("Die Datei " + target + " ist schreibgeschützt.");
-      break;
-    case kErrorDiskFull:
-      RunMessages.push_back(target + " konnte nicht nach " + targetDirectory +
-                            " kopiert werden. Der Datenträger ist voll.");
-      break;
-    case kErrorDirectory:
-      RunMessages.push_back(targetDirectory +
-                            ": Das Zielverzeichnis konnte nicht angelegt werden.");
-      break;
-    case kRunCancelled:
-      AddCancelNote();
-      break;
-    default: {
-      RunMessages.push_back(target);
-      std::string text;
-      GetErrorText(code, text);
-      RunMessages.push_back(JoinLines(text));
-    }
+  if (code == kRunCancelled) {
+    AddCancelNote();
+    return;
   }
+  for (std::string& line : CopyErrorLines(code, source, targetDirectory))
+    RunMessages.push_back(std::move(line));
 }
 
 void BackupRun::ShowCount() { display_.setCountText(CountText(TotalCopied)); }
