@@ -8,6 +8,7 @@
 #include "arkivo/store/optio.h"
 #include "arkivo/windows/windowstyle.h"
 #include "shared/widgets/qtext.h"
+#include "shared/widgets/stringgrid.h"
 #include "ui_kopierform.h"
 
 using namespace widgets;
@@ -24,6 +25,7 @@ constexpr int kMinimumWidth = 400;
 // Enough height for the two panels, the grid's header and one row.
 constexpr int kMinimumHeight = 57 + 153 + 40;
 
+constexpr int kCountColumn = 2;
 constexpr int kCountColumnWidth = 60;
 constexpr char kHeaderRow[] = "Zu sichernde Verzeichnisse\rZielverzeichnisse\rAnzahl";
 
@@ -112,7 +114,7 @@ void TFKopie::FormShow() {
 
   SetRowText(0, kHeaderRow);
   QHeaderView* header = ui_->SG1->horizontalHeader();
-  header->resizeSection(2, kCountColumnWidth);
+  header->resizeSection(kCountColumn, kCountColumnWidth);
   header->resizeSection(
       1, std::max(header->minimumSectionSize(),
                   ui_->SG1->clientWidth() - header->sectionSize(0) - kCountColumnWidth));
@@ -222,7 +224,7 @@ std::string TFKopie::sourceDirectory(int row) const { return ui_->SG1->cell(0, r
 std::string TFKopie::targetDirectory(int row) const { return ui_->SG1->cell(1, row); }
 
 void TFKopie::setResultCell(int row, const std::string& text) {
-  ui_->SG1->setCell(2, row, text);
+  resultTexts_[row] = text;
   paintWhenDue();
 }
 
@@ -276,17 +278,25 @@ void TFKopie::paintWhenDue() {
   if (pacer_.paintDue()) paintProgress();
 }
 
+// Only what changed is painted, in one pass.
 void TFKopie::paintProgress() {
+  QRegion changed;
   if (progressChanged_) {
     QLabel* label = ui_->Label7;
     label->setText(
         label->fontMetrics().elidedText(currentFileText_, Qt::ElideMiddle, label->width()));
     label->setToolTip(currentFileText_);
     ui_->Label8->setText(countText_);
+    changed += AreaIn(this, label);
+    changed += AreaIn(this, ui_->Label8);
     progressChanged_ = false;
   }
-  ui_->Label7->repaint();
-  ui_->Label8->repaint();
-  ui_->SG1->viewport()->repaint();
+  StringGrid* grid = ui_->SG1;
+  for (const auto& [row, text] : resultTexts_) {
+    grid->setCell(kCountColumn, row, text);
+    changed += AreaIn(this, grid->viewport(), grid->cellRect(kCountColumn, row));
+  }
+  resultTexts_.clear();
+  if (!changed.isEmpty()) repaint(changed);
   pacer_.painted();
 }

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -98,5 +99,6 @@ class TFKopie final : public QDialog, public engine::RunDisplay {
   QString currentFileText_;
   QString countText_;
   bool progressChanged_ = false;
+  std::map<int, std::string> resultTexts_;  // not yet shown, by row
   widgets::ProgressPacer pacer_;
 };
