@@ -162,15 +162,20 @@ class RunSetting {
   NoLauncher launcher_;
 };
 
-// Times runBackup() and prints "engine_seconds=<s> copied=<n> status=<RunStatus>"
-// (and " pumps=<n>" when pumps is given); returns the process's exit code.
+// Times runBackup() and prints "engine_seconds=<s> cpu_seconds=<s> copied=<n>
+// status=<RunStatus>" (and " pumps=<n>" when pumps is given); returns the process's
+// exit code. The processor's seconds (of all threads) show what a part costs more
+// steadily than the clock's on a busy machine.
 template <typename RunBackup>
 int TimeRun(RunBackup runBackup, const engine::BackupRun& run, const int* pumps = nullptr) {
   const auto start = std::chrono::steady_clock::now();
+  const std::clock_t processorStart = std::clock();
   runBackup();
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-  std::printf("engine_seconds=%.4f copied=%d status=%d", seconds.count(), run.TotalCopied,
-              run.RunStatus);
+  const double processorSeconds =
+      static_cast<double>(std::clock() - processorStart) / CLOCKS_PER_SEC;
+  std::printf("engine_seconds=%.4f cpu_seconds=%.4f copied=%d status=%d", seconds.count(),
+              processorSeconds, run.TotalCopied, run.RunStatus);
   if (pumps) std::printf(" pumps=%d", *pumps);
   std::printf("\n");
   return run.RunStatus == 0 ? 0 : 1;

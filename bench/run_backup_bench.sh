@@ -59,12 +59,14 @@ timed() {
   awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
 }
 
-# The run's own seconds that a benchmark program prints (engine_seconds=<s>).
+# The run's own seconds and processor seconds that a benchmark program prints
+# (engine_seconds=<s> cpu_seconds=<s>), as "<s> <cpu s>".
 inside() {
   local line
   line=$("$@" 2>"$work/err") || { echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }
-  [[ $line =~ engine_seconds=([0-9.]+) ]] || { echo "no engine_seconds in: $line" >&2; exit 1; }
-  echo "${BASH_REMATCH[1]}"
+  [[ $line =~ engine_seconds=([0-9.]+)\ cpu_seconds=([0-9.]+) ]] ||
+    { echo "no engine_seconds in: $line" >&2; exit 1; }
+  echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
 }
 
 # The peak memory of a command in MiB (largest resident set).
@@ -107,9 +109,12 @@ one_run() {
 }
 
 # pair LABEL ENGINE TOOL FRESH: one warm-up pair, then REPEAT pairs in alternating order.
+# Runs timed inside the process also give their processor seconds: what the engine
+# takes more than the tool is then also printed as a share of the tool's time, a
+# figure that a busy machine moves less than the clock's.
 pair() {
   local label=$1 engine=$2 tool=$3 fresh=$4
-  local engine_times=() tool_times=() ratios=() i e t
+  local engine_times=() tool_times=() ratios=() added=() i e t
   for ((i = 0; i <= repeat; i++)); do
     if ((i % 2 == 0)); then
       e=$(one_run "$engine" "$fresh"); t=$(one_run "$tool" "$fresh")
@@ -117,11 +122,16 @@ pair() {
       t=$(one_run "$tool" "$fresh"); e=$(one_run "$engine" "$fresh")
     fi
     ((i > 0)) || continue
-    engine_times+=("$e"); tool_times+=("$t"); ratios+=("$(ratio "$e" "$t")")
+    engine_times+=("${e% *}"); tool_times+=("${t% *}"); ratios+=("$(ratio "${e% *}" "${t% *}")")
+    [[ $e == *" "* ]] &&
+      added+=("$(awk -v e="${e#* }" -v t="${t#* }" -v w="${t% *}" 'BEGIN { printf "%.2f", (e - t) / w }')")
   done
   printf '  %-42s engine %8s s  tool %8s s  ratio %s  (pairs: %s)\n' "$label" \
     "$(median "${engine_times[@]}")" "$(median "${tool_times[@]}")" \
     "$(median "${ratios[@]}")" "${ratios[*]}"
+  ((${#added[@]} == 0)) ||
+    printf '  %-42s added processor time / tool %s  (pairs: %s)\n' "" \
+      "$(median "${added[@]}")" "${added[*]}"
 }
 
 bench_case() {

@@ -63,6 +63,16 @@ inside() {
   echo "${BASH_REMATCH[2]}"
 }
 
+# The same with the processor seconds beside it (KEY's name with _cpu before _seconds):
+# "<s> <cpu s>".
+inside_with_processor() {
+  local key=$1 line; shift
+  line=$("$bin" "$@" 2>"$work/err") || fail "check_bench $* ($line)"
+  [[ $line =~ (^|\ )$key=([0-9.]+).*\ ${key%_seconds}_cpu_seconds=([0-9.]+) ]] ||
+    fail "no $key in: $line"
+  echo "${BASH_REMATCH[2]} ${BASH_REMATCH[3]}"
+}
+
 # The peak memory of a command in MiB (largest resident set).
 peak_mib() {
   /usr/bin/time -f '%M' -o "$work/rss" "$@" >/dev/null 2>"$work/err" || fail "$*"
@@ -73,10 +83,13 @@ median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int(
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # pair LABEL OURS OTHER PREPARE: one warm-up pair, then REPEAT pairs in alternating
-# order; OURS and OTHER print seconds; PREPARE runs before each of them.
+# order; OURS and OTHER print seconds (or seconds and processor seconds); PREPARE runs
+# before each of them. With processor seconds, what ours takes more than the other is
+# also printed as a share of the other's time, a figure that a busy machine moves
+# less than the clock's.
 pair() {
   local label=$1 ours=$2 other=$3 prepare=$4
-  local our_times=() other_times=() ratios=() i o t
+  local our_times=() other_times=() ratios=() added=() i o t
   for ((i = 0; i <= repeat; i++)); do
     if ((i % 2 == 0)); then
       $prepare; sync; o=$($ours); $prepare; sync; t=$($other)
@@ -84,11 +97,16 @@ pair() {
       $prepare; sync; t=$($other); $prepare; sync; o=$($ours)
     fi
     ((i > 0)) || continue
-    our_times+=("$o"); other_times+=("$t"); ratios+=("$(ratio "$o" "$t")")
+    our_times+=("${o% *}"); other_times+=("${t% *}"); ratios+=("$(ratio "${o% *}" "${t% *}")")
+    [[ $o == *" "* ]] &&
+      added+=("$(awk -v o="${o#* }" -v t="${t#* }" -v w="${t% *}" 'BEGIN { printf "%.2f", (o - t) / w }')")
   done
   printf '  %-48s ours %8s s  other %8s s  ratio %s  (pairs: %s)\n' "$label" \
     "$(median "${our_times[@]}")" "$(median "${other_times[@]}")" \
     "$(median "${ratios[@]}")" "${ratios[*]}"
+  ((${#added[@]} == 0)) ||
+    printf '  %-48s added processor time / other %s  (pairs: %s)\n' "" \
+      "$(median "${added[@]}")" "${added[*]}"
 }
 
 source=$work/src/Daten
@@ -115,9 +133,12 @@ cp_missing() {
 }
 check_and_complete() { timed "$bin" check-and-complete "$source" "$work/target"; }
 rsync_ignore_existing() { timed rsync -a --ignore-existing "$source/" "$work/target/Daten/"; }
-check_in_dialog() { inside check_seconds check "$source" "$work/full"; }
-check_engine() { inside check_seconds check "$source" "$work/full" --no-window; }
-completion_engine() { inside completion_seconds complete "$source" "$work/target" --no-window; }
+check_in_dialog() { inside_with_processor check_seconds check "$source" "$work/full"; }
+check_engine() { inside_with_processor check_seconds check "$source" "$work/full" --no-window; }
+completion_in_dialog() { inside_with_processor completion_seconds complete "$source" "$work/target"; }
+completion_engine() {
+  inside_with_processor completion_seconds complete "$source" "$work/target" --no-window
+}
 
 echo "== $files small files (1-16 KiB), $shape; $missing missing in the second case"
 echo "   load before: $(uptime)"
@@ -126,7 +147,7 @@ pair "2. completion (dialog) / cp -a of the missing" completion_dialog cp_missin
 pair "   check + completion / rsync --ignore-existing" check_and_complete rsync_ignore_existing \
   fresh_lacking
 pair "3. check: dialog / engine alone" check_in_dialog check_engine nothing
-pair "   completion: dialog / engine alone" completion_dialog completion_engine fresh_lacking
+pair "   completion: dialog / engine alone" completion_in_dialog completion_engine fresh_lacking
 diff -r "$source" "$work/target/Daten" >/dev/null || { echo "completed backup differs" >&2; exit 1; }
 fresh_lacking
 echo "   peak memory in the dialogs: check $(peak_mib "$bin" check "$source" "$work/full") MiB," \
