@@ -17,8 +17,8 @@
 #include <QApplication>
 #include <QTimer>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <iostream>
 #include <memory>
