@@ -50,34 +50,8 @@ work=$(mktemp -d "${BENCH_DIR:-/tmp}/arkivo-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
-# Seconds of a command's whole run; the command fails the benchmark when it fails.
-timed() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>"$work/err" || { echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }
-  end=$(date +%s%N)
-  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
-}
-
-# The run's own seconds and processor seconds that a benchmark program prints
-# (engine_seconds=<s> cpu_seconds=<s>), as "<s> <cpu s>".
-inside() {
-  local line
-  line=$("$@" 2>"$work/err") || { echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }
-  [[ $line =~ engine_seconds=([0-9.]+)\ cpu_seconds=([0-9.]+) ]] ||
-    { echo "no engine_seconds in: $line" >&2; exit 1; }
-  echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
-}
-
-# The peak memory of a command in MiB (largest resident set).
-peak_mib() {
-  /usr/bin/time -f '%M' -o "$work/rss" "$@" >/dev/null 2>"$work/err" ||
-    { echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }
-  awk '{ printf "%.1f", $1 / 1024 }' "$work/rss"
-}
-
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
 
 # The commands compared; each gets its target directory as the last argument.
 cp_sync() { cp -a "$source" "$1/" && sync -f "$1"; }
@@ -93,7 +67,8 @@ engine_alone_full() { "$bin" run full "$source" "$1"; }
 cli_full() { "$work/prog/arkivo" --sichern Voll --komplett; }
 cli_noop() { "$work/prog/arkivo" --sichern Ergaenzung; }
 
-# The run alone inside the process, in the dialog and with the engine alone.
+# The run alone inside the process, in the dialog and with the engine alone: "<s> <cpu s>".
+inside() { figures engine_seconds cpu_seconds "$@"; }
 dialog_full_inside() { inside "$display_bin" run full "$source" "$1"; }
 engine_alone_full_inside() { inside "$bin" run full "$source" "$1"; }
 dialog_noop_inside() { inside "$display_bin" run supplementary "$source" "$work/supplementary"; }
@@ -123,8 +98,7 @@ pair() {
     fi
     ((i > 0)) || continue
     engine_times+=("${e% *}"); tool_times+=("${t% *}"); ratios+=("$(ratio "${e% *}" "${t% *}")")
-    [[ $e == *" "* ]] &&
-      added+=("$(awk -v e="${e#* }" -v t="${t#* }" -v w="${t% *}" 'BEGIN { printf "%.2f", (e - t) / w }')")
+    [[ $e == *" "* ]] && added+=("$(added_share "$e" "$t")")
   done
   printf '  %-42s engine %8s s  tool %8s s  ratio %s  (pairs: %s)\n' "$label" \
     "$(median "${engine_times[@]}")" "$(median "${tool_times[@]}")" \

@@ -44,43 +44,14 @@ work=$(mktemp -d "${BENCH_DIR:-/tmp}/arkivo-check-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
-fail() { echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }
-
-# Seconds of a command's whole run.
-timed() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>"$work/err" || fail "$*"
-  end=$(date +%s%N)
-  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
-}
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
 
 # The figure KEY=<seconds> that a run of check_bench prints.
-inside() {
-  local key=$1 line; shift
-  line=$("$bin" "$@" 2>"$work/err") || fail "check_bench $* ($line)"
-  [[ $line =~ (^|\ )$key=([0-9.]+) ]] || fail "no $key in: $line"
-  echo "${BASH_REMATCH[2]}"
-}
-
+inside() { figure "$1" "$bin" "${@:2}"; }
 # The same with the processor seconds beside it (KEY's name with _cpu before _seconds):
 # "<s> <cpu s>".
-inside_with_processor() {
-  local key=$1 line; shift
-  line=$("$bin" "$@" 2>"$work/err") || fail "check_bench $* ($line)"
-  [[ $line =~ (^|\ )$key=([0-9.]+).*\ ${key%_seconds}_cpu_seconds=([0-9.]+) ]] ||
-    fail "no $key in: $line"
-  echo "${BASH_REMATCH[2]} ${BASH_REMATCH[3]}"
-}
-
-# The peak memory of a command in MiB (largest resident set).
-peak_mib() {
-  /usr/bin/time -f '%M' -o "$work/rss" "$@" >/dev/null 2>"$work/err" || fail "$*"
-  awk '{ printf "%.1f", $1 / 1024 }' "$work/rss"
-}
-
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+inside_with_processor() { figures "$1" "${1%_seconds}_cpu_seconds" "$bin" "${@:2}"; }
 
 # pair LABEL OURS OTHER PREPARE: one warm-up pair, then REPEAT pairs in alternating
 # order; OURS and OTHER print seconds (or seconds and processor seconds); PREPARE runs
@@ -98,8 +69,7 @@ pair() {
     fi
     ((i > 0)) || continue
     our_times+=("${o% *}"); other_times+=("${t% *}"); ratios+=("$(ratio "${o% *}" "${t% *}")")
-    [[ $o == *" "* ]] &&
-      added+=("$(awk -v o="${o#* }" -v t="${t#* }" -v w="${t% *}" 'BEGIN { printf "%.2f", (o - t) / w }')")
+    [[ $o == *" "* ]] && added+=("$(added_share "$o" "$t")")
   done
   printf '  %-48s ours %8s s  other %8s s  ratio %s  (pairs: %s)\n' "$label" \
     "$(median "${our_times[@]}")" "$(median "${other_times[@]}")" \

@@ -61,10 +61,13 @@ void BackupCheck::CountSources() {
   anyUnreadable_ = false;
   for (int row = 1; row <= display_.rowCount(); ++row) {
     const std::string source = display_.sourceDirectory(row);
-    if (DirectoryExists(source)) {
+    // The source directory the user chose may be a link to one; one that cannot be
+    // looked at is not taken for missing: the compare pass reports it as not read.
+    if (!FolderMissing(source)) {
       display_.setDirectoryText(source);
       walkRule_.emplace(display_.targetDirectory(row));
-      SourceTotal += CountSourceFiles(source);
+      FileFinder listing(source, "*.*", faAnyFile, FileFinder::Details::KindsOnly);
+      SourceTotal += CountSourceFiles(listing);
       display_.setSourceTotal(SourceTotal);
       display_.setDirectoryText(display_.targetDirectory(row));
     } else {
@@ -85,7 +88,7 @@ void BackupCheck::CountMissing() {
     RowFound = 0;
     rowUnreadable_ = false;
     const std::string source = display_.sourceDirectory(row);
-    if (!DirectoryExists(source)) continue;
+    if (FolderMissing(source)) continue;
     display_.setDirectoryText(source);
     const std::string target = display_.targetDirectory(row);
     walkRule_.emplace(target);
@@ -105,6 +108,18 @@ void BackupCheck::CountMissing() {
 int32_t BackupCheck::CompareDirectory(const std::string& sourceDirectory,
                                       const std::string& targetDirectory,
                                       const std::string& relativeDirectory, int32_t& cancel) {
+  // Presence is tested without following a link below the target root.
+  TargetLevel mirror(walkRule_->TargetRoot(),
+                     AddBackslash(targetDirectory) + AddBackslash(relativeDirectory));
+  CompareLevel(nullptr, std::string(), mirror, sourceDirectory, targetDirectory, relativeDirectory,
+               cancel);
+  return 0;
+}
+
+void BackupCheck::CompareLevel(const FileFinder* parent, const std::string& name,
+                               TargetLevel& mirror, const std::string& sourceDirectory,
+                               const std::string& targetDirectory,
+                               const std::string& relativeDirectory, int32_t& cancel) {
   display_.pump();
   int32_t considered = 0;
   int32_t found = 0;
@@ -114,24 +129,34 @@ int32_t BackupCheck::CompareDirectory(const std::string& sourceDirectory,
   const std::string directory = source + relative;
   display_.setDirectoryText(ShortenText(directory, kShownDirectoryLength));
   {
-    // Presence is tested without following a link below the target root.
-    TargetLevel targetLevel(walkRule_->TargetRoot(), target + relative);
-    FileFinder finder(directory, "*.*", faAnyFile, FileFinder::Details::KindsOnly);
-    const bool unreadable = !finder.opened() && cancel != kRunCancelled;
+    constexpr FileFinder::Details kNames = FileFinder::Details::KindsOnly;
+    FileFinder finder = parent ? FileFinder(*parent, name, "*.*", faAnyFile, kNames)
+                               : FileFinder::Below(source, relative, "*.*", faAnyFile, kNames);
     FileEntry entry;
     while (cancel != kRunCancelled && finder.next(entry)) {
       display_.pump();
       if (cancel == kRunCancelled || !walkRule_->TakesPart(entry)) continue;
       if (entry.kind == EntryKind::Directory) {
-        CompareDirectory(source, target, relative + entry.name, cancel);
+        TargetLevel below(mirror, entry.name);
+        CompareLevel(&finder, entry.name, below, source, target, relative + entry.name, cancel);
       } else if (PassesExclusions(entry.name)) {
+        const TargetLevel::Presence presence = mirror.Find(entry.name);
+        if (presence == TargetLevel::Presence::Unknown) continue;  // reported below
         ++RowConsidered;
         ++considered;
-        if (targetLevel.HoldsFile(entry.name)) {
+        if (presence == TargetLevel::Presence::Present) {
           ++RowFound;
           ++found;
         }
       }
+    }
+    const bool sourceUnread = finder.error() != 0 && cancel != kRunCancelled;
+    if (sourceUnread) {
+      // A listing that broke off counts nothing of its level, so that no line shows a
+      // part of it as all that is missing.
+      RowConsidered -= considered;
+      RowFound -= found;
+      considered = found = 0;
     }
     if (found < considered) {
       Report.lines.push_back(IntText(considered - found) + "*" + source + "*" + relative + "*" +
@@ -140,26 +165,34 @@ int32_t BackupCheck::CompareDirectory(const std::string& sourceDirectory,
           {considered - found, source, relative, target, walkRule_->TargetRoot()});
       MissingTotal += considered - found;
     }
-    if (unreadable) {
-      // Its files were not counted: the report and the row say so rather than show a
-      // directory that may lack files as complete.
-      Report.lines.push_back("Das Verzeichnis " + directory +
-                             " konnte nicht gelesen werden. Seine Dateien wurden nicht gezählt.");
-      rowUnreadable_ = true;
-    }
+    if (sourceUnread) ReportUnread(directory);
+    // A level of the target that could not be read leaves its files neither present nor
+    // missing; a level below it leaves the telling to it.
+    if (mirror.error() != 0 && !mirror.errorIsInherited() && cancel != kRunCancelled)
+      ReportUnread(target + relative);
   }
   display_.pump();
-  return 0;
 }
 
-int32_t BackupCheck::CountSourceFiles(const std::string& directory) {
-  const std::string folder = AddBackslash(directory);
+void BackupCheck::ReportUnread(const std::string& directory) {
+  // The report and the row say so rather than show a directory that may lack files
+  // as complete.
+  Report.lines.push_back("Das Verzeichnis " + directory +
+                         " konnte nicht gelesen werden. Seine Dateien wurden nicht gezählt.");
+  rowUnreadable_ = true;
+}
+
+int32_t BackupCheck::CountSourceFiles(FileFinder& listing) {
   int32_t count = 0;
-  FileFinder finder(folder, "*.*", faAnyFile, FileFinder::Details::KindsOnly);
   FileEntry entry;
-  while (finder.next(entry)) {
+  while (listing.next(entry)) {
     if (!walkRule_->TakesPart(entry)) continue;
-    count += entry.kind == EntryKind::Directory ? CountSourceFiles(folder + entry.name) : 1;
+    if (entry.kind != EntryKind::Directory) {
+      ++count;
+      continue;
+    }
+    FileFinder below(listing, entry.name, "*.*", faAnyFile, FileFinder::Details::KindsOnly);
+    count += CountSourceFiles(below);
   }
   return count;
 }

@@ -12,6 +12,8 @@
 
 #include "arkivo/engine/checkdisplay.h"
 #include "arkivo/engine/walkrule.h"
+#include "shared/platform/fileservices.h"
+#include "shared/platform/targetlevel.h"
 
 namespace engine {
 
@@ -59,7 +61,10 @@ class BackupCheck {
   void RunCount();
   void CountSources();
   void CountMissing();
-  // Compares one directory level and its subdirectories; always 0.
+  // Compares one directory level and its subdirectories; always 0. The source's levels
+  // are opened from their parents without following a link, and so are the target's
+  // below its root. A level of either that cannot be read is reported and counts
+  // nothing as missing.
   int32_t CompareDirectory(const std::string& source, const std::string& target,
                            const std::string& relative, int32_t& cancel);
   bool PassesExclusions(std::string_view name) const;
@@ -72,8 +77,16 @@ class BackupCheck {
   void SaveCountFile() const;
 
  private:
-  // Files below the directory that take part in the walk, excluded ones included.
-  int32_t CountSourceFiles(const std::string& directory);
+  // Files below the listed directory that take part in the walk, excluded ones included.
+  int32_t CountSourceFiles(platform::FileFinder& listing);
+  // One level of the compare pass: relative below the source, opened from the parent's
+  // listing by its name (without a parent: below the source by its path), and its
+  // mirror in the target.
+  void CompareLevel(const platform::FileFinder* parent, const std::string& name,
+                    platform::TargetLevel& mirror, const std::string& source,
+                    const std::string& target, const std::string& relative, int32_t& cancel);
+  // The line for a directory whose files were not counted.
+  void ReportUnread(const std::string& directory);
 
   CheckDisplay& display_;
   // What takes part in the walk of the current row.

@@ -74,30 +74,42 @@ void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
   // Only files are taken here (each subdirectory is a row of its own), so the rule
   // decides by their kind alone.
   WalkRule rule(RemoveBackslash(targetDirectory));
-  const std::string directory = AddBackslash(sourceDirectory) + AddBackslash(relativeDirectory);
-  const std::string target = AddBackslash(targetDirectory) + AddBackslash(relativeDirectory);
+  const std::string source = AddBackslash(sourceDirectory);
+  const std::string relative = AddBackslash(relativeDirectory);
+  const std::string directory = source + relative;
+  const std::string target = AddBackslash(targetDirectory) + relative;
   {
-    // Presence is tested without following a link below the target root.
+    // Presence is tested without following a link below the target root; the levels
+    // below the source are opened from their parents without following one, and each
+    // file is copied from its open directory, so nothing that took a level's place
+    // since the check is ever entered.
     TargetLevel targetLevel(targetRoot, target);
-    FileFinder finder(directory, "*.*", faAnyFile, FileFinder::Details::KindsOnly);
-    // A directory that has vanished since the check has nothing left to copy; one that
-    // is there but cannot be read still lacks its files.
-    if (!finder.opened() && CopyStatus == 0 && DirectoryExists(directory)) {
-      ErrorFileName = directory + " ";
-      CopyStatus = kErrorAccessDenied;
-    }
+    FileFinder finder =
+        FileFinder::Below(source, relative, "*.*", faAnyFile, FileFinder::Details::KindsOnly);
     FileEntry entry;
     while (CopyStatus == 0 && finder.next(entry)) {
       display_.pump();
       if (CopyStatus == kRunCancelled || entry.kind == EntryKind::Directory ||
           !rule.TakesPart(entry) || !PassesExclusions(entry.name))
         continue;
-      if (targetLevel.HoldsFile(entry.name)) continue;
+      const TargetLevel::Presence presence = targetLevel.Find(entry.name);
+      if (presence == TargetLevel::Presence::Present) continue;
+      if (presence == TargetLevel::Presence::Unknown) {
+        ErrorFileName = target + " ";
+        CopyStatus = targetLevel.error();
+        break;
+      }
       sourcePath_.assign(directory).append(entry.name);
       // Put in place only while the name is free: a file that appeared in the target
       // since the listing is the user's and is passed over like one listed.
-      const int32_t code = CopyOneFile(sourcePath_, target, false, true, targetRoot);
+      const int32_t code = CopyOneFile(sourcePath_, target, false, true, targetRoot, finder.fd());
       CopyStatus = code == kErrorFileExists ? 0 : code;
+    }
+    // A directory that has vanished since the check has nothing left to copy; one that
+    // is there but cannot be read, or whose listing broke off, still lacks its files.
+    if (CopyStatus == 0 && finder.error() != 0 && finder.error() != kErrorPathNotFound) {
+      ErrorFileName = directory + " ";
+      CopyStatus = finder.error();
     }
   }
   display_.pump();

@@ -60,8 +60,9 @@ bool PassesExclusions(std::string_view name, std::string_view excludedExtensions
 }
 
 bool ConfirmTargetRoot(const std::string& root) {
-  // The target the user entered may be a link to a directory.
-  if (FolderExists(root)) return true;
+  // The target the user entered may be a link to a directory; one that cannot be looked
+  // at is not taken for missing: its copies tell why they fail.
+  if (!FolderMissing(root)) return true;
   if (AskYesNo("Das Zielverzeichnis " + root + " existiert nicht.\r" +
                "Soll es neu angelegt werden?"))
     return true;
@@ -74,7 +75,17 @@ int32_t BackupCutOff(double lastDate, double lastTime) {
   return DateValueToPacked(std::floor(lastDate) + (lastTime - std::floor(lastTime)));
 }
 
-bool BackupRun::IsChanged(const FileEntry& entry) const { return CutOff < entry.packedTime; }
+bool BackupRun::IsChanged(const FileEntry& entry) const {
+  return CutOff <= entry.packedTime || CutOff <= entry.packedChangeTime;
+}
+
+bool BackupRun::IsMovedIn(const FileEntry& directory) const {
+  return directory.packedTime < CutOff && CutOff <= directory.packedChangeTime;
+}
+
+bool BackupRun::HasArrived(const FileEntry& directory, const std::string& mirror) const {
+  return !FullBackup && (directory.error != 0 || IsMovedIn(directory) || !DirectoryExists(mirror));
+}
 
 bool BackupRun::PassesExclusions(std::string_view name) const {
   return engine::PassesExclusions(name, ExcludedExtensions, ExcludedFiles);
@@ -122,7 +133,26 @@ void BackupRun::ReportCopyError(int32_t code, const std::string& source,
 
 void BackupRun::ShowCount() { display_.setCountText(CountText(TotalCopied)); }
 
-void BackupRun::CopyFileEntry(const std::string& sourceDirectory,
+void BackupRun::ReportUnreadDirectory(const std::string& directory, const FileFinder& finder) {
+  const std::string code = " (Fehlercode " + IntText(finder.error()) + ").";
+  // Not silently passed over: the report and the row show that files are missing.
+  if (finder.opened())
+    RunMessages.push_back("Das Verzeichnis " + directory +
+                          " konnte nicht vollständig gelesen werden" + code +
+                          " Es konnten nicht alle Dateien aus diesem Verzeichnis kopiert werden.");
+  else
+    RunMessages.push_back("Das Verzeichnis " + directory + " konnte nicht gelesen werden" + code +
+                          " Es konnten keine Dateien aus diesem Verzeichnis kopiert werden.");
+  RowMark = "?? ";
+}
+
+void BackupRun::ReportUnexaminedFile(const std::string& path, int32_t code) {
+  RunMessages.push_back("Die Datei " + path + " konnte nicht gelesen werden (Fehlercode " +
+                        IntText(code) + "). Sie wurde nicht kopiert.");
+  RowMark = "?? ";
+}
+
+void BackupRun::CopyFileEntry(int sourceDirectoryFd, const std::string& sourceDirectory,
                               const std::string& targetDirectory, const std::string& name) {
   // Per-file texts reuse their buffers.
   std::string& source = sourcePath_;
@@ -131,7 +161,7 @@ void BackupRun::CopyFileEntry(const std::string& sourceDirectory,
   display_.setCurrentFileText(currentFileText_);
   try {
     const std::string& root = walkRule_->TargetRoot();
-    RunStatus = CopyOneFile(source, targetDirectory, true, true, root);
+    RunStatus = CopyOneFile(source, targetDirectory, true, true, root, sourceDirectoryFd);
     if (RunStatus != 0) {
       ReportCopyError(RunStatus, source, targetDirectory);
       RowMark = "?? ";
@@ -155,6 +185,16 @@ void BackupRun::CopyFileEntry(const std::string& sourceDirectory,
 
 void BackupRun::CopyTree(const std::string& sourceRoot, const std::string& targetRoot,
                          const std::string& relativePath, bool directoryFlag) {
+  // A directory the backup does not hold yet is copied whole by a supplementary run,
+  // like any below it (HasArrived).
+  const std::string mirror = RemoveBackslash(AddBackslash(targetRoot) + relativePath);
+  CopyLevel(nullptr, std::string(), sourceRoot, targetRoot, relativePath, directoryFlag,
+            !FullBackup && !DirectoryExists(mirror));
+}
+
+void BackupRun::CopyLevel(const FileFinder* parent, const std::string& name,
+                          const std::string& sourceRoot, const std::string& targetRoot,
+                          const std::string& relativePath, bool directoryFlag, bool wholeTree) {
   display_.pump();
   const std::string source = AddBackslash(sourceRoot);
   const std::string target = AddBackslash(targetRoot);
@@ -162,14 +202,8 @@ void BackupRun::CopyTree(const std::string& sourceRoot, const std::string& targe
   const std::string sourceDirectory = source + relative;
   const std::string targetDirectory = target + relative;
   {
-    FileFinder finder(sourceDirectory, "*.*", faAnyFile);
-    if (!finder.opened() && !IsStopCode(RunStatus)) {
-      // Not silently passed over: the report and the row show that files are missing.
-      RunMessages.push_back("Das Verzeichnis " + sourceDirectory +
-                            " konnte nicht gelesen werden. Es konnten keine Dateien aus "
-                            "diesem Verzeichnis kopiert werden.");
-      RowMark = "?? ";
-    }
+    FileFinder finder = parent ? FileFinder(*parent, name, "*.*", faAnyFile)
+                               : FileFinder::Below(source, relative, "*.*", faAnyFile);
     FileEntry entry;
     while (!IsStopCode(RunStatus) && finder.next(entry)) {
       display_.pump();
@@ -177,12 +211,19 @@ void BackupRun::CopyTree(const std::string& sourceRoot, const std::string& targe
       if (entry.kind == EntryKind::Directory) {
         // Each directory decides by its own time stamp; the flag is not inherited.
         const bool flag = display_.checkDirDate() && IsChanged(entry);
-        CopyTree(source, target, relative + entry.name, flag);
-      } else if ((FullBackup || directoryFlag || IsChanged(entry)) &&
+        CopyLevel(&finder, entry.name, source, target, relative + entry.name, flag,
+                  wholeTree || HasArrived(entry, targetDirectory + entry.name));
+      } else if (entry.error != 0) {
+        // Its time is unknown: never taken for unchanged.
+        if (PassesExclusions(entry.name))
+          ReportUnexaminedFile(sourceDirectory + entry.name, entry.error);
+      } else if ((FullBackup || directoryFlag || wholeTree || IsChanged(entry)) &&
                  PassesExclusions(entry.name)) {
-        CopyFileEntry(sourceDirectory, targetDirectory, entry.name);
+        CopyFileEntry(finder.fd(), sourceDirectory, targetDirectory, entry.name);
       }
     }
+    if (finder.error() != 0 && !IsStopCode(RunStatus))
+      ReportUnreadDirectory(sourceDirectory, finder);
   }
   ShowCount();
   display_.pump();
@@ -197,7 +238,9 @@ void BackupRun::CopyRows() {
     const std::string source = display_.sourceDirectory(row);
     const std::string target = display_.targetDirectory(row);
     walkRule_.emplace(target);
-    if (DirectoryExists(source)) {
+    // The source directory the user chose may be a link to one; one that cannot be
+    // looked at is not taken for missing: its walk reports why it cannot be read.
+    if (!FolderMissing(source)) {
       CopyTree(source, target, std::string(), false);
       if (RunStatus == kRunCancelled) return;
     } else {
@@ -227,10 +270,11 @@ void BackupRun::EndSteps() {
   if (WriteRunReport()) display_.switchOffQuitOption();
   switch (RunStatus) {
     case 0:
-      if (complete) {
-        const double now = Now();
-        Backups->SetBackupTime(CurrentBackup, std::floor(now), now - std::floor(now));
-      }
+      // The moment the run began: a file saved while it ran is not older than the
+      // next run's cut-off.
+      if (complete)
+        Backups->SetBackupTime(CurrentBackup, std::floor(startedAt_),
+                               startedAt_ - std::floor(startedAt_));
       break;
     case kRunUnexpectedFailure:
       ShowInfo("Der Kopiervorgang wurde abgebrochen. Vermutlich ist der Datenträger voll.", true);
@@ -257,6 +301,7 @@ void BackupRun::RunSteps() {
   if (display_.rowCount() > 0 && !ConfirmTargetRoot(TargetRootOf(display_.targetDirectory(1))))
     return;
   display_.switchToRunning();
+  startedAt_ = Now();
   TotalCopied = 0;
   RunStatus = 0;
   RunMessages.clear();

@@ -36,7 +36,8 @@ bool PassesExclusions(std::string_view name, std::string_view excludedExtensions
                       std::string_view excludedFiles);
 
 // Before the first copy of a run or a completion: true when the target root exists (a
-// link to a directory counts) or the user lets it be made; otherwise the user is told
+// link to a directory counts), cannot be looked at (the copies then tell why they
+// fail), or the user lets it be made; otherwise the user is told
 // that nothing was copied. (On Linux a missing root is often a backup disk that is
 // not mounted: without the question the copies would fill the system disk.)
 bool ConfirmTargetRoot(const std::string& root);
@@ -74,9 +75,21 @@ class BackupRun {
   // "Abbrechen": the run stops at its next message pass.
   void Cancel() { RunStatus = kRunCancelled; }
 
+  // Copies one level of a source tree (root + relative path, every level below the
+  // root opened from its parent without following a link) and descends into its
+  // subdirectories.
   void CopyTree(const std::string& sourceRoot, const std::string& targetRoot,
                 const std::string& relativePath, bool directoryFlag);
+  // True when the entry's last-write time or its change time (written, moved in,
+  // linked, its rights changed) is at or after the cut-off: a file saved in the
+  // cut-off's own two-second step counts, and so does one that arrived with an old
+  // last-write time.
   bool IsChanged(const platform::FileEntry& entry) const;
+  // A directory whose change time is at or after the cut-off while its last-write time
+  // is before it: moved in, renamed or its rights changed, with nothing made or removed
+  // in it since. The files inside a moved directory keep both their times, so every
+  // file below it counts as changed.
+  bool IsMovedIn(const platform::FileEntry& directory) const;
   bool PassesExclusions(std::string_view name) const;
   void ReportCopyError(int32_t code, const std::string& source, const std::string& targetDirectory);
   void AddCancelNote();
@@ -88,8 +101,20 @@ class BackupRun {
   void RunSteps();
   void CopyRows();
   void EndSteps();
-  void CopyFileEntry(const std::string& sourceDirectory, const std::string& targetDirectory,
-                     const std::string& name);
+  // One directory of the walk: relativePath below the source root, opened from its
+  // parent's listing by its name (without a parent: below the root by its path).
+  // wholeTree: every file below it counts as changed.
+  void CopyLevel(const platform::FileFinder* parent, const std::string& name,
+                 const std::string& sourceRoot, const std::string& targetRoot,
+                 const std::string& relativePath, bool directoryFlag, bool wholeTree);
+  // A supplementary run copies every file below a directory whose files may have
+  // arrived with old times: one moved in, one the backup does not hold at `mirror` yet
+  // (new to it, or its copies were lost), or one whose times could not be read.
+  bool HasArrived(const platform::FileEntry& directory, const std::string& mirror) const;
+  void CopyFileEntry(int sourceDirectoryFd, const std::string& sourceDirectory,
+                     const std::string& targetDirectory, const std::string& name);
+  void ReportUnreadDirectory(const std::string& directory, const platform::FileFinder& finder);
+  void ReportUnexaminedFile(const std::string& path, int32_t code);
   void ShowCount();
   void FlushTargets();
 
@@ -100,6 +125,8 @@ class BackupRun {
   std::vector<std::string> writtenRoots_;
   std::string sourcePath_;
   std::string currentFileText_;
+  // The moment the run began: stored as the last backup when it ends without errors.
+  double startedAt_ = 0.0;
 };
 
 }  // namespace engine

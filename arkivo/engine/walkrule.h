@@ -4,7 +4,9 @@
 //
 // - Files and links take part (a link is copied and counted as the link itself), and
 //   directories are descended into. The enumerator never reports a link as a
-//   directory, so no walk follows a link.
+//   directory, so no walk follows a link. Only the row's source directory, which the
+//   user chose and the walk starts from, is followed when it is a link; the rule works
+//   on what the walk meets below it, by identity, wherever the link leads.
 // - FIFOs, sockets and device nodes never take part: they are never copied, never
 //   counted and never missing.
 // - A target that lies inside the walked source is passed over with everything below

@@ -1,10 +1,15 @@
 #include "arkivo/store/session.h"
 
+#include <functional>
+#include <iostream>
 #include <memory>
+#include <string_view>
+#include <utility>
 
 #include "arkivo/store/backups.h"
 #include "arkivo/store/optio.h"
 #include "shared/platform/process.h"
+#include "shared/platform/tempname.h"
 
 namespace store {
 
@@ -23,6 +28,29 @@ std::string FailedSaveText(const std::string& what, const std::string& path, int
 }
 
 std::unique_ptr<SingleInstanceLock> heldLock;
+
+// The files the program keeps in the data directory: arkivo.dat, extens.dat and each
+// definition's list, log and count files.
+bool IsDataFileName(std::string_view name) {
+  for (const std::string_view extension : {".dat", ".lst", ".ext", ".log", ".cou"})
+    if (name.size() > extension.size() && name.ends_with(extension)) return true;
+  return false;
+}
+
+// Removes what a copy of the program killed while it saved left behind: the temporary
+// files of its data files and of the settings file. A failure is logged; the leftovers
+// do no harm.
+void RemoveLeftovers(const std::string& dataDir, const std::string& settingsPath) {
+  const std::string settingsName = NamePart(settingsPath);
+  const std::pair<std::string, std::function<bool(std::string_view)>> places[] = {
+      {dataDir, IsDataFileName},
+      {PathPart(settingsPath), [&](std::string_view name) { return name == settingsName; }}};
+  for (const auto& [directory, ours] : places) {
+    if (const int code = RemoveTempSiblings(directory.empty() ? "." : directory, ours))
+      std::cerr << "arkivo: alte Zwischendateien in " << directory
+                << " konnten nicht entfernt werden (Fehlercode " << code << ").\n";
+  }
+}
 
 // Both stores and the lock released; nothing is saved.
 void ReleaseAll() {
@@ -63,6 +91,8 @@ std::optional<StoresRefusal> TryOpenStores(const std::string& settingsPath) {
                                     "\rkann nicht geöffnet werden. Arkivo wird beendet, ohne "
                                     "etwas zu speichern."};
   }
+  // Held by this copy alone now: nothing it removes can be another copy's save.
+  RemoveLeftovers(dataDir, settingsPath);
   Backups = std::make_unique<tBackups>();
   Optionen = std::make_unique<toptionen>();
   // A file that cannot be read ends the start: an empty store saved at the end would

@@ -207,33 +207,37 @@ int RenameIntoPlace(int dirFd, const std::string& temp, const char* name, bool o
 }
 
 // Gives the unnamed file `fd` the name in the directory; 0 or an errno value (EEXIST
-// when the name is taken).
+// when the name is taken). The descriptor itself is linked where the kernel lets the
+// file's opener do so (Linux 6.10 on; before, only with a privilege): that needs no walk
+// of a path through /proc, which costs about as much as the rest of putting a file in
+// place.
 int LinkUnnamed(int fd, int dirFd, const char* name) {
+  static bool descriptorRefused = false;
+  if (!descriptorRefused) {
+    if (linkat(fd, "", dirFd, name, AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT) return errno;
+    descriptorRefused = true;
+  }
   char procPath[32];
   std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
-  if (linkat(AT_FDCWD, procPath, dirFd, name, AT_SYMLINK_FOLLOW) == 0) return 0;
-  if (errno != ENOENT) return errno;
-  // No /proc: linking a descriptor directly needs a privilege the caller may have.
-  return linkat(fd, "", dirFd, name, AT_EMPTY_PATH) == 0 ? 0 : errno;
+  return linkat(AT_FDCWD, procPath, dirFd, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
-// The copy's file while it is written, gone on destruction unless put in place. A new
-// name gets an unnamed file (O_TMPFILE), linked in when complete: even a crash leaves
-// nothing behind. A name to replace, or a file system without unnamed files, gets a
-// hidden temporary name that is renamed over it (replacing needs a rename anyway, and
-// an unnamed file would need two links more).
+// The copy's file while it is written, gone on destruction unless put in place. It is
+// an unnamed file (O_TMPFILE), so that a process killed while it copies leaves nothing
+// behind: a new name is linked in when the file is complete; a name to replace gets a
+// hidden temporary name only then, right before the rename over it. A file system
+// without unnamed files gets the hidden name from the start.
 class NewFile {
  public:
   NewFile(int dirFd, const std::string& name, bool replacing, mode_t mode)
-      : dirFd_(dirFd), name_(name) {
-    if (!replacing) {
-      fd_ = openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-      if (fd_ >= 0) return;
-      // EISDIR: a kernel that knows no O_TMPFILE takes it for O_DIRECTORY.
-      if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-        error_ = errno;
-        return;
-      }
+      : dirFd_(dirFd), name_(name), replacing_(replacing) {
+    fd_ = openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd_ >= 0) return;
+    // EISDIR: a kernel that knows no O_TMPFILE takes it for O_DIRECTORY.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      error_ = errno;
+      return;
     }
     error_ = CreateAtTempName(name, temp_, [&](const std::string& temp) {
       fd_ = openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -261,9 +265,9 @@ class NewFile {
 
  private:
   int LinkInPlace(bool overwrite) {
-    int err = LinkUnnamed(fd_, dirFd_, name_.c_str());
+    int err = replacing_ && overwrite ? EEXIST : LinkUnnamed(fd_, dirFd_, name_.c_str());
     if (err == EEXIST && overwrite) {
-      // Made meanwhile: replacing needs a name to rename over it.
+      // Replacing (or made meanwhile) needs a name to rename over it.
       std::string temp;
       err = CreateAtTempName(name_, temp, [&](const std::string& name) {
         return LinkUnnamed(fd_, dirFd_, name.c_str());
@@ -280,6 +284,7 @@ class NewFile {
 
   int dirFd_;
   std::string name_;
+  bool replacing_;
   int fd_ = -1;
   int error_ = 0;
   std::string temp_;

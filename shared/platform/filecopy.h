@@ -15,8 +15,9 @@ namespace platform {
 // pass links, and it is made when missing. Below the root no link is ever followed:
 // each level is opened from its parent's descriptor and made when missing, and the
 // file is made and put in place relative to its directory (targetdirectory.h). A
-// link, a file or ".." where a level is expected gives 5, and nothing is written
-// through it. An empty root stands for the working directory.
+// link or ".." where a level is expected gives 5, and nothing is written through it;
+// a file or anything else but a link there gives 267. An empty root stands for the
+// working directory.
 //
 // What is copied: the content (holes of a sparse file stay holes), the permission bits
 // (read, write, execute; set-user-ID, set-group-ID and sticky are dropped), the

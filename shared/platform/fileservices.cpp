@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string_view>
+#include <utility>
 
 #include "shared/platform/errorcodes.h"
 #include "shared/platform/filetime.h"
@@ -80,6 +82,25 @@ EntryKind KindOfListed(unsigned char type) {
 bool NameMatchesMask(const char* name, const std::string& mask) {
   return mask == "*.*" || mask == "*" || fnmatch(mask.c_str(), name, 0) == 0;
 }
+
+namespace {
+
+std::function<int()> listingFault;
+
+// readdir, or the failure a test asks for.
+const dirent* ReadEntry(DIR* dir) {
+  if (listingFault) {
+    if (const int err = listingFault()) {
+      errno = err;
+      return nullptr;
+    }
+  }
+  return readdir(dir);
+}
+
+}  // namespace
+
+void SetListingFaultForTesting(std::function<int()> fault) { listingFault = std::move(fault); }
 
 struct FileFinder::State {
   DIR* dir = nullptr;
@@ -179,7 +200,7 @@ bool FileFinder::next(FileEntry& entry) {
   const int dirFd = dirfd(state_->dir);
   for (;;) {
     errno = 0;
-    const dirent* found = readdir(state_->dir);
+    const dirent* found = ReadEntry(state_->dir);
     if (!found) {
       // The end of the listing, or a read error: then its entries are not all known.
       if (errno != 0) state_->error = ErrorCodeFromErrno(errno);
@@ -240,6 +261,12 @@ bool DirectoryExists(const std::string& path) {
 }
 
 bool FolderExists(const std::string& path) { return IsDirectoryFollowingLinks(path); }
+
+bool FolderMissing(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
+  return errno == ENOENT || errno == ENOTDIR || errno == ELOOP;
+}
 
 bool IdentityOf(const std::string& path, bool followLinks, FileIdentity& identity) {
   struct stat st;

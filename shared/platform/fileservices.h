@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -108,9 +109,18 @@ class FileFinder {
   std::unique_ptr<State> state_;
 };
 
+// Tests: called before each read of a listing; an errno value other than 0 makes that
+// read fail with it, as a read error of the device would (an empty function: none).
+void SetListingFaultForTesting(std::function<int()> fault);
+
 bool FileExists(const std::string& path);       // any non-directory entry (links not followed)
 bool DirectoryExists(const std::string& path);  // a real directory, not a link to one
 bool FolderExists(const std::string& path);     // a directory or a link to one
+// True only when there is certainly no directory at the path (links followed): nothing
+// of that name, a file on the way, or an entry that is neither a directory nor a link to
+// one. A path that cannot be looked at (no leave to search a folder on the way, a read
+// error) may lead to one: false, and whoever opens it learns why it cannot.
+bool FolderMissing(const std::string& path);
 
 // The attribute word of an entry, or -1 when there is none.
 int GetFileAttributes(const std::string& path);

@@ -69,9 +69,16 @@ int OpenRoot(const std::string& root, int& fd) {
   return ErrorCodeFromErrno(errno);
 }
 
-int LevelErrorCode(int err) {
-  // A link or a file where a level is expected.
-  if (err == ELOOP || err == ENOTDIR) return kErrorAccessDenied;
+// Why the level `name` below the parent could not be opened: a link in its place is
+// never written through (5); a file or anything else but a link there means that the
+// level cannot be made (267).
+int LevelErrorCode(int parent, const std::string& name, int err) {
+  if (err == ELOOP || err == ENOTDIR) {
+    struct stat st;
+    const bool other = fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       !S_ISLNK(st.st_mode) && !S_ISDIR(st.st_mode);
+    return other ? kErrorDirectory : kErrorAccessDenied;
+  }
   return ErrorCodeFromErrno(err, err == ENOENT);
 }
 
@@ -88,11 +95,11 @@ int OpenLevel(int parent, const std::string& name, const std::string& mirror, in
   made = false;
   fd = openat(parent, name.c_str(), kDirectoryFlags | O_NOFOLLOW);
   if (fd >= 0) return 0;
-  if (errno != ENOENT) return LevelErrorCode(errno);
+  if (errno != ENOENT) return LevelErrorCode(parent, name, errno);
   made = mkdirat(parent, name.c_str(), 0777) == 0;
   if (!made && errno != EEXIST) return kErrorDirectory;
   fd = openat(parent, name.c_str(), kDirectoryFlags | O_NOFOLLOW);
-  if (fd < 0) return LevelErrorCode(errno);
+  if (fd < 0) return LevelErrorCode(parent, name, errno);
   if (made && !mirror.empty()) {
     if (const int err = MirrorAttributes(mirror, fd)) {
       close(fd);

@@ -26,9 +26,10 @@ struct TargetDirectory {
 //   file `source` when that has the same name (the target mirrors the source); when
 //   they cannot be set, the level is removed again and the call fails.
 // An empty root stands for the working directory.
-// Returns 0 or an error code: 267 the root or a level cannot be made; 5 a link, a file
-// or ".." where a level is expected (nothing is ever opened through it), or a level
-// that may not be entered; others by errno (errorcodes.h).
+// Returns 0 or an error code: 267 the root or a level cannot be made, also when a file
+// or anything else but a link stands in a level's place; 5 a link or ".." where a
+// level is expected (nothing is ever opened through it), or a level that may not be
+// entered; others by errno (errorcodes.h).
 int OpenTargetDirectory(const std::string& root, std::string_view relative,
                         const std::string& source, TargetDirectory& directory);
 

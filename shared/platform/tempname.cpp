@@ -5,15 +5,46 @@
 
 #include <random>
 
+#include "shared/platform/errorcodes.h"
+#include "shared/platform/fileservices.h"
+
 namespace platform {
 
 namespace {
+
 constexpr size_t kMaxNameBytesInTempName = 240;  // keeps the temporary name within 255 bytes
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr size_t kRandomLetters = 6;
+
+}  // namespace
+
+std::string_view TempSiblingOf(std::string_view temp) {
+  // "." + at least one byte of the name + "." + the random letters.
+  if (temp.size() < kRandomLetters + 3 || !temp.starts_with('.')) return {};
+  const std::string_view letters = temp.substr(temp.size() - kRandomLetters);
+  if (letters.find_first_not_of(kLetters) != std::string_view::npos) return {};
+  const std::string_view rest = temp.substr(1, temp.size() - kRandomLetters - 1);
+  if (!rest.ends_with('.')) return {};
+  return rest.substr(0, rest.size() - 1);
+}
+
+int RemoveTempSiblings(const std::string& directory,
+                       const std::function<bool(std::string_view name)>& ours) {
+  FileFinder finder(directory, "*.*", faAnyFile, FileFinder::Details::KindsOnly);
+  int code = 0;
+  FileEntry entry;
+  while (finder.next(entry)) {
+    const std::string_view of = TempSiblingOf(entry.name);
+    if (entry.kind != EntryKind::File || entry.error != 0 || of.empty() || !ours(of)) continue;
+    if (unlinkat(finder.fd(), entry.name.c_str(), 0) != 0 && code == 0)
+      code = ErrorCodeFromErrno(errno);
+  }
+  if (code != 0) return code;
+  // A directory that is not there holds nothing.
+  return finder.error() == kErrorPathNotFound ? 0 : finder.error();
 }
 
 std::string TempSiblingName(const std::string& target) {
-  static constexpr char kLetters[] =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   static std::mt19937 random{std::random_device{}()};
   std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
 
@@ -23,7 +54,7 @@ std::string TempSiblingName(const std::string& target) {
   temp += '.';
   temp.append(target, nameStart, kMaxNameBytesInTempName);
   temp += '.';
-  for (int i = 0; i < 6; ++i) temp += kLetters[pick(random)];
+  for (size_t i = 0; i < kRandomLetters; ++i) temp += kLetters[pick(random)];
   return temp;
 }
 

@@ -6,13 +6,27 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
 // "<directory>/.<name>.XXXXXX" with six random letters, in the directory of target
 // (".<name>.XXXXXX" for a bare name).
 std::string TempSiblingName(const std::string& target);
+
+// The name that TempSiblingName made `temp` from (".<name>.XXXXXX"); empty when temp is
+// no such name.
+std::string_view TempSiblingOf(std::string_view temp);
+
+// Removes the regular files of the directory whose names are temporary names of a name
+// that `ours` accepts: what a process killed while it wrote them left behind. Links,
+// directories and anything else stay, whatever their names. Only for a directory that
+// no other process writes meanwhile. 0, or the code of the first failure (the listing,
+// or a file that could not be removed and stays).
+int RemoveTempSiblings(const std::string& directory,
+                       const std::function<bool(std::string_view name)>& ours);
 
 // Calls create(tempPath) with fresh names until it does not report EEXIST. create
 // returns 0 or an errno value; so does this function. tempPath holds the name used.

@@ -161,7 +161,7 @@ TEST(CopyFileBelowRoot, ReportsMissingSourceAndAnythingButADirectoryOnTheWay) {
   };
   for (const Case& c :
        {Case{"missing", "t", kErrorFileNotFound}, Case{"nodir/missing", "t", kErrorPathNotFound},
-        Case{"source", "plain/t", kErrorAccessDenied}, Case{"source", "../t", kErrorAccessDenied},
+        Case{"source", "plain/t", kErrorDirectory}, Case{"source", "../t", kErrorAccessDenied},
         Case{"source", "a/../../t", kErrorAccessDenied}}) {
     EXPECT_EQ(CopyFileBelowRoot(dir / c.source, -1, dir.path(), c.target, true, false), c.code)
         << c.source << " -> " << c.target;
@@ -338,6 +338,54 @@ TEST(CopyFileBelowRoot, ASourceReachedFromItsDirectoryFollowsNoLinkOnTheWay) {
   EXPECT_EQ(std::filesystem::read_symlink(dir / "ziel/wird-link"), "../../elsewhere/geheim");
   EXPECT_EQ(CopyFileBelowRoot(dir / "src/sub/fehlt", sub.fd(), dir / "ziel", "fehlt", true, false),
             kErrorFileNotFound);
+}
+
+// Where a level below the root must go, a link is never written through (5); a file,
+// a FIFO or a socket means that the level cannot be made (267), which ends a run.
+TEST(CopyFileBelowRoot, AnythingButALinkWhereALevelMustGoGives267) {
+  TempDir dir;
+  dir.writeFile("source", "new");
+  dir.writeFile("root/datei", "a file");
+  dir.makeDir("root/tief");
+  ASSERT_EQ(mkfifo((dir / "root/tief/rohr").c_str(), 0600), 0);
+  ASSERT_NO_FATAL_FAILURE(MakeSocket(dir / "root/steckdose"));
+  ASSERT_EQ(symlink("tief", (dir / "root/verweis").c_str()), 0);
+  struct Case {
+    const char* relative;
+    int code;
+  };
+  HangGuard guard;
+  for (const Case& c :
+       {Case{"datei/kopie", kErrorDirectory}, Case{"datei/a/b/kopie", kErrorDirectory},
+        Case{"tief/rohr/kopie", kErrorDirectory}, Case{"steckdose/kopie", kErrorDirectory},
+        Case{"verweis/kopie", kErrorAccessDenied}}) {
+    EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "root", c.relative, true, false), c.code)
+        << c.relative;
+  }
+  EXPECT_EQ(ListNames(dir / "root"),
+            (std::vector<std::string>{"datei", "steckdose", "tief", "verweis"}));
+  EXPECT_EQ(ListNames(dir / "root/tief"), std::vector<std::string>{"rohr"});
+  EXPECT_EQ(dir.readFile("root/datei"), "a file");
+}
+
+// A copy that replaces a file is an unnamed file until it is complete: a process
+// killed while it copies leaves nothing behind under any name. Seen from the copy's
+// own steps, the directory holds the old file alone.
+TEST(CopyFileBelowRoot, AReplacingCopyHasNoNameWhileItIsWritten) {
+  TempDir dir;
+  dir.writeFile("source", PatternContent(3 << 20));
+  dir.writeFile("target/copy", "previous good copy");
+  std::vector<std::vector<std::string>> seen;
+  SetCopyStepHookForTesting([&] { seen.push_back(ListNames(dir / "target")); });
+  const int code = CopyFileBelowRoot(dir / "source", -1, dir / "target", "copy", true, false);
+  SetCopyStepHookForTesting({});
+
+  ASSERT_EQ(code, 0);
+  ASSERT_FALSE(seen.empty());
+  for (const std::vector<std::string>& names : seen)
+    EXPECT_EQ(names, std::vector<std::string>{"copy"});
+  EXPECT_EQ(dir.readFile("target/copy"), PatternContent(3 << 20));
+  EXPECT_EQ(ListNames(dir / "target"), std::vector<std::string>{"copy"});
 }
 
 // A kept target directory that is removed between two copies is made afresh.

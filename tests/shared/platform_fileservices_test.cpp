@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <map>
 #include <set>
 #include <string>
@@ -207,6 +208,27 @@ TEST(FileFinderLevels, AnEntryThatCannotBeExaminedCarriesItsError) {
     return text + "end " + std::to_string(finder.error());
   });
   EXPECT_EQ(seen, "neu.txt 5 0;end 0");
+}
+
+// A read error in the middle of a listing ends it with its code: the folder does not
+// pass for one that held only the entries before it.
+TEST(FileFinderLevels, AListingThatBreaksOffSaysWhy) {
+  TempDir dir;
+  for (int i = 0; i < 8; ++i) dir.writeFile("d/f" + std::to_string(i), "x");
+  int reads = 0;
+  SetListingFaultForTesting([&] { return ++reads == 5 ? EIO : 0; });
+  FileFinder finder(dir / "d", "*.*", faAnyFile);
+  std::set<std::string> names;
+  FileEntry entry;
+  while (finder.next(entry)) names.insert(entry.name);
+  const bool more = finder.next(entry);
+  SetListingFaultForTesting({});
+
+  EXPECT_TRUE(finder.opened());
+  EXPECT_EQ(finder.error(), kErrorNotReady);
+  EXPECT_FALSE(more);
+  EXPECT_LT(names.size(), 8u);
+  EXPECT_EQ(reads, 5);
 }
 
 TEST(FileExistence, TellsFilesLinksAndDirectoriesApart) {

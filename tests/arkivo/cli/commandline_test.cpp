@@ -146,8 +146,17 @@ TEST_F(CommandLineTest, FirstBackupIsFullStoresItsTimeAndLeavesTheSettingsAlone)
 }
 
 TEST_F(CommandLineTest, SupplementaryAfterALastBackupUnlessFullIsOrdered) {
-  // A last backup in the future: no file has changed after it.
+  // A last backup in the future: no file has changed after it. The backup holds both
+  // folders already (a folder it does not hold yet would be copied whole).
   ASSERT_NO_FATAL_FAILURE(DefineDaten(EncodeDate(2040, 1, 1), EncodeTime(12, 0, 0, 0)));
+  for (const std::string& source : {briefe, fotos}) {
+    const std::filesystem::path mirror = temp / "Ziel" / std::filesystem::path(source).filename();
+    std::filesystem::create_directories(mirror);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(source))
+      if (entry.is_directory())
+        std::filesystem::create_directories(mirror / entry.path().lexically_relative(source));
+  }
+  const std::vector<std::string> folders = TreeListing(temp / "Ziel");
 
   const CommandResult supplementary = Run({"--sichern", "Daten"});
   EXPECT_EQ(supplementary.exitCode, 0) << supplementary.err;
@@ -158,7 +167,7 @@ TEST_F(CommandLineTest, SupplementaryAfterALastBackupUnlessFullIsOrdered) {
                                       briefe + " -> " + temp / "Ziel/Briefe" + ": OK 0",
                                       fotos + " -> " + temp / "Ziel/Fotos" + ": OK 0",
                                       "0 Dateien wurden kopiert."}));
-  EXPECT_EQ(ListNames(temp / "Ziel"), std::vector<std::string>());
+  EXPECT_EQ(TreeListing(temp / "Ziel"), folders) << "nothing copied";
   EXPECT_LT(Moment(Stored("Daten")), EncodeDate(2040, 1, 1)) << "the run stored its own time";
 
   const CommandResult full = Run({"--komplett", "--sichern", "Daten"});

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "arkivo/store/backups.h"
+#include "shared/platform/fileservices.h"
 #include "shared/platform/textfile.h"
 #include "tests/arkivo/engine/checkfixture.h"
 #include "tests/support/childprocess.h"
@@ -286,6 +287,103 @@ TEST_F(BackupCheckTest, UnreadableDirectoryIsReportedAndTheRowIsNotClean) {
                                  "gezählt.";
   EXPECT_EQ(result,
             "?? 0\n0\n0\n" + Head() + "\n\n" + kTitle + "\n\n" + unreadable + "\nSumme: 0\n0\n");
+}
+
+// The source directory the user chose may be a link: it is followed.
+TEST_F(BackupCheckTest, ASourceDirectoryThatIsALinkIsFollowed) {
+  dir.writeFile("daten/A/a.txt", "a");
+  dir.writeFile("daten/A/sub/b.txt", "b");
+  dir.writeFile("target/A/a.txt", "a");
+  fs::create_directory_symlink(dir / "daten/A", Source("A"));
+  AddRow("A");
+
+  check.RunCount();
+
+  EXPECT_EQ(display.sourceTotal, 2);
+  EXPECT_EQ(display.result(1), "1");
+  EXPECT_EQ(
+      check.Report.missing,
+      (std::vector<MissingFiles>{{1, Source("A") + "/", "sub/", Target() + "/A/", Target()}}));
+}
+
+// A read error while a folder is listed is that folder's: it is reported as not read,
+// none of its files count (so none pass for all that is missing), and its row and the
+// figure do not show a clean result.
+TEST_F(BackupCheckTest, AListingThatBreaksOffIsReportedAsNotRead) {
+  for (int i = 0; i < 6; ++i) dir.writeFile("src/A/f" + std::to_string(i), "x");
+  AddRow("A");
+  int reads = 0;
+  // The source pass lists A once (nine reads: ".", "..", six files and the end); the
+  // compare pass breaks off at its third read.
+  SetListingFaultForTesting([&] { return ++reads == 12 ? EIO : 0; });
+
+  check.RunCount();
+  SetListingFaultForTesting({});
+
+  EXPECT_EQ(check.Report.lines,
+            (Lines{Head(), "", kTitle, "",
+                   "Das Verzeichnis " + Source("A") +
+                       "/ konnte nicht gelesen werden. Seine Dateien wurden nicht gezählt.",
+                   "Summe: 0"}));
+  EXPECT_TRUE(check.Report.missing.empty());
+  EXPECT_EQ(display.result(1), "?? 0");
+  EXPECT_FALSE(display.complete);
+}
+
+// A folder swapped for a link to elsewhere after its parent listed it is not entered:
+// nothing of elsewhere is counted, and the folder is reported as not read.
+TEST_F(BackupCheckTest, AFolderSwappedForALinkIsNotEntered) {
+  dir.writeFile("src/A/sub/eigen.txt", "x");
+  for (int i = 0; i < 3; ++i) dir.writeFile("elsewhere/f" + std::to_string(i), "x");
+  AddRow("A");
+  // Compare pass: 1 the start of A, 2 after A listed "sub": swapped there.
+  display.onPump = [&](int pass) {
+    if (pass != 2) return;
+    ASSERT_EQ(rename(Source("A/sub").c_str(), (dir / "moved").c_str()), 0);
+    fs::create_directory_symlink(dir / "elsewhere", Source("A/sub"));
+  };
+
+  check.RunCount();
+
+  EXPECT_EQ(display.toCopy, 0);
+  EXPECT_EQ(check.Report.lines,
+            (Lines{Head(), "", kTitle, "",
+                   "Das Verzeichnis " + Source("A") +
+                       "/sub/ konnte nicht gelesen werden. Seine Dateien wurden nicht gezählt.",
+                   "Summe: 0"}));
+  EXPECT_EQ(display.result(1), "?? 0");
+}
+
+// A directory of the target that cannot be read is treated like one of the source: the
+// line names it, its row is marked, and no file of it counts as missing, nor of a
+// directory below it, which it speaks for. The check runs without root's rights.
+TEST_F(BackupCheckTest, AnUnreadableTargetDirectoryCountsNothingAsMissing) {
+  dir.writeFile("src/A/offen/a.txt", "x");
+  dir.writeFile("src/A/zu/b.txt", "x");
+  dir.writeFile("src/A/zu/c.txt", "x");
+  dir.writeFile("src/A/zu/unter/d.txt", "x");
+  dir.writeFile("src/A/zu/unter/tief/e.txt", "x");
+  dir.writeFile("target/A/zu/b.txt", "x");
+  dir.writeFile("target/A/zu/unter/d.txt", "x");
+  dir.makeDir("target/A/offen");
+  chmod(dir.path().c_str(), 0755);
+  chmod((dir / "target/A/zu").c_str(), 0);
+  AddRow("A");
+
+  const std::string result = RunAsOrdinaryUser([&] {
+    check.RunCount();
+    std::ostringstream out;
+    out << display.result(1) << " " << display.toCopy << " " << display.found << " "
+        << display.complete << "\n";
+    for (const std::string& line : check.Report.lines) out << line << "\n";
+    return out.str();
+  });
+
+  EXPECT_EQ(result, "?? 1 1 0 0\n" + Head() + "\n\n" + kTitle + "\n\n" +
+                        MissingLine(1, Source("A") + "/", "offen/", Target() + "/A/") + "\n" +
+                        "Das Verzeichnis " + Target() +
+                        "/A/zu/ konnte nicht gelesen werden. Seine Dateien wurden nicht "
+                        "gezählt.\nSumme: 1\n");
 }
 
 // Every level writes the line for the files it took before the cancel.

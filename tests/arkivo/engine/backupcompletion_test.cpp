@@ -8,13 +8,14 @@
 
 #include "shared/errorbox.h"
 #include "shared/platform/filecopy.h"
+#include "shared/platform/fileservices.h"
 #include "tests/arkivo/engine/checkfixture.h"
 #include "tests/arkivo/engine/runfixture.h"  // PrintTo of recorded boxes
 #include "tests/support/childprocess.h"
 #include "tests/support/filefixtures.h"
 
 using namespace engine;
-using platform::SetCopyStepHookForTesting;
+using namespace platform;
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -471,6 +472,112 @@ TEST_F(CompletionTest, UnreadableSourceDirectoryIsAFailureNotOk) {
   });
 
   EXPECT_EQ(result, "5\n2\n\rAuf die Datei " + Source("B") + "/  ist kein Zugriff möglich.\n");
+}
+
+// The source directory the user chose may be a link: it is followed.
+TEST_F(CompletionTest, ASourceDirectoryThatIsALinkIsCompleted) {
+  dir.writeFile("daten/A/a.txt", "a");
+  dir.writeFile("daten/A/sub/b.txt", "b");
+  fs::create_directory_symlink(dir / "daten/A", Source("A"));
+  AddRow("A");
+  check.RunCount();
+  FillCompletion();
+
+  completion.AutomaticRun();
+
+  EXPECT_EQ(completion.CopyStatus, 0);
+  EXPECT_TRUE(completion.Rows.empty());
+  EXPECT_EQ(TreeListing(Target()), (Lines{"A", "A/a.txt = a", "A/sub", "A/sub/b.txt = b"}));
+}
+
+// A level of a row's directory swapped for a link to elsewhere between the check and
+// the completion is never entered: the row stops with 5 and nothing of elsewhere is
+// copied. A folder swapped after the completion listed it gives its files from the
+// folder that was listed.
+TEST_F(CompletionTest, AFolderSwappedForALinkIsNeverFollowed) {
+  dir.writeFile("src/A/sub/tief/eigen.txt", "own");
+  dir.writeFile("elsewhere/tief/eigen.txt", "outside");
+  dir.writeFile("elsewhere/tief/fremd.txt", "outside");
+  AddRow("A");
+  auto swap = [&] {
+    ASSERT_EQ(rename(Source("A/sub").c_str(), (dir / "moved").c_str()), 0);
+    fs::create_directory_symlink(dir / "elsewhere", Source("A/sub"));
+  };
+
+  check.RunCount();
+  FillCompletion();
+  swap();
+  completion.AutomaticRun();
+
+  EXPECT_EQ(completion.CopyStatus, 5);
+  EXPECT_EQ(
+      boxes.boxes,
+      (std::vector<RecordedBox>{
+          {RecordedBox::Plain,
+           "\rAuf die Datei " + Source("A") + "/sub/tief/  ist kein Zugriff möglich.", false}}));
+  EXPECT_FALSE(fs::exists(Target() + "/A"));
+
+  // Back as it was; swapped again right after the listing, before the file's copy.
+  fs::remove(Source("A/sub"));
+  ASSERT_EQ(rename((dir / "moved").c_str(), Source("A/sub").c_str()), 0);
+  boxes.boxes.clear();
+  bool swapped = false;
+  // Message passes: 1 the start of the row's directory, 2 after it listed the file.
+  list.pumps = 0;
+  list.onPump = [&](int pass) {
+    if (pass != 2) return;
+    swapped = true;
+    swap();
+  };
+  completion.AutomaticRun();
+
+  EXPECT_TRUE(swapped);
+  EXPECT_EQ(completion.CopyStatus, 0);
+  EXPECT_EQ(TreeListing(Target()),
+            (Lines{"A", "A/sub", "A/sub/tief", "A/sub/tief/eigen.txt = own"}));
+}
+
+// A read error while the completion lists a directory stops it with its code, as one
+// that cannot be read: the directory still lacks its files, so its row stays.
+TEST_F(CompletionTest, AListingThatBreaksOffStopsTheRunWithItsCode) {
+  ThreeRowsLacking();
+  int reads = 0;
+  // The rows of A and B are listed whole (".", "..", their files, the end); C breaks off.
+  SetListingFaultForTesting([&] { return ++reads == 6 + 7 + 2 ? EIO : 0; });
+
+  completion.AutomaticRun();
+  SetListingFaultForTesting({});
+
+  EXPECT_EQ(completion.CopyStatus, 21);
+  EXPECT_EQ(
+      boxes.boxes,
+      (std::vector<RecordedBox>{{RecordedBox::Plain, "\r\rDas Gerät ist nicht bereit.", false}}));
+  EXPECT_EQ(CountTexts(), (Lines{"2"}));
+}
+
+// A target directory that cannot be read cannot tell which files it holds: the
+// completion copies none into it, and stops with the code. It runs without root's
+// rights.
+TEST_F(CompletionTest, AnUnreadableTargetDirectoryStopsTheRunWithItsCode) {
+  ThreeRowsLacking();
+  dir.writeFile("target/B/b0", "already there");
+  chmod(dir.path().c_str(), 0755);
+  chmod(Target().c_str(), 0777);
+  chmod((dir / "target/B").c_str(), 0);
+
+  const std::string result = RunAsOrdinaryUser([&] {
+    completion.AutomaticRun();
+    std::ostringstream out;
+    out << completion.CopyStatus << "\n";
+    for (const std::string& text : CountTexts()) out << text << "\n";
+    for (const RecordedBox& box : boxes.boxes) out << box.text << "\n";
+    return out.str();
+  });
+
+  EXPECT_EQ(result, "5\n4\n2\n\rAuf die Datei " + Target() + "/B/  ist kein Zugriff möglich.\n");
+  chmod((dir / "target/B").c_str(), 0755);
+  EXPECT_EQ(ListNames(dir / "target/B"), Lines{"b0"});
+  EXPECT_EQ(dir.readFile("target/B/b0"), "already there");
 }
 
 // A real full disk: a small tmpfs as the target (needs root and mount permission).

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -32,14 +31,6 @@ class RunTargetTest : public RunFixture {
     RunFixture::TearDown();
   }
 
-  // The log's message lines (between the head and the count), sorted.
-  Lines Messages() const {
-    Lines log = LogLines();
-    if (log.size() < 6 || log[3] != kErrorsHead) return {};
-    Lines messages(log.begin() + 4, log.end() - 1);
-    std::sort(messages.begin(), messages.end());
-    return messages;
-  }
   std::string NoAccess(const std::string& file) const {
     return "Auf die Datei " + file + " ist kein Zugriff möglich.";
   }
@@ -92,6 +83,29 @@ TEST_F(RunTargetTest, LinkInTheTargetIsNeverWrittenThrough) {
       EXPECT_EQ(dir.readFile("target/Daten/ok.txt"), "ok");
     }
   }
+}
+
+// A file where a directory of the target must go: that directory cannot be made (267),
+// which ends the run at once; the file stays as it was.
+TEST_F(RunTargetTest, AFileWhereATargetDirectoryMustGoStopsTheRun) {
+  dir.writeFile("src/A/sub/eins.txt", "1");
+  dir.writeFile("src/A/sub/zwei.txt", "2");
+  dir.writeFile("src/B/b.txt", "b");
+  dir.writeFile("target/A/sub", "a file in the way");
+  AddRow(dir / "src/A");
+  AddRow(dir / "src/B");
+
+  run.RunBackup();
+
+  EXPECT_EQ(run.RunStatus, 267);
+  EXPECT_EQ(display.currentFileTexts.size(), 1u);
+  EXPECT_EQ(display.resultCell(1), "?? 0");
+  EXPECT_EQ(display.resultCell(2), "OK 0");
+  EXPECT_EQ(Messages(),
+            Lines{Target() + "/A/sub/: Das Zielverzeichnis konnte nicht angelegt werden."});
+  EXPECT_EQ(dir.readFile("target/A/sub"), "a file in the way");
+  EXPECT_FALSE(fs::exists(Target() + "/B"));
+  EXPECT_EQ(StoredDate(), "30.12.1899");
 }
 
 // The target the user entered may be a link to a directory (a backup disk mounted

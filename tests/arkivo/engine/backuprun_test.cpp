@@ -141,8 +141,8 @@ TEST_F(BackupRunTest, UnreadableDirectoryIsReportedAndMarksTheRow) {
   EXPECT_EQ(dir.readFile("target/D/offen.txt"), "x");
   EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
                                "Das Verzeichnis " + (dir / "src/D/geheim/") +
-                                   " konnte nicht gelesen werden. Es konnten keine Dateien "
-                                   "aus diesem Verzeichnis kopiert werden.",
+                                   " konnte nicht gelesen werden (Fehlercode 5). Es konnten "
+                                   "keine Dateien aus diesem Verzeichnis kopiert werden.",
                                "1 Dateien wurden kopiert."}));
 }
 
@@ -182,17 +182,25 @@ TEST_F(BackupRunTest, ReadOnlyTargetIsReplacedWithModeAndTimeOfTheSource) {
   EXPECT_EQ(display.resultCell(1), "OK 1");
 }
 
-// Supplementary runs against the cut-off 12.03.2003 18:30:00.
+// Supplementary runs against the cut-off 12.03.2040 18:30:00: later than every change
+// time the fixture makes, so that the last-write times the tests give decide.
 class SupplementaryRunTest : public RunFixture {
  protected:
   void SetUp() override {
     RunFixture::SetUp();
     run.FullBackup = false;
-    run.CutOff = PackDosTime(2003, 3, 12, 18, 30, 0);
+    run.CutOff = PackDosTime(2040, 3, 12, 18, 30, 0);
   }
   // A file (or directory) at a time on the cut-off's day.
   void At(const std::string& relative, int hour, int minute, int second) {
-    SetModified(dir / relative, 2003, 3, 12, hour, minute, second);
+    SetModified(dir / relative, 2040, 3, 12, hour, minute, second);
+  }
+  // Every directory below src/ in the backup, as the earlier runs left it: no directory
+  // is new to it.
+  void BackedUp() {
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "src"))
+      if (entry.is_directory())
+        fs::create_directories(fs::path(Target()) / entry.path().lexically_relative(dir / "src"));
   }
   void NewFile(const std::string& relative, int hour, int minute, int second) {
     dir.writeFile(relative, relative);
@@ -206,18 +214,22 @@ class SupplementaryRunTest : public RunFixture {
   }
 };
 
-TEST_F(SupplementaryRunTest, AFileCountsAsChangedOnlyFromTheNextTwoSecondStep) {
-  NewFile("src/D/gestern.txt", 9, 0, 0);
+// A file saved in the cut-off's own two-second step may have been saved after the
+// previous run looked at it: it is copied again rather than missed.
+TEST_F(SupplementaryRunTest, AFileCountsAsChangedFromTheCutOffsOwnTwoSecondStep) {
+  NewFile("src/D/frueher.txt", 9, 0, 0);
+  NewFile("src/D/minus1s.txt", 18, 29, 59);
   NewFile("src/D/gleich.txt", 18, 30, 0);
   NewFile("src/D/plus1s.txt", 18, 30, 1);
   NewFile("src/D/plus2s.txt", 18, 30, 2);
   NewFile("src/D/spaeter.txt", 23, 0, 0);
   AddRow(dir / "src/D");
+  BackedUp();
 
   run.RunBackup();
 
-  EXPECT_EQ(Copied(), (Lines{"D/plus2s.txt", "D/spaeter.txt"}));
-  EXPECT_EQ(display.resultCell(1), "OK 2");
+  EXPECT_EQ(Copied(), (Lines{"D/gleich.txt", "D/plus1s.txt", "D/plus2s.txt", "D/spaeter.txt"}));
+  EXPECT_EQ(display.resultCell(1), "OK 4");
 }
 
 TEST_F(SupplementaryRunTest, DirectoryDateCopiesOldFilesOfANewerDirectoryWithoutInheritance) {
@@ -242,6 +254,7 @@ TEST_F(SupplementaryRunTest, DirectoryDateCopiesOldFilesOfANewerDirectoryWithout
        {Case{false, {"D/neu/unter-alt/neu.txt"}},
         Case{true, {"D/neu/alt.txt", "D/neu/unter-alt/neu.txt", "D/neu/unter-neu/alt.txt"}}}) {
     fs::remove_all(dir / "target/D");
+    BackedUp();
     display.dirDateOption = c.option;
     run.RunBackup();
     EXPECT_EQ(Copied(), c.copied) << "option " << c.option;
@@ -254,6 +267,7 @@ TEST_F(SupplementaryRunTest, DirectoryDateOptionIsReadAfreshAtEverySubdirectory)
   At("src/D/neu/neu2", 20, 0, 0);
   At("src/D/neu", 20, 0, 0);
   AddRow(dir / "src/D");
+  BackedUp();
   display.dirDateOption = true;
   // Passes: start of D, before its entry "neu", start of "neu": the box is cleared
   // there, after "neu" has been judged and before "neu2" is.
@@ -272,6 +286,7 @@ TEST_F(SupplementaryRunTest, NeverBackedUpDefinitionCopiesEveryFile) {
   SetModified(dir / "src/D/uralt.txt", 1975, 1, 1, 12, 0, 0);
   NewFile("src/D/alt.txt", 9, 0, 0);
   AddRow(dir / "src/D");
+  BackedUp();
 
   run.RunBackup();
 

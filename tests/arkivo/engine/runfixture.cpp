@@ -75,6 +75,14 @@ std::vector<std::string> RunFixture::LogLines() const {
   return CrLfLines(bytes.starts_with(bom) ? bytes.substr(bom.size()) : Cp1252ToUtf8(bytes));
 }
 
+std::vector<std::string> RunFixture::Messages() const {
+  std::vector<std::string> log = LogLines();
+  if (log.size() < 6 || log[3] != "Folgende Fehler sind aufgetreten:") return {};
+  std::vector<std::string> messages(log.begin() + 4, log.end() - 1);
+  std::sort(messages.begin(), messages.end());
+  return messages;
+}
+
 std::string RunFixture::TitleLine() const {
   return "Datensicherung \"" + display.name + "\" am 17.05.2024 um 09:05 Uhr.";
 }

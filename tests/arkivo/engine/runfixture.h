@@ -37,6 +37,9 @@ class RunFixture : public ::testing::Test {
 
   std::string LogPath() const;
   std::vector<std::string> LogLines() const;
+  // The log's message lines (between its head and its count), sorted; none when it
+  // reports no errors.
+  std::vector<std::string> Messages() const;
   std::string TitleLine() const;
   std::string PreviousLine(const std::string& date, const std::string& time) const;
   // Last-backup date and time of the definition as texts.

@@ -124,6 +124,51 @@ TEST_F(SessionTest, AStartThatMustEndCreatesLoadsAndSavesNothing) {
   }
 }
 
+// A copy killed while it saved left the temporary files of its data files and of its
+// settings: the next start removes them, and nothing else, whatever its name looks
+// like. A start refused because another copy runs removes nothing: that copy may be
+// saving right then.
+TEST_F(SessionTest, TheStartRemovesLeftoversOfAKilledSaveAndNothingElse) {
+  const std::vector<std::string> leftovers = {
+      "AKDaten/.arkivo.dat.Ab3dE9", "AKDaten/.extens.dat.zzzzzz", "AKDaten/.Briefe.lst.A1b2C3",
+      "AKDaten/.Briefe.ext.abcdef", "AKDaten/.Briefe.dat.ABCDEF", "AKDaten/.Briefe.log.000000",
+      "AKDaten/.Briefe.cou.QwErTy", ".arkivo.ini.Xy12Zz"};
+  const std::vector<std::string> others = {
+      "AKDaten/Briefe.lst",          "AKDaten/arkivo.dat.Ab3dE9",  "AKDaten/.arkivo.dat.Ab3dE",
+      "AKDaten/.arkivo.dat.Ab3dE9x", "AKDaten/.arkivo.dat.Ab3-E9", "AKDaten/.notizen.txt.Ab3dE9",
+      "AKDaten/.dat.Ab3dE9",         "AKDaten/.arkivo.dat",        ".anders.ini.Xy12Zz",
+      ".arkivo.dat.Ab3dE9"};
+  for (const std::string& name : leftovers) temp.writeFile(name, "partial");
+  for (const std::string& name : others) temp.writeFile(name, "the user's");
+  // Only regular files: a directory or a link of such a name stays, and so does what
+  // the link leads to.
+  temp.makeDir("AKDaten/.Fotos.lst.Ab3dE9");
+  temp.writeFile("woanders", "the user's");
+  std::filesystem::create_symlink(temp / "woanders", temp / "AKDaten/.Fotos.log.Ab3dE9");
+  auto present = [&](const std::vector<std::string>& names) {
+    std::vector<std::string> found;
+    for (const std::string& name : names)
+      if (std::filesystem::exists(std::filesystem::symlink_status(temp / name)))
+        found.push_back(name);
+    return found;
+  };
+
+  {
+    const SingleInstanceLock running(dataDir);
+    EXPECT_EQ(OpenStores(settings), "Arkivo wurde bereits gestartet!");
+  }
+  EXPECT_EQ(present(leftovers), leftovers);
+
+  ASSERT_EQ(OpenStores(settings), std::nullopt);
+
+  EXPECT_EQ(present(leftovers), std::vector<std::string>{});
+  EXPECT_EQ(present(others), others);
+  EXPECT_TRUE(std::filesystem::is_directory(temp / "AKDaten/.Fotos.lst.Ab3dE9"));
+  EXPECT_TRUE(std::filesystem::is_symlink(temp / "AKDaten/.Fotos.log.Ab3dE9"));
+  EXPECT_EQ(temp.readFile("woanders"), "the user's");
+  EXPECT_TRUE(CloseStores("", 0, 0, settings).empty());
+}
+
 TEST_F(SessionTest, AFailedSaveIsReportedAndTheOtherStoreIsStillSaved) {
   ASSERT_EQ(OpenStores(settings), std::nullopt);
   Backups->AddBackup("Briefe", "/ziel", 0.0, 0.0);
