@@ -51,18 +51,12 @@ inline void WriteRandomFile(const fs::path& path, size_t size, Random& random) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-// Files of 1 to 16 KiB in 20 x 10 nested directories, a few at the upper levels and
-// some hidden ones.
-inline void GenerateSmall(const fs::path& root, int files) {
+// Spreads files of 1 to 16 KiB over the directories in turn, some of them hidden. A
+// directory that gets no file is not made (a backup leaves empty ones out).
+inline void FillDirectories(const std::vector<fs::path>& directories, int files) {
   Random random;
-  std::vector<fs::path> directories = {root};
-  for (int top = 0; top < 20; ++top) {
-    const fs::path upper = root / ("ordner" + std::to_string(top));
-    directories.push_back(upper);
-    for (int sub = 0; sub < 10; ++sub)
-      directories.push_back(upper / ("teil" + std::to_string(sub)));
-  }
-  for (const fs::path& directory : directories) fs::create_directories(directory);
+  for (size_t i = 0; i < directories.size() && i < static_cast<size_t>(files); ++i)
+    fs::create_directories(directories[i]);
   for (int i = 0; i < files; ++i) {
     const fs::path& directory = directories[static_cast<size_t>(i) % directories.size()];
     const std::string name = (i % 17 == 0 ? ".datei" : "datei") + std::to_string(i) +
@@ -71,6 +65,34 @@ inline void GenerateSmall(const fs::path& root, int files) {
                                            : ".dat");
     WriteRandomFile(directory / name, 1024 + random.next() % (15 * 1024 + 1), random);
   }
+}
+
+// The deep shape: 20 x 10 nested directories, a few files at the upper levels.
+inline void GenerateSmall(const fs::path& root, int files) {
+  std::vector<fs::path> directories = {root};
+  for (int top = 0; top < 20; ++top) {
+    const fs::path upper = root / ("ordner" + std::to_string(top));
+    directories.push_back(upper);
+    for (int sub = 0; sub < 10; ++sub)
+      directories.push_back(upper / ("teil" + std::to_string(sub)));
+  }
+  FillDirectories(directories, files);
+}
+
+// The wide shape of a photo library: years, months and days below the root (four
+// levels in all), the files in the days' directories only, about 90 to a directory at
+// 100,000 files.
+inline void GenerateWide(const fs::path& root, int files) {
+  std::vector<fs::path> directories;
+  for (int year = 0; year < 10; ++year) {
+    const fs::path yearDirectory = root / ("jahr" + std::to_string(2010 + year));
+    for (int month = 1; month <= 12; ++month) {
+      const fs::path monthDirectory = yearDirectory / ("monat" + std::to_string(month));
+      for (int day = 1; day <= 9; ++day)
+        directories.push_back(monthDirectory / ("tag" + std::to_string(day)));
+    }
+  }
+  FillDirectories(directories, files);
 }
 
 inline void GenerateLarge(const fs::path& root, int files, int mebibytes) {
@@ -82,12 +104,6 @@ inline void GenerateLarge(const fs::path& root, int files, int mebibytes) {
 }
 
 // ------------------------------------------------------------------ the run
-
-// A run display that counts the engine's message passes.
-class CountingDisplay : public engine::RunDisplay {
- public:
-  int pumps = 0;
-};
 
 // Answers "Ja" to the target question and "Nein" to everything else; prints every box.
 class BenchBoxes : public shared::BoxPresenter {
@@ -114,38 +130,54 @@ struct RunOptions {
   std::string source;
   std::string targetRoot;
   bool flush = true;  // false leaves out the run's flush of the target to disk
+
+  // The source's directory in the target, as the main window names it.
+  std::string target() const { return AddBackslash(targetRoot) + LastLevel(source); }
+  // A supplementary run's last backup is now, so nothing written before counts as
+  // changed.
+  int32_t cutOff() const { return full ? 0 : platform::PackedFileTime(std::time(nullptr)); }
 };
 
-// Runs one backup of options.source below options.targetRoot through the display that
-// makeDisplay(source, target directory) builds, and prints
-// "engine_seconds=<s> copied=<n> status=<RunStatus> pumps=<n>".
-template <typename MakeDisplay>
-int RunBackupBench(const RunOptions& options, MakeDisplay makeDisplay) {
-  if (!options.flush) platform::SetFileSystemFlushForTesting([](int) { return 0; });
-  BenchBoxes boxes;
-  NoLauncher launcher;
-  shared::SetBoxPresenter(&boxes);
-  shared::SetLauncher(&launcher);
-  Backups = std::make_unique<tBackups>();
-  CurrentBackup = Backups->AddBackup("Bench", options.targetRoot, 0.0, 0.0);
+// What a run needs beside its display, for as long as it lives: the boxes, the
+// launcher and the definition "Bench" as the current one.
+class RunSetting {
+ public:
+  explicit RunSetting(const RunOptions& options) {
+    if (!options.flush) platform::SetFileSystemFlushForTesting([](int) { return 0; });
+    shared::SetBoxPresenter(&boxes_);
+    shared::SetLauncher(&launcher_);
+    Backups = std::make_unique<tBackups>();
+    CurrentBackup = Backups->AddBackup("Bench", options.targetRoot, 0.0, 0.0);
+  }
+  ~RunSetting() {
+    Backups.reset();
+    shared::SetBoxPresenter(nullptr);
+    shared::SetLauncher(nullptr);
+  }
+  RunSetting(const RunSetting&) = delete;
+  RunSetting& operator=(const RunSetting&) = delete;
 
-  std::unique_ptr<CountingDisplay> display =
-      makeDisplay(options.source, AddBackslash(options.targetRoot) + LastLevel(options.source));
-  engine::BackupRun run(*display);
-  run.FullBackup = options.full;
-  // Supplementary: the last backup is now, so nothing written before counts as changed.
-  if (!run.FullBackup) run.CutOff = platform::PackedFileTime(std::time(nullptr));
+ private:
+  BenchBoxes boxes_;
+  NoLauncher launcher_;
+};
 
+// Times runBackup() and prints "engine_seconds=<s> cpu_seconds=<s> copied=<n>
+// status=<RunStatus>" (and " pumps=<n>" when pumps is given); returns the process's
+// exit code. The processor's seconds (of all threads) show what a part costs more
+// steadily than the clock's on a busy machine.
+template <typename RunBackup>
+int TimeRun(RunBackup runBackup, const engine::BackupRun& run, const int* pumps = nullptr) {
   const auto start = std::chrono::steady_clock::now();
-  run.RunBackup();
+  const std::clock_t processorStart = std::clock();
+  runBackup();
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-
-  std::printf("engine_seconds=%.4f copied=%d status=%d pumps=%d\n", seconds.count(),
-              run.TotalCopied, run.RunStatus, display->pumps);
-  display.reset();
-  Backups.reset();
-  shared::SetBoxPresenter(nullptr);
-  shared::SetLauncher(nullptr);
+  const double processorSeconds =
+      static_cast<double>(std::clock() - processorStart) / CLOCKS_PER_SEC;
+  std::printf("engine_seconds=%.4f cpu_seconds=%.4f copied=%d status=%d", seconds.count(),
+              processorSeconds, run.TotalCopied, run.RunStatus);
+  if (pumps) std::printf(" pumps=%d", *pumps);
+  std::printf("\n");
   return run.RunStatus == 0 ? 0 : 1;
 }
 

@@ -7,15 +7,18 @@
 //   check_bench check-and-complete <source dir> <target root>
 //
 // The source is one row: <source dir> against <target root>/<its last level>.
-// "check" prints "check_seconds=<s> missing=<n>"; "complete" checks with the engine
-// alone, then completes through the completion dialog (or the engine alone) and prints
-// "check_seconds=<s> completion_seconds=<s> status=<CopyStatus> rows_left=<n>";
+// "check" prints "check_seconds=<s> check_cpu_seconds=<s> missing=<n>"; "complete"
+// checks with the engine alone, then completes through the completion dialog (or the
+// engine alone) and prints "check_seconds=<s> completion_seconds=<s>
+// completion_cpu_seconds=<s> status=<CopyStatus> rows_left=<n>" (cpu: the processor's
+// seconds of all threads);
 // "check-and-complete" is the completion mode of the check dialog, as the main window
 // starts it, and prints "seconds=<s>".
 #include <QApplication>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -41,6 +44,17 @@ using Clock = std::chrono::steady_clock;
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// Seconds and processor seconds (of every thread) from its start; on a busy machine the
+// processor's time shows what a part costs more steadily than the clock's.
+struct Stopwatch {
+  Clock::time_point wall = Clock::now();
+  std::clock_t processor = std::clock();
+  double seconds() const { return SecondsSince(wall); }
+  double processorSeconds() const {
+    return static_cast<double>(std::clock() - processor) / CLOCKS_PER_SEC;
+  }
+};
 
 // The engine alone: one row, nothing shown, messages never let through.
 class NoCheckWindow : public CheckDisplay {
@@ -127,23 +141,27 @@ struct Dialogs {
 
 int Check(const std::string& source, const std::string& target, bool window) {
   int32_t missing = 0;
-  const Clock::time_point start = Clock::now();
   double seconds = 0;
+  double processorSeconds = 0;
   if (window) {
     Dialogs dialogs(source, target);
-    const Clock::time_point shown = Clock::now();
+    const Stopwatch shown;
     dialogs.check->show();
     QCoreApplication::processEvents();  // the activation runs the check
-    seconds = SecondsSince(shown);
+    seconds = shown.seconds();
+    processorSeconds = shown.processorSeconds();
     dialogs.check->reject();
   } else {
     NoCheckWindow display(source, target);
     BackupCheck check(display);
+    const Stopwatch start;
     check.RunCount();
-    seconds = SecondsSince(start);
+    seconds = start.seconds();
+    processorSeconds = start.processorSeconds();
     missing = check.MissingTotal;
   }
-  std::printf("check_seconds=%.4f missing=%d\n", seconds, missing);
+  std::printf("check_seconds=%.4f check_cpu_seconds=%.4f missing=%d\n", seconds, processorSeconds,
+              missing);
   return 0;
 }
 
@@ -157,27 +175,32 @@ int Complete(const std::string& source, const std::string& target, bool window) 
   int32_t status = 0;
   size_t rowsLeft = 0;
   double seconds = 0;
+  double processorSeconds = 0;
   if (window) {
     TFRest rest;
     rest.AutoComplete = true;
     CloseWhenCompleted(rest);
-    start = Clock::now();
+    const Stopwatch shown;
     rest.ShowReport(check.Report, std::string(), std::string());
-    seconds = SecondsSince(start);
+    seconds = shown.seconds();
+    processorSeconds = shown.processorSeconds();
     status = rest.completion().CopyStatus;
     rowsLeft = rest.completion().Rows.size();
   } else {
     NoCompletionWindow display;
     BackupCompletion completion(display);
-    start = Clock::now();
+    const Stopwatch started;
     completion.FillRows(check.Report);
     completion.AutomaticRun();
-    seconds = SecondsSince(start);
+    seconds = started.seconds();
+    processorSeconds = started.processorSeconds();
     status = completion.CopyStatus;
     rowsLeft = completion.Rows.size();
   }
-  std::printf("check_seconds=%.4f completion_seconds=%.4f status=%d rows_left=%zu\n", checkSeconds,
-              seconds, status, rowsLeft);
+  std::printf(
+      "check_seconds=%.4f completion_seconds=%.4f completion_cpu_seconds=%.4f status=%d "
+      "rows_left=%zu\n",
+      checkSeconds, seconds, processorSeconds, status, rowsLeft);
   return status == 0 && rowsLeft == 0 ? 0 : 1;
 }
 

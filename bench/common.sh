@@ -23,3 +23,27 @@ figure() {
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# The figures KEY=<seconds> and CPU_KEY=<processor seconds> that a run of a bench
+# program prints, as "<seconds> <processor seconds>": figures KEY CPU_KEY PROGRAM ARGS.
+figures() {
+  local key=$1 cpu_key=$2 line seconds; shift 2
+  line=$("$@" 2>"$work/err") || fail "$* ($line)"
+  [[ $line =~ (^|\ )$key=([0-9.]+) ]] || fail "no $key in: $line"
+  seconds=${BASH_REMATCH[2]}
+  [[ $line =~ (^|\ )$cpu_key=([0-9.]+) ]] || fail "no $cpu_key in: $line"
+  echo "$seconds ${BASH_REMATCH[2]}"
+}
+
+# The peak memory of a command in MiB (largest resident set).
+peak_mib() {
+  /usr/bin/time -f '%M' -o "$work/rss" "$@" >/dev/null 2>"$work/err" || fail "$*"
+  awk '{ printf "%.1f", $1 / 1024 }' "$work/rss"
+}
+
+# What ours takes of the processor more than the other, as a share of the other's
+# time: added_share "<s> <cpu s>" "<s> <cpu s>". A busy machine moves it less than the
+# ratio of the clock's times.
+added_share() {
+  awk -v o="${1#* }" -v t="${2#* }" -v w="${2% *}" 'BEGIN { printf "%.2f", (o - t) / w }'
+}

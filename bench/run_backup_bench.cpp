@@ -4,10 +4,13 @@
 // run_backup_display_bench adds the run dialog's display.
 //
 //   run_backup_bench generate-small <dir> <files>
+//   run_backup_bench generate-wide <dir> <files>
 //   run_backup_bench generate-large <dir> <files> <MiB each>
 //   run_backup_bench run <full|supplementary> <source dir> <target root> [--no-flush]
 //   run_backup_bench define <program folder> <name> <target root> <source dir>...
 //
+// generate-small makes the deep shape (20 x 10 nested directories), generate-wide a
+// photo library's (1,080 directories four levels deep, files only in the lowest).
 // "run" prints "engine_seconds=<s> copied=<n> status=<RunStatus> pumps=<n>".
 // --no-flush leaves out the run's flush of the target to disk (its figure is compared
 // with cp -a without sync). "define" stores a definition never backed up in the data
@@ -23,7 +26,7 @@
 namespace {
 
 // Shows nothing; counts the message passes.
-class SilentDisplay : public bench::CountingDisplay {
+class SilentDisplay : public engine::RunDisplay {
  public:
   SilentDisplay(std::string source, std::string target)
       : source_(std::move(source)), target_(std::move(target)) {}
@@ -43,12 +46,14 @@ class SilentDisplay : public bench::CountingDisplay {
   void closeSoThatProgramEnds() override {}
   std::string definitionName() const override { return "Bench"; }
 
+  int pumps = 0;
+
  private:
   std::string source_, target_;
 };
 
 int Usage() {
-  std::cerr << "usage: run_backup_bench generate-small <dir> <files>\n"
+  std::cerr << "usage: run_backup_bench generate-small|generate-wide <dir> <files>\n"
                "       run_backup_bench generate-large <dir> <files> <MiB each>\n"
                "       run_backup_bench run <full|supplementary> <source> <target root>"
                " [--no-flush]\n"
@@ -76,6 +81,10 @@ int main(int argc, char** argv) {
     bench::GenerateSmall(args[1], std::stoi(args[2]));
     return 0;
   }
+  if (args.size() == 3 && args[0] == "generate-wide") {
+    bench::GenerateWide(args[1], std::stoi(args[2]));
+    return 0;
+  }
   if (args.size() == 4 && args[0] == "generate-large") {
     bench::GenerateLarge(args[1], std::stoi(args[2]), std::stoi(args[3]));
     return 0;
@@ -86,7 +95,10 @@ int main(int argc, char** argv) {
   bench::RunOptions options;
   if (!bench::ReadRunArguments(args, options, [](const std::string&) { return false; }))
     return Usage();
-  return bench::RunBackupBench(options, [](const std::string& source, const std::string& target) {
-    return std::make_unique<SilentDisplay>(source, target);
-  });
+  const bench::RunSetting setting(options);
+  SilentDisplay display(options.source, options.target());
+  engine::BackupRun run(display);
+  run.FullBackup = options.full;
+  run.CutOff = options.cutOff();
+  return bench::TimeRun([&] { run.RunBackup(); }, run, &display.pumps);
 }

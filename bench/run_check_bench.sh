@@ -3,8 +3,10 @@
 #
 #   bench/run_check_bench.sh [build dir]     (a Release build gives the fair figures)
 #
-# Environment: FILES (small files, default 20000), REPEAT (timed pairs per figure after
-# one warm-up pair, default 5), BENCH_DIR (where the trees go, default /tmp).
+# Environment: SHAPE of the tree (deep: 20 x 10 nested directories, the default; wide:
+# a photo library's 1,080 directories four levels deep), FILES (small files, default
+# 20000 deep and 100000 wide), REPEAT (timed pairs per figure after one warm-up pair,
+# default 5), BENCH_DIR (where the trees go, default /tmp).
 #
 # Every comparison is made of pairs: ours and the other run one right after the other,
 # in alternating order; each pair's ratio is taken, and the median of the ratios is
@@ -19,7 +21,8 @@
 #     which does the same job.
 #  3. What the dialogs add: the check and the completion in their dialogs against the
 #     engine alone, both timed inside the process.
-# The machine's load (uptime) is printed with the figures.
+# The machine's load (uptime) and the peak memory (largest resident set) of the check
+# and the completion in their dialogs are printed with the figures.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,7 +33,12 @@ for program in "$bin" "$generator"; do
   [[ -x $program ]] || { echo "missing $program: build the bench targets first" >&2; exit 1; }
 done
 
-files=${FILES:-20000}
+shape=${SHAPE:-deep}
+case $shape in
+  deep) generate=generate-small files=${FILES:-20000} ;;
+  wide) generate=generate-wide files=${FILES:-100000} ;;
+  *) echo "SHAPE is deep or wide" >&2; exit 1 ;;
+esac
 repeat=${REPEAT:-5}
 work=$(mktemp -d "${BENCH_DIR:-/tmp}/arkivo-check-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -41,12 +49,18 @@ source "$here/common.sh"
 
 # The figure KEY=<seconds> that a run of check_bench prints.
 inside() { figure "$1" "$bin" "${@:2}"; }
+# The same with the processor seconds beside it (KEY's name with _cpu before _seconds):
+# "<s> <cpu s>".
+inside_with_processor() { figures "$1" "${1%_seconds}_cpu_seconds" "$bin" "${@:2}"; }
 
 # pair LABEL OURS OTHER PREPARE: one warm-up pair, then REPEAT pairs in alternating
-# order; OURS and OTHER print seconds; PREPARE runs before each of them.
+# order; OURS and OTHER print seconds (or seconds and processor seconds); PREPARE runs
+# before each of them. With processor seconds, what ours takes more than the other is
+# also printed as a share of the other's time, a figure that a busy machine moves
+# less than the clock's.
 pair() {
   local label=$1 ours=$2 other=$3 prepare=$4
-  local our_times=() other_times=() ratios=() i o t
+  local our_times=() other_times=() ratios=() added=() i o t
   for ((i = 0; i <= repeat; i++)); do
     if ((i % 2 == 0)); then
       $prepare; sync; o=$($ours); $prepare; sync; t=$($other)
@@ -54,15 +68,19 @@ pair() {
       $prepare; sync; t=$($other); $prepare; sync; o=$($ours)
     fi
     ((i > 0)) || continue
-    our_times+=("$o"); other_times+=("$t"); ratios+=("$(ratio "$o" "$t")")
+    our_times+=("${o% *}"); other_times+=("${t% *}"); ratios+=("$(ratio "${o% *}" "${t% *}")")
+    [[ $o == *" "* ]] && added+=("$(added_share "$o" "$t")")
   done
-  printf '  %-44s ours %8s s  other %8s s  ratio %s  (pairs: %s)\n' "$label" \
+  printf '  %-48s ours %8s s  other %8s s  ratio %s  (pairs: %s)\n' "$label" \
     "$(median "${our_times[@]}")" "$(median "${other_times[@]}")" \
     "$(median "${ratios[@]}")" "${ratios[*]}"
+  ((${#added[@]} == 0)) ||
+    printf '  %-48s added processor time / other %s  (pairs: %s)\n' "" \
+      "$(median "${added[@]}")" "${added[*]}"
 }
 
 source=$work/src/Daten
-"$generator" generate-small "$source" "$files" >/dev/null
+"$generator" "$generate" "$source" "$files" >/dev/null
 # A complete backup, and one that lacks every tenth file (in name order).
 mkdir "$work/full" "$work/lacking"
 cp -a "$source" "$work/full/"
@@ -85,17 +103,23 @@ cp_missing() {
 }
 check_and_complete() { timed "$bin" check-and-complete "$source" "$work/target"; }
 rsync_ignore_existing() { timed rsync -a --ignore-existing "$source/" "$work/target/Daten/"; }
-check_in_dialog() { inside check_seconds check "$source" "$work/full"; }
-check_engine() { inside check_seconds check "$source" "$work/full" --no-window; }
-completion_engine() { inside completion_seconds complete "$source" "$work/target" --no-window; }
+check_in_dialog() { inside_with_processor check_seconds check "$source" "$work/full"; }
+check_engine() { inside_with_processor check_seconds check "$source" "$work/full" --no-window; }
+completion_in_dialog() { inside_with_processor completion_seconds complete "$source" "$work/target"; }
+completion_engine() {
+  inside_with_processor completion_seconds complete "$source" "$work/target" --no-window
+}
 
-echo "== $files small files in nested directories; $missing missing in the second case"
+echo "== $files small files (1-16 KiB), $shape; $missing missing in the second case"
 echo "   load before: $(uptime)"
 pair "1. check, complete backup / rsync -an" check_dialog rsync_dry_run nothing
 pair "2. completion (dialog) / cp -a of the missing" completion_dialog cp_missing fresh_lacking
 pair "   check + completion / rsync --ignore-existing" check_and_complete rsync_ignore_existing \
   fresh_lacking
 pair "3. check: dialog / engine alone" check_in_dialog check_engine nothing
-pair "   completion: dialog / engine alone" completion_dialog completion_engine fresh_lacking
+pair "   completion: dialog / engine alone" completion_in_dialog completion_engine fresh_lacking
 diff -r "$source" "$work/target/Daten" >/dev/null || { echo "completed backup differs" >&2; exit 1; }
+fresh_lacking
+echo "   peak memory in the dialogs: check $(peak_mib "$bin" check "$source" "$work/full") MiB," \
+  "completion $(peak_mib "$bin" complete "$source" "$work/target") MiB"
 echo "   load after:  $(uptime)"

@@ -239,23 +239,31 @@ void TFCheck::paintWhenDue() {
   if (pacer_.paintDue()) paintProgress();
 }
 
+// Only the labels whose texts changed are painted, in one pass; the grid paints its
+// cell itself.
 void TFCheck::paintProgress() {
+  QRegion changed;
+  const auto show = [&](QLabel* label, const QString& text) {
+    if (text.isEmpty() || text == label->text()) return;
+    label->setText(text);
+    changed += AreaIn(this, label);
+  };
   if (progressChanged_) {
     QLabel* directory = ui_->Label4;
-    if (!directoryText_.isEmpty())
-      directory->setText(
-          directory->fontMetrics().elidedText(directoryText_, Qt::ElideMiddle, directory->width()));
-    if (!sourceTotal_.isEmpty()) ui_->Label6->setText(sourceTotal_);
-    if (!toCopy_.isEmpty()) ui_->Label12->setText(toCopy_);
-    if (!found_.isEmpty()) ui_->Label8->setText(found_);
+    show(directory, directoryText_.isEmpty()
+                        ? QString()
+                        : directory->fontMetrics().elidedText(directoryText_, Qt::ElideMiddle,
+                                                              directory->width()));
+    show(ui_->Label6, sourceTotal_);
+    show(ui_->Label12, toCopy_);
+    show(ui_->Label8, found_);
+    show(ui_->Label10, missing_);
     if (!missing_.isEmpty()) {
-      ui_->Label10->setText(missing_);
       SetTextColour(ui_->Label10, complete_ ? kGreen : kRed);
+      changed += AreaIn(this, ui_->Label10);
     }
     progressChanged_ = false;
   }
-  for (QLabel* label : {ui_->Label4, ui_->Label6, ui_->Label8, ui_->Label10, ui_->Label12})
-    label->repaint();
-  ui_->SG1->viewport()->repaint();
+  if (!changed.isEmpty()) repaint(changed);
   pacer_.painted();
 }

@@ -54,6 +54,9 @@ class TFKopie final : public QDialog, public engine::RunDisplay {
   void ColourModeButtons();
   void ShowFileChoice();
 
+  // The run this dialog starts and shows.
+  const engine::BackupRun& run() const { return run_; }
+
   // RunDisplay
   int rowCount() const override;
   std::string sourceDirectory(int row) const override;

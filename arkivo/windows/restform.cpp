@@ -275,12 +275,14 @@ bool TFRest::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFRest::clearRows() {
+  removedCount_ = 0;
   fillingList_ = true;
   ui_->LV1->setRowCount(0);
   fillingList_ = false;
 }
 
 void TFRest::addRow(const CompletionRow& row) {
+  TakeRemovedRows();
   fillingList_ = true;
   QTableWidget* list = ui_->LV1;
   const int index = list->rowCount();
@@ -301,11 +303,22 @@ void TFRest::addRow(const CompletionRow& row) {
 }
 
 void TFRest::removeRow(size_t row) {
-  ApplyCountTexts();
-  ui_->LV1->removeRow(static_cast<int>(row));
+  // Pending count texts and the row in view are numbered before this removal.
+  if (!countTexts_.empty() || rowInView_) ApplyCountTexts();
+  const int index = static_cast<int>(row);
+  if (removedCount_ > 0 && index + 1 != removedFirst_) TakeRemovedRows();
+  removedFirst_ = index;
+  ++removedCount_;
+}
+
+void TFRest::TakeRemovedRows() {
+  if (removedCount_ == 0) return;
+  ui_->LV1->model()->removeRows(removedFirst_, removedCount_);
+  removedCount_ = 0;
 }
 
 void TFRest::setRowTicked(size_t row, bool ticked) {
+  TakeRemovedRows();
   fillingList_ = true;
   ui_->LV1->item(static_cast<int>(row), kTick)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
   fillingList_ = false;
@@ -322,6 +335,7 @@ void TFRest::keepRowInView(size_t row) {
 }
 
 void TFRest::showSelection(int32_t figure, bool anyTicked) {
+  TakeRemovedRows();
   ui_->Label2->setText(QString::number(figure));
   ui_->BitBtn2->setEnabled(anyTicked);
 }
@@ -337,13 +351,17 @@ void TFRest::switchToFinished() {
   ui_->Button1->hide();
 }
 
-void TFRest::pump() { pacer_.pump(); }
+void TFRest::pump() {
+  TakeRemovedRows();
+  pacer_.pump();
+}
 
 void TFRest::paintWhenDue() {
   if (pacer_.paintDue()) paintProgress();
 }
 
 QRegion TFRest::ApplyCountTexts() {
+  TakeRemovedRows();
   QTableWidget* list = ui_->LV1;
   QRegion changed;
   fillingList_ = true;

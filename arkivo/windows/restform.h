@@ -88,6 +88,8 @@ class TFRest final : public QDialog, public engine::CompletionDisplay {
   void paintProgress();
   // The pending count texts set and the row brought into view; the cells that changed.
   QRegion ApplyCountTexts();
+  // The rows removed since the list last changed taken out of it, in one step.
+  void TakeRemovedRows();
 
   std::unique_ptr<Ui::TFRest> ui_;
   QFileSystemModel* files_;
@@ -106,4 +108,9 @@ class TFRest final : public QDialog, public engine::CompletionDisplay {
   bool fileListPending_ = false;
   std::map<size_t, QString> countTexts_;  // not yet shown, by row
   std::optional<size_t> rowInView_;
+  // A run removes its finished rows one by one, the last first; neighbours leave the
+  // list together, rows removedFirst_ to removedFirst_ + removedCount_ - 1 (in the
+  // numbering before they go), before anything else addresses a row.
+  int removedFirst_ = 0;
+  int removedCount_ = 0;
 };

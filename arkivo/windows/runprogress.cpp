@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRegion>
 
 #include "arkivo/windows/fileanimation.h"
 #include "shared/widgets/qtext.h"
@@ -54,7 +55,7 @@ void RunProgress::placeAnchoredControls() {
 }
 
 void RunProgress::setResultCell(int row, const std::string& text) {
-  controls_.grid->setCell(kResultColumn, row, text);
+  resultTexts_[row] = text;
   paintWhenDue();
 }
 
@@ -96,18 +97,27 @@ void RunProgress::paintWhenDue() {
   if (pacer_.paintDue()) paint();
 }
 
+// Only what changed is painted, in one pass.
 void RunProgress::paint() {
+  QWidget* window = controls_.grid->window();
+  QRegion changed;
   if (changed_) {
     QLabel* label = controls_.currentFile;
     label->setText(
         label->fontMetrics().elidedText(currentFileText_, Qt::ElideMiddle, label->width()));
     label->setToolTip(currentFileText_);
     controls_.count->setText(countText_);
+    changed += AreaIn(window, label);
+    changed += AreaIn(window, controls_.count);
     changed_ = false;
   }
-  controls_.currentFile->repaint();
-  controls_.count->repaint();
-  controls_.grid->viewport()->repaint();
+  StringGrid* grid = controls_.grid;
+  for (const auto& [row, text] : resultTexts_) {
+    grid->setCell(kResultColumn, row, text);
+    changed += AreaIn(window, grid->viewport(), grid->cellRect(kResultColumn, row));
+  }
+  resultTexts_.clear();
+  if (!changed.isEmpty()) window->repaint(changed);
   pacer_.painted();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -79,6 +80,7 @@ class RunProgress {
   QString currentFileText_;
   QString countText_;
   bool changed_ = false;
+  std::map<int, std::string> resultTexts_;  // not yet shown, by row
   widgets::ProgressPacer pacer_;
 };
 

@@ -1,6 +1,7 @@
 #include "shared/widgets/progresspacer.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 
 namespace widgets {
 
@@ -22,6 +23,11 @@ void ProgressPacer::pump() {
   if (lastPump_.isValid() && lastPump_.nsecsElapsed() < kPumpIntervalNs) return;
   QCoreApplication::processEvents();
   lastPump_.start();
+}
+
+QRect AreaIn(const QWidget* window, const QWidget* widget, const QRect& rect) {
+  const QRect area = rect.isEmpty() ? widget->rect() : rect & widget->rect();
+  return area.translated(widget->mapTo(window, QPoint(0, 0)));
 }
 
 }  // namespace widgets

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QRect>
 #include <chrono>
+
+class QWidget;
 
 namespace widgets {
 
@@ -29,5 +32,9 @@ class ProgressPacer {
   QElapsedTimer lastPaint_;
   QElapsedTimer lastPump_;
 };
+
+// The area of rect in widget (the whole widget for an empty rect), in the coordinates
+// of its ancestor window: a dialog repaints the areas that changed at once, in one pass.
+QRect AreaIn(const QWidget* window, const QWidget* widget, const QRect& rect = QRect());
 
 }  // namespace widgets

@@ -76,6 +76,10 @@ void StringGrid::setCell(int column, int row, const std::string& text) {
   }
 }
 
+QRect StringGrid::cellRect(int column, int row) const {
+  return visualRect(model()->index(row - 1, column));
+}
+
 void StringGrid::setCellHint(int column, int row, const std::string& hint) {
   QTableWidgetItem* existing = row == 0 ? horizontalHeaderItem(column) : item(row - 1, column);
   if (existing) existing->setToolTip(ToQString(hint));

@@ -31,6 +31,8 @@ class StringGrid : public QTableWidget {
   // The text of a cell; row 0 is the title row.
   std::string cell(int column, int row) const;
   void setCell(int column, int row, const std::string& text);
+  // Where a data row's cell lies in the viewport (row 1 is the first data row).
+  QRect cellRect(int column, int row) const;
   // The tooltip of a cell that has a text; "" for none.
   void setCellHint(int column, int row, const std::string& hint);
 

@@ -52,4 +52,20 @@ TEST(StringGridTest, EveryRowHasTheSameHeightAndColumnsCanBeNarrow) {
   EXPECT_EQ(grid.horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
 }
 
+TEST(StringGridTest, ACellsRectHoldsThatCellInTheViewport) {
+  StringGrid grid;
+  grid.setColumnCount(3);
+  grid.setGridRowCount(4);
+  grid.setDefaultRowHeight(18);
+  grid.resize(300, 200);
+  for (int row = 1; row <= 3; ++row)
+    for (int column = 0; column < 3; ++column) grid.setCell(column, row, "x");
+  for (const auto& [column, row] : {std::pair{0, 1}, std::pair{2, 1}, std::pair{1, 3}}) {
+    const QRect rect = grid.cellRect(column, row);
+    EXPECT_EQ(rect.topLeft(),
+              QPoint(grid.columnViewportPosition(column), grid.rowViewportPosition(row - 1)));
+    EXPECT_EQ(grid.itemAt(rect.center()), grid.item(row - 1, column)) << column << "," << row;
+  }
+}
+
 }  // namespace
