@@ -34,19 +34,8 @@ every=$((files / changed))
 work=$(mktemp -d "${BENCH_DIR:-/tmp}/arkivo-sync-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-fail() { echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }
-
-# Seconds of a command's whole run.
-timed() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>"$work/err" || fail "$*"
-  end=$(date +%s%N)
-  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
-}
-
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
 
 # The commands compared, on $work/eins and $work/zwei.
 engine() { "$bin" run "$work/eins" "$work/zwei" "$work/daten"; }
