@@ -364,7 +364,10 @@ CopyResult CopyRegularFile(const SourceAt& source, const TargetDirectory& direct
     fault = WriteFault(errno);
   const int mask = ProcessUmask();
   const bool modeKept = !directory.inheritsAcl && mask >= 0 && (mode & ~mode_t(mask)) == mode;
-  if (fault.err == 0 && !modeKept && fchmod(out.fd(), mode) != 0) fault = WriteFault(errno);
+  // A file system without permissions (FAT) may refuse the change: the copy has the
+  // bits it allows.
+  if (fault.err == 0 && !modeKept && directory.traits.keepsModes && fchmod(out.fd(), mode) != 0)
+    fault = WriteFault(errno);
   const struct timespec times[2] = {before.st_atim, before.st_mtim};
   if (fault.err == 0 && futimens(out.fd(), times) != 0) fault = WriteFault(errno);
   if (fault.err != 0) return ResultOf(fault);

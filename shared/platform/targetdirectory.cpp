@@ -118,15 +118,23 @@ int LevelErrorCode(int parent, const std::string& name, int err) {
 
 // Gives a level just made (0700) what its source directory has: its owner and group
 // where they are kept, its attributes and ACLs, and then its bits for group and others.
-// An unreadable source directory gives what it can (its files are reported when they
-// are read); one that cannot even be examined leaves the level its owner's alone.
-// 0 or an errno value.
+// A source directory that may not be read gives what its entry tells (its files are
+// reported when they are read); one that is gone since leaves the level its owner's
+// alone. 0 or an errno value.
 int MirrorSourceDirectory(const std::string& sourceDirectory, int fd, const TargetTraits& traits) {
   FdGuard from(open(sourceDirectory.c_str(), kDirectoryFlags | O_NOFOLLOW));
+  if (from.get() < 0 && errno != EACCES && errno != ENOENT && errno != ELOOP && errno != ENOTDIR)
+    return errno;
   struct stat st;
-  const bool known = from.get() >= 0
-                         ? fstat(from.get(), &st) == 0
-                         : lstat(sourceDirectory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  bool known = true;
+  if (from.get() >= 0) {
+    if (fstat(from.get(), &st) != 0) return errno;
+  } else if (lstat(sourceDirectory.c_str(), &st) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) return errno;
+    known = false;
+  } else {
+    known = S_ISDIR(st.st_mode);
+  }
   if (known && traits.keepsOwners && fchown(fd, st.st_uid, st.st_gid) != 0) return errno;
   CopiedAttributes copied;
   if (from.get() >= 0) {
@@ -150,7 +158,12 @@ int OpenLevel(int parent, const std::string& name, const std::string& mirror,
   if (!made && errno != EEXIST)
     return RefusesName(parent, errno) ? kErrorInvalidName : kErrorDirectory;
   fd = openat(parent, name.c_str(), kDirectoryFlags | O_NOFOLLOW);
-  if (fd < 0) return LevelErrorCode(parent, name, errno);
+  if (fd < 0) {
+    const int code = LevelErrorCode(parent, name, errno);
+    // Not left behind without its source's bits.
+    if (made) unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+    return code;
+  }
   if (made && !mirror.empty()) {
     if (const int err = MirrorSourceDirectory(mirror, fd, traits)) {
       close(fd);

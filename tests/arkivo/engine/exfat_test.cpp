@@ -51,10 +51,12 @@ std::string SameName(const std::string& source, const std::string& other) {
          "beiden Dateien umbenannt ist, endet jeder Lauf mit diesem Fehler.";
 }
 
-class ExfatRunTest : public RunFixture {
+// A fixture whose target lies on a stick of its own.
+template <typename Fixture>
+class OnExfat : public Fixture {
  protected:
   void SetUp() override {
-    RunFixture::SetUp();
+    Fixture::SetUp();
     if (!stick.mounted()) GTEST_SKIP() << stick.failure();
     fs::create_directory(Target());
   }
@@ -62,6 +64,8 @@ class ExfatRunTest : public RunFixture {
 
   ExfatStick stick;
 };
+
+using ExfatRunTest = OnExfat<RunFixture>;
 
 struct RunCase {
   std::string name;
@@ -147,17 +151,7 @@ TEST_F(ExfatRunTest, NamesThatDifferOnlyInCaseNeverReplaceEachOthersCopy) {
   }
 }
 
-class ExfatCompletionTest : public CheckFixture {
- protected:
-  void SetUp() override {
-    CheckFixture::SetUp();
-    if (!stick.mounted()) GTEST_SKIP() << stick.failure();
-    fs::create_directory(Target());
-  }
-  std::string Target() const override { return stick / "Sicherung"; }
-
-  ExfatStick stick;
-};
+using ExfatCompletionTest = OnExfat<CheckFixture>;
 
 struct CompletionCase {
   std::string name;
