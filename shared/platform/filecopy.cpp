@@ -333,6 +333,11 @@ class NewFile {
 
 // ------------------------------------------------------------------ kinds of source
 
+// An entry made in the directory has the source's owner and group already.
+bool OwnedAsMade(const struct stat& source, const TargetDirectory& directory) {
+  return source.st_uid == directory.newOwner && source.st_gid == directory.newGroup;
+}
+
 CopyResult CopyRegularFile(const SourceAt& source, const TargetDirectory& directory,
                            const std::string& name, bool overwrite, bool replacing) {
   // Non-blocking: should a FIFO have taken the file's place since it was examined, the
@@ -359,7 +364,7 @@ CopyResult CopyRegularFile(const SourceAt& source, const TargetDirectory& direct
   }
   if (fault.err == 0 && !copied.accessAcl && directory.inheritsAcl)
     fault = WriteFault(RemoveAccessAcl(out.fd()));
-  if (fault.err == 0 && directory.traits.keepsOwners &&
+  if (fault.err == 0 && directory.traits.keepsOwners && !OwnedAsMade(before, directory) &&
       fchown(out.fd(), before.st_uid, before.st_gid) != 0)
     fault = WriteFault(errno);
   const int mask = ProcessUmask();
@@ -399,7 +404,7 @@ CopyResult CopySymbolicLink(const SourceAt& source, const TargetDirectory& direc
   if (RefusesLinks(err)) return {kErrorLinkNotStored};
   if (err != 0) return MakeFailure(directory.fd, err);
   TempEntryGuard guard(temp, directory.fd);
-  if (directory.traits.keepsOwners &&
+  if (directory.traits.keepsOwners && !OwnedAsMade(st, directory) &&
       fchownat(directory.fd, temp.c_str(), st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW) != 0)
     err = errno;
   const struct timespec times[2] = {st.st_atim, st.st_mtim};

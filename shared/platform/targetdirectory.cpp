@@ -31,6 +31,8 @@ struct OpenDirectory {
   bool inheritsAcl = false;
   bool made = false;
   TargetTraits traits;
+  uid_t newOwner = 0;
+  gid_t newGroup = 0;
   // Where names fold: the names the directory holds, as they stand (listed when first
   // needed).
   std::optional<std::unordered_set<std::string>> names;
@@ -210,6 +212,8 @@ int OpenTargetDirectory(const std::string& root, std::string_view relative,
     opened.root = root;
     opened.relative = relative;
     opened.device = static_cast<uint64_t>(st.st_dev);
+    opened.newOwner = geteuid();
+    opened.newGroup = (st.st_mode & S_ISGID) != 0 ? st.st_gid : getegid();
     opened.inheritsAcl = HasDefaultAcl(opened.fd->get());
     opened.made = made;
   }
@@ -218,6 +222,8 @@ int OpenTargetDirectory(const std::string& root, std::string_view relative,
   directory.inheritsAcl = opened.inheritsAcl;
   directory.made = opened.made;
   directory.traits = opened.traits;
+  directory.newOwner = opened.newOwner;
+  directory.newGroup = opened.newGroup;
   return 0;
 }
 

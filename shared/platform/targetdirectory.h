@@ -20,6 +20,10 @@ struct TargetDirectory {
   bool kept = false;         // kept open from an earlier call of the session
   bool made = false;         // made empty by the session: only its own copies can be in it
   TargetTraits traits;       // of the target root's file system
+  // The owner and group an entry made in it gets (the group of a set-group-ID
+  // directory, else the process's).
+  uint32_t newOwner = 0;
+  uint32_t newGroup = 0;
 };
 
 // Opens root + "/" + relative, where relative is a directory path below the root (""
