@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "tests/support/childprocess.h"
 #include "tests/support/tempdir.h"
 
 extern char** environ;
@@ -52,17 +53,7 @@ bool Run(const std::vector<std::string>& arguments, std::string& output) {
     output = arguments[0] + ": " + std::strerror(spawned);
     return false;
   }
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(channel[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    output.append(buffer, static_cast<size_t>(n));
-  }
-  close(channel[0]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  const int status = CollectChild(child, channel[0], output);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

@@ -34,6 +34,16 @@ void ChangeMode(const std::string& path, mode_t mode) {
   ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
 }
 
+// A source folder with a file the backup lacks, and the backup's folder of that name
+// (below the target folder t), each with its bits.
+void FolderInBackup(TempDir& d, const std::string& t, const std::string& name, mode_t source,
+                    mode_t backup) {
+  d.writeFile("src/Daten/" + name + "/neu.txt", "neu");
+  ChangeMode(d / ("src/Daten/" + name), source);
+  fs::create_directories(t + name);
+  ChangeMode(t + name, backup);
+}
+
 struct FolderCase {
   std::string name;
   // Makes the source below src/Daten and what the backup already holds below the
@@ -60,10 +70,7 @@ std::vector<FolderCase> FolderCases() {
       {"a folder made private after its backup",
        [](TempDir& d, const std::string& t) {
          d.writeFile("src/Daten/offen/brief.txt", "brief");
-         d.writeFile("src/Daten/offen/neu.txt", "neu");
-         ChangeMode(d / "src/Daten/offen", 0700);
-         fs::create_directories(t + "offen");
-         ChangeMode(t + "offen", 0755);
+         FolderInBackup(d, t, "offen", 0700, 0755);
        },
        {{"offen", "700"}},
        ""},
@@ -78,12 +85,7 @@ std::vector<FolderCase> FolderCases() {
        {{"gruppe", "750"}},
        "gruppe"},
       {"a backup folder narrower than its source stays so",
-       [](TempDir& d, const std::string& t) {
-         d.writeFile("src/Daten/weit/neu.txt", "neu");
-         ChangeMode(d / "src/Daten/weit", 0755);
-         fs::create_directories(t + "weit");
-         ChangeMode(t + "weit", 0700);
-       },
+       [](TempDir& d, const std::string& t) { FolderInBackup(d, t, "weit", 0755, 0700); },
        {{"weit", "700"}},
        ""},
   };
