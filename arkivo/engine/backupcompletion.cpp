@@ -86,6 +86,14 @@ void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
     TargetLevel targetLevel(targetRoot, target);
     FileFinder finder =
         FileFinder::Below(source, relative, "*.*", faAnyFile, FileFinder::Details::KindsOnly);
+    // A folder of the backup that is wider than its source is narrowed first; where that
+    // fails, no file goes into it.
+    if (finder.opened()) {
+      if (const int32_t code = NarrowTargetFolder(target, targetRoot, finder.fd())) {
+        ErrorFileName = target + " ";
+        CopyStatus = code;
+      }
+    }
     FileEntry entry;
     while (CopyStatus == 0 && finder.next(entry)) {
       display_.pump();
@@ -102,8 +110,10 @@ void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
       sourcePath_.assign(directory).append(entry.name);
       // Put in place only while the name is free: a file that appeared in the target
       // since the listing is the user's and is passed over like one listed.
-      const int32_t code = CopyOneFile(sourcePath_, target, false, true, targetRoot, finder.fd());
-      CopyStatus = code == kErrorFileExists ? 0 : code;
+      const CopyResult result =
+          CopyOneFile(sourcePath_, target, false, true, targetRoot, finder.fd());
+      CopyStatus = result.code == kErrorFileExists ? 0 : result.code;
+      if (CopyStatus != 0) failedCopy_ = FailedCopy{result, sourcePath_, target + entry.name};
     }
     // A directory that has vanished since the check has nothing left to copy; one that
     // is there but cannot be read, or whose listing broke off, still lacks its files.
@@ -145,13 +155,19 @@ void BackupCompletion::RunSteps() {
   if (firstTicked != Rows.end() && !ConfirmTargetRoot(firstTicked->targetRoot)) return;
   Busy = true;
   CopyStatus = 0;
+  failedCopy_.reset();
   display_.switchToRunning();
   {
     const CopySession session;  // a target directory stays open between its copies
     CopyCheckedRows();
   }
   display_.switchToFinished();
-  if (CopyStatus != 0 && CopyStatus != kRunCancelled) ShowErrorCode(CopyStatus);
+  if (CopyStatus != 0 && CopyStatus != kRunCancelled) {
+    if (failedCopy_)
+      ShowCopyError(*failedCopy_);
+    else
+      ShowErrorCode(CopyStatus);
+  }
   Busy = false;
   // The figure and "Ergänzen" follow the rows that are left.
   UpdateSelection();

@@ -5,12 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "arkivo/engine/backupcheck.h"
 #include "arkivo/engine/completiondisplay.h"
+#include "arkivo/engine/copyerrors.h"
 
 namespace engine {
 
@@ -79,6 +81,8 @@ class BackupCompletion {
 
   CompletionDisplay& display_;
   std::string sourcePath_;  // reused for every file
+  // The copy that set CopyStatus, when a copy did.
+  std::optional<FailedCopy> failedCopy_;
 };
 
 }  // namespace engine

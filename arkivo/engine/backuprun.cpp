@@ -85,13 +85,14 @@ void BackupRun::AddCancelNote() {
   RunMessages.push_back("Der Kopiervorgang wurde durch den Benutzer abgebrochen.");
 }
 
-void BackupRun::ReportCopyError(int32_t code, const std::string& source,
+void BackupRun::ReportCopyError(const CopyResult& result, const std::string& source,
                                 const std::string& targetDirectory) {
-  if (code == kRunCancelled) {
+  if (result.code == kRunCancelled) {
     AddCancelNote();
     return;
   }
-  for (std::string& line : CopyErrorLines(code, source, targetDirectory))
+  for (std::string& line :
+       CopyErrorLines({result, source, AddBackslash(targetDirectory) + NamePart(source)}))
     RunMessages.push_back(std::move(line));
 }
 
@@ -110,6 +111,18 @@ void BackupRun::ReportUnreadDirectory(const std::string& directory, const FileFi
   RowMark = "?? ";
 }
 
+bool BackupRun::NarrowsTargetFolder(const std::string& targetDirectory, const FileFinder& finder) {
+  if (!finder.opened()) return true;  // reported as unread
+  const int32_t code = NarrowTargetFolder(targetDirectory, walkRule_->TargetRoot(), finder.fd());
+  if (code == 0) return true;
+  RunMessages.push_back("Das Verzeichnis " + targetDirectory +
+                        " ist weiter geöffnet als sein Quellverzeichnis und konnte nicht "
+                        "eingeschränkt werden (Fehlercode " +
+                        IntText(code) + "). Es wurden keine Dateien hineinkopiert.");
+  RowMark = "?? ";
+  return false;
+}
+
 void BackupRun::ReportUnexaminedFile(const std::string& path, int32_t code) {
   RunMessages.push_back("Die Datei " + path + " konnte nicht gelesen werden (Fehlercode " +
                         IntText(code) + "). Sie wurde nicht kopiert.");
@@ -125,9 +138,11 @@ void BackupRun::CopyFileEntry(int sourceDirectoryFd, const std::string& sourceDi
   display_.setCurrentFileText(currentFileText_);
   try {
     const std::string& root = walkRule_->TargetRoot();
-    RunStatus = CopyOneFile(source, targetDirectory, true, true, root, sourceDirectoryFd);
+    const CopyResult result =
+        CopyOneFile(source, targetDirectory, true, true, root, sourceDirectoryFd);
+    RunStatus = result.code;
     if (RunStatus != 0) {
-      ReportCopyError(RunStatus, source, targetDirectory);
+      ReportCopyError(result, source, targetDirectory);
       RowMark = "?? ";
       return;
     }
@@ -168,6 +183,7 @@ void BackupRun::CopyLevel(const FileFinder* parent, const std::string& name,
   {
     FileFinder finder = parent ? FileFinder(*parent, name, "*.*", faAnyFile)
                                : FileFinder::Below(source, relative, "*.*", faAnyFile);
+    const bool filesMayGo = NarrowsTargetFolder(targetDirectory, finder);
     FileEntry entry;
     while (!IsStopCode(RunStatus) && finder.next(entry)) {
       display_.pump();
@@ -177,6 +193,8 @@ void BackupRun::CopyLevel(const FileFinder* parent, const std::string& name,
         const bool flag = display_.checkDirDate() && IsChanged(entry);
         CopyLevel(&finder, entry.name, source, target, relative + entry.name, flag,
                   wholeTree || HasArrived(entry, targetDirectory + entry.name));
+      } else if (!filesMayGo) {
+        // No file goes into a folder wider than its source (reported).
       } else if (entry.error != 0) {
         // Its time is unknown: never taken for unchanged.
         if (PassesExclusions(entry.name))

@@ -11,6 +11,7 @@
 
 #include "arkivo/engine/rundisplay.h"
 #include "arkivo/engine/walkrule.h"
+#include "shared/platform/filecopy.h"
 #include "shared/platform/fileservices.h"
 
 namespace engine {
@@ -91,7 +92,8 @@ class BackupRun {
   // file below it counts as changed.
   bool IsMovedIn(const platform::FileEntry& directory) const;
   bool PassesExclusions(std::string_view name) const;
-  void ReportCopyError(int32_t code, const std::string& source, const std::string& targetDirectory);
+  void ReportCopyError(const platform::CopyResult& result, const std::string& source,
+                       const std::string& targetDirectory);
   void AddCancelNote();
   // Writes the run report as the definition's log file and offers to show it after
   // errors; true when the user chose to see it.
@@ -114,6 +116,9 @@ class BackupRun {
   void CopyFileEntry(int sourceDirectoryFd, const std::string& sourceDirectory,
                      const std::string& targetDirectory, const std::string& name);
   void ReportUnreadDirectory(const std::string& directory, const platform::FileFinder& finder);
+  // Narrows the target folder of a source folder that the walk visits to the source
+  // folder's bits; false (reported) when that fails: no file goes into it then.
+  bool NarrowsTargetFolder(const std::string& targetDirectory, const platform::FileFinder& finder);
   void ReportUnexaminedFile(const std::string& path, int32_t code);
   void ShowCount();
   void FlushTargets();

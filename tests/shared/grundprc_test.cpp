@@ -235,7 +235,7 @@ TEST_F(CopyOneFileTest, CopiesContentModeAndModificationTime) {
   fs::permissions(Source(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::last_write_time(Source(), mtime);
 
-  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, true, dir.path()), 0);
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, true, dir.path()).code, 0);
   EXPECT_EQ(dir.readFile("ziel/brief.txt"), "neu");
   EXPECT_EQ(fs::status(dir / "ziel/brief.txt").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -244,20 +244,20 @@ TEST_F(CopyOneFileTest, CopiesContentModeAndModificationTime) {
 }
 
 TEST_F(CopyOneFileTest, CreatesEveryMissingLevelOfTheTargetDirectory) {
-  EXPECT_EQ(CopyOneFile(Source(), dir / "a/b/c/brief.txt", true, true, dir.path()), 0);
+  EXPECT_EQ(CopyOneFile(Source(), dir / "a/b/c/brief.txt", true, true, dir.path()).code, 0);
   EXPECT_EQ(dir.readFile("a/b/c/brief.txt"), "neu");
 }
 
 TEST_F(CopyOneFileTest, ATargetEndingInASlashKeepsTheSourceName) {
   dir.makeDir("ziel");
-  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/", true, true, dir.path()), 0);
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/", true, true, dir.path()).code, 0);
   EXPECT_EQ(dir.readFile("ziel/brief.txt"), "neu");
 }
 
 TEST_F(CopyOneFileTest, ATargetWithoutDirectoryIsCopiedBesideTheWorkingDirectory) {
   const fs::path previous = fs::current_path();
   fs::current_path(dir.path());
-  const int32_t result = CopyOneFile(Source(), "kopie.txt", true, true, "");
+  const int32_t result = CopyOneFile(Source(), "kopie.txt", true, true, "").code;
   fs::current_path(previous);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(dir.readFile("kopie.txt"), "neu");
@@ -265,20 +265,25 @@ TEST_F(CopyOneFileTest, ATargetWithoutDirectoryIsCopiedBesideTheWorkingDirectory
 
 TEST_F(CopyOneFileTest, AFileWhereTheTargetDirectoryShouldBeGives267) {
   dir.writeFile("ziel", "im Weg");
-  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/unter/brief.txt", true, true, dir / "ziel"), 267);
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/unter/brief.txt", true, true, dir / "ziel").code,
+            267);
   EXPECT_EQ(dir.readFile("ziel"), "im Weg");
   EXPECT_EQ(ErrorFileName, "");  // set only after the directory exists
 }
 
-TEST_F(CopyOneFileTest, AMissingSourceGives2AndKeepsTheTargetNamedAndIntact) {
+// The missing file is the source, which the error texts then name.
+TEST_F(CopyOneFileTest, AMissingSourceGives2AndIsNamedAndTheTargetStaysIntact) {
   dir.writeFile("ziel/brief.txt", "alt");
-  EXPECT_EQ(CopyOneFile(dir / "quelle/fehlt.txt", dir / "ziel/brief.txt", true, true, dir.path()),
-            2);
-  EXPECT_EQ(ErrorFileName, dir / "ziel/brief.txt" + " ");
+  const platform::CopyResult result =
+      CopyOneFile(dir / "quelle/fehlt.txt", dir / "ziel/brief.txt", true, true, dir.path());
+  EXPECT_EQ(result.code, 2);
+  EXPECT_EQ(result.side, platform::CopySide::kSource);
+  EXPECT_EQ(ErrorFileName, dir / "quelle/fehlt.txt" + " ");
   EXPECT_EQ(dir.readFile("ziel/brief.txt"), "alt");
 }
 
-TEST_F(CopyOneFileTest, AnUnreadableSourceLeavesTheOldTargetIntact) {
+// The error texts name the file that failed: here the source.
+TEST_F(CopyOneFileTest, AnUnreadableSourceIsNamedAndLeavesTheOldTargetIntact) {
   dir.writeFile("ziel/brief.txt", "alt");
   fs::permissions(Source(), fs::perms::none);
   // The ordinary user may enter the fixture and write in the target directory: only
@@ -286,10 +291,10 @@ TEST_F(CopyOneFileTest, AnUnreadableSourceLeavesTheOldTargetIntact) {
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   ASSERT_EQ(chmod((dir / "ziel").c_str(), 0777), 0);
   const std::string result = RunAsOrdinaryUser([&] {
-    const int32_t code = CopyOneFile(Source(), dir / "ziel/brief.txt", true, true, dir.path());
+    const int32_t code = CopyOneFile(Source(), dir / "ziel/brief.txt", true, true, dir.path()).code;
     return std::to_string(code) + " " + ErrorFileName;
   });
-  EXPECT_EQ(result, "5 " + dir / "ziel/brief.txt" + " ");
+  EXPECT_EQ(result, "5 " + Source() + " ");
   EXPECT_EQ(dir.readFile("ziel/brief.txt"), "alt");
   EXPECT_EQ(ListNames(dir / "ziel"), std::vector<std::string>{"brief.txt"});  // no temporary
 }
@@ -298,18 +303,18 @@ TEST_F(CopyOneFileTest, AReadOnlyTargetIsReplacedOnlyWhenItMayBeCleared) {
   dir.writeFile("ziel/brief.txt", "alt");
   MakeReadOnly(dir / "ziel/brief.txt");
 
-  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, false, dir.path()), 19);
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, false, dir.path()).code, 19);
   EXPECT_EQ(dir.readFile("ziel/brief.txt"), "alt");
   EXPECT_EQ(ErrorFileName, dir / "ziel/brief.txt" + " ");
 
-  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, true, dir.path()), 0);
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, true, dir.path()).code, 0);
   EXPECT_EQ(dir.readFile("ziel/brief.txt"), "neu");
   EXPECT_EQ(ErrorFileName, "");
 }
 
 TEST_F(CopyOneFileTest, WithoutOverwriteAnExistingTargetGives80) {
   dir.writeFile("ziel/brief.txt", "alt");
-  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", false, true, dir.path()), 80);
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", false, true, dir.path()).code, 80);
   EXPECT_EQ(dir.readFile("ziel/brief.txt"), "alt");
   EXPECT_EQ(ErrorFileName, dir / "ziel/brief.txt" + " ");
 }

@@ -597,39 +597,73 @@ TEST_F(BackupRunTest, FailureElsewhereInTheRowLoopStillRunsTheEndStepsButNotTheQ
 }
 
 struct ErrorLineCase {
-  int32_t code;
+  CopyResult result;
   std::vector<std::string> lines;
 };
 
-TEST_F(BackupRunTest, ReportCopyErrorLinesPerCode) {
+// Each line names the file that failed on the side it is on; a code the error texts word
+// keeps their words.
+TEST_F(BackupRunTest, ReportCopyErrorLinesNameTheFailedFileOnItsSide) {
   const std::string source = "/quelle/d/brief.txt";
   const std::string targetDir = "/ziel/d/";
   const std::string t = "/ziel/d/brief.txt";
+  const CopySide read = CopySide::kSource;
   const std::vector<ErrorLineCase> cases = {
-      {2, {"Die Datei /quelle/d/brief.txt wurde nicht gefunden."}},
-      {3, {"/quelle/d/brief.txt: Das Verzeichnis wurde nicht gefunden."}},
-      {5, {"Auf die Datei " + t + " ist kein Zugriff möglich."}},
-      {19, {"Die Datei " + t + " ist schreibgeschützt."}},
-      {112, {t + " konnte nicht nach /ziel/d/ kopiert werden. Der Datenträger ist voll."}},
-      {267, {"/ziel/d/: Das Zielverzeichnis konnte nicht angelegt werden."}},
-      {999, {"Der Kopiervorgang wurde durch den Benutzer abgebrochen."}},
-      // Other codes: the target, then the error text with its line break as ": ".
-      {32,
+      {{2, read}, {"Die Datei /quelle/d/brief.txt wurde nicht gefunden."}},
+      {{3, read}, {"/quelle/d/brief.txt: Das Verzeichnis wurde nicht gefunden."}},
+      {{3}, {t + ": Das Verzeichnis wurde nicht gefunden."}},
+      {{5, read}, {"Auf die Datei " + source + " ist kein Zugriff möglich."}},
+      {{5}, {"Auf die Datei " + t + " ist kein Zugriff möglich."}},
+      {{19}, {"Die Datei " + t + " ist schreibgeschützt."}},
+      {{112}, {source + " konnte nicht nach /ziel/d/ kopiert werden. Der Datenträger ist voll."}},
+      {{267}, {"/ziel/d/: Das Zielverzeichnis konnte nicht angelegt werden."}},
+      {{999}, {"Der Kopiervorgang wurde durch den Benutzer abgebrochen."}},
+      {{32, read},
+       {"Die Datei " + source +
+        " wurde während des Kopierens geändert und deshalb nicht kopiert."}},
+      // Other codes: the file, then the error text with its line break as ": ".
+      {{32},
        {t, t + " : Auf die Zieldatei ist kein Zugriff möglich. Sie ist vermutlich in "
                "Bearbeitung."}},
-      {21, {t, "Das Gerät ist nicht bereit."}},
+      {{21, read}, {source, "Das Gerät ist nicht bereit."}},
+      {{21}, {t, "Das Gerät ist nicht bereit."}},
+      // What sticks and shares refuse, in words.
+      {{123},
+       {"Die Datei " + source +
+        " wurde nicht kopiert: Ihr Name oder der eines ihrer Verzeichnisse ist auf dem "
+        "Ziellaufwerk nicht zulässig."}},
+      {{183, CopySide::kTarget, "Brief.txt"},
+       {"Die Datei " + source +
+        " wurde nicht kopiert: Das Ziellaufwerk hält ihren Namen für denselben wie "
+        "/ziel/d/Brief.txt, da es Namen ohne Rücksicht auf Groß- und Kleinschreibung "
+        "vergleicht. Bis eine der beiden Dateien umbenannt ist, endet jeder Lauf mit diesem "
+        "Fehler."}},
+      {{183},
+       {"Die Datei " + source +
+        " wurde nicht kopiert: Das Ziellaufwerk hält ihren Namen für denselben wie den einer "
+        "anderen Datei in /ziel/d/, da es Namen ohne Rücksicht auf Groß- und Kleinschreibung "
+        "vergleicht. Bis eine der beiden Dateien umbenannt ist, endet jeder Lauf mit diesem "
+        "Fehler."}},
+      {{223},
+       {"Die Datei " + source +
+        " wurde nicht kopiert: Sie ist zu groß für das Dateisystem des Ziellaufwerks (FAT "
+        "nimmt höchstens 4 GiB je Datei auf)."}},
+      {{1464},
+       {"Die Verknüpfung " + source +
+        " wurde nicht kopiert: Das Ziellaufwerk kann keine symbolischen Verknüpfungen "
+        "speichern."}},
   };
   for (const ErrorLineCase& c : cases) {
     run.RunMessages.clear();
-    ErrorFileName = t + " ";  // as the failed copy left it
-    run.ReportCopyError(c.code, source, targetDir);
-    EXPECT_EQ(run.RunMessages, c.lines) << c.code;
+    ErrorFileName = "/anderswo ";  // whatever an earlier failure left
+    run.ReportCopyError(c.result, source, targetDir);
+    EXPECT_EQ(run.RunMessages, c.lines) << c.result.code;
   }
   EXPECT_TRUE(boxes.boxes.empty());
 
   // A code without a text: an empty second line, and the note at once.
   run.RunMessages.clear();
-  run.ReportCopyError(1117, source, "/ziel/d");
+  run.ReportCopyError({1117}, source, "/ziel/d");
   EXPECT_EQ(run.RunMessages, (Lines{t, ""}));
   EXPECT_EQ(boxes.boxes,
             (Boxes{RecordedBox{RecordedBox::Plain, "\r\r1117: Unbekannter Fehlercode", false}}));

@@ -33,7 +33,7 @@ class RunFixture : public ::testing::Test {
   // Adds a grid row for source directory "src/<name>"-like paths: the source and the
   // target directory as the main window forms it (target + "/" + last level).
   void AddRow(const std::string& source);
-  std::string Target() const { return dir / "target"; }
+  virtual std::string Target() const { return dir / "target"; }
 
   std::string LogPath() const;
   std::vector<std::string> LogLines() const;

@@ -449,7 +449,7 @@ TEST_F(SyncRunTest, UnreadableDirectoryIsReportedAndKeepsTheOldTimes) {
 }
 
 // A source that changes while it is copied is not copied: nothing half-done is left,
-// the copy is not counted, and the pair keeps its old times.
+// the copy is not counted, and the pair keeps its old times. The line names the source.
 TEST_F(SyncRunTest, SourceChangingDuringItsCopyIsNotCopied) {
   // The growing file comes first, so the hook's first step is its copy.
   dir.writeFile("eins/a-wachsend.log", std::string(100000, 'l'));
@@ -463,13 +463,13 @@ TEST_F(SyncRunTest, SourceChangingDuringItsCopyIsNotCopied) {
 
   run.RunSync(0);
 
-  const std::string copy = Second() + "/a-wachsend.log";
   EXPECT_EQ(ListNames(Second()), Lines{"fest.txt"});
   EXPECT_EQ(run.TotalCopied, 1);
   EXPECT_EQ(display.resultCell(1), "?? 1");
-  EXPECT_EQ(LogLines(), (Lines{kTitle, "", kErrorsHead, copy,
-                               copy + " : Auf die Zieldatei ist kein Zugriff möglich. Sie ist "
-                                      "vermutlich in Bearbeitung.",
+  EXPECT_EQ(LogLines(), (Lines{kTitle, "", kErrorsHead,
+                               "Die Datei " + dir / "eins/a-wachsend.log" +
+                                   " wurde während des Kopierens geändert und deshalb nicht "
+                                   "kopiert.",
                                Copied(1)}));
   EXPECT_FALSE(StoredTimes());
 }
