@@ -13,6 +13,7 @@
 #include "shared/datevalue.h"
 #include "shared/platform/process.h"
 #include "shared/platform/textfile.h"
+#include "shared/timeproc.h"
 #include "tests/arkivo/cli/commandprocess.h"
 #include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
@@ -146,9 +147,11 @@ TEST_F(CommandLineTest, FirstBackupIsFullStoresItsTimeAndLeavesTheSettingsAlone)
 }
 
 TEST_F(CommandLineTest, SupplementaryAfterALastBackupUnlessFullIsOrdered) {
-  // A last backup in the future: no file has changed after it. The backup holds both
-  // folders already (a folder it does not hold yet would be copied whole).
-  ASSERT_NO_FATAL_FAILURE(DefineDaten(EncodeDate(2040, 1, 1), EncodeTime(12, 0, 0, 0)));
+  // A last backup tomorrow: no file has changed after it. The backup holds both folders
+  // already (a folder it does not hold yet would be copied whole).
+  const CalendarDay tomorrow = DayFromToday(1);
+  const double lastDate = EncodeDate(tomorrow.year, tomorrow.month, tomorrow.day);
+  ASSERT_NO_FATAL_FAILURE(DefineDaten(lastDate, EncodeTime(12, 0, 0, 0)));
   for (const std::string& source : {briefe, fotos}) {
     const std::filesystem::path mirror = temp / "Ziel" / std::filesystem::path(source).filename();
     std::filesystem::create_directories(mirror);
@@ -161,14 +164,13 @@ TEST_F(CommandLineTest, SupplementaryAfterALastBackupUnlessFullIsOrdered) {
   const CommandResult supplementary = Run({"--sichern", "Daten"});
   EXPECT_EQ(supplementary.exitCode, 0) << supplementary.err;
   EXPECT_EQ(Lines(supplementary.out),
-            (std::vector<std::string>{"Sicherung \"Daten\": Ergänzungssicherung",
-                                      "Zu kopierende Dateien: Nach dem 01.01.2040/12:00 Uhr "
-                                      "geändert.",
-                                      briefe + " -> " + temp / "Ziel/Briefe" + ": OK 0",
-                                      fotos + " -> " + temp / "Ziel/Fotos" + ": OK 0",
-                                      "0 Dateien wurden kopiert."}));
+            (std::vector<std::string>{
+                "Sicherung \"Daten\": Ergänzungssicherung",
+                "Zu kopierende Dateien: Nach dem " + DateText(4, lastDate) + "/12:00 Uhr geändert.",
+                briefe + " -> " + temp / "Ziel/Briefe" + ": OK 0",
+                fotos + " -> " + temp / "Ziel/Fotos" + ": OK 0", "0 Dateien wurden kopiert."}));
   EXPECT_EQ(TreeListing(temp / "Ziel"), folders) << "nothing copied";
-  EXPECT_LT(Moment(Stored("Daten")), EncodeDate(2040, 1, 1)) << "the run stored its own time";
+  EXPECT_LT(Moment(Stored("Daten")), lastDate) << "the run stored its own time";
 
   const CommandResult full = Run({"--komplett", "--sichern", "Daten"});
   EXPECT_EQ(full.exitCode, 0) << full.err;

@@ -227,6 +227,12 @@ TEST(IsChanged, LastWriteOrChangeTimeAtOrAfterTheCutOff) {
   }
 }
 
+// A cut-off later than every change time the test makes: the start of tomorrow.
+int32_t AfterEveryChangeTime() {
+  const CalendarDay tomorrow = DayFromToday(1);
+  return PackDosTime(tomorrow.year, tomorrow.month, tomorrow.day, 0, 0, 0);
+}
+
 // Supplementary runs of files that arrived with old last-write times: moved, copied
 // with their times or unpacked into a source.
 class ArrivalTest : public RunSourceTest {
@@ -252,7 +258,7 @@ TEST_F(ArrivalTest, AFileCopiedInWithItsTimesIsCopiedByItsChangeTime) {
     Lines copies;
   };
   for (const Case& c : {Case{PackDosTime(2003, 1, 1, 0, 0, 0), {"D/kopiert.txt = x"}},
-                        Case{PackDosTime(2040, 1, 1, 0, 0, 0), {}}}) {
+                        Case{AfterEveryChangeTime(), {}}}) {
     fs::remove(Target() + "/D/kopiert.txt");
     run.CutOff = c.cutOff;
     run.RunBackup();
@@ -271,7 +277,7 @@ TEST_F(ArrivalTest, EveryFileOfAFolderTheBackupDoesNotHoldIsCopied) {
   Old("src/D/Fotos/2023/urlaub.jpg");
   Old("src/D/Archiv/Neu/a.txt");
   dir.makeDir("target/D/Archiv");
-  run.CutOff = PackDosTime(2040, 1, 1, 0, 0, 0);
+  run.CutOff = AfterEveryChangeTime();
 
   run.RunBackup();
 
@@ -287,18 +293,13 @@ TEST_F(ArrivalTest, EveryFileOfAFolderTheBackupDoesNotHoldIsCopied) {
   EXPECT_EQ(Copies().size(), 5u);
 }
 
-// The packed time of the file-time clock once it has passed into a two-second step
-// after everything made so far: what is changed from now on is at or after it, what
-// was changed before is not.
-int32_t NextTwoSecondStep() {
-  auto packedNow = [] {
-    struct timespec now {};
-    clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    return PackedFileTime(now.tv_sec);
-  };
-  const int32_t start = packedNow();
-  while (packedNow() == start) usleep(20000);
-  return packedNow();
+// The packed time of the next two-second step, once the file system of the directory
+// stamps changes in it: what is changed from now on is at or after it, what was changed
+// before is not. (A step begins at an even second in local time as in UTC.)
+int32_t NextTwoSecondStep(const std::string& directory) {
+  const std::time_t step = (FileClockNow() / 1'000'000'000 / 2 + 1) * 2;
+  WaitForFileStampsAfter(directory, int64_t{step} * 1'000'000'000 - 1);
+  return PackedFileTime(step);
 }
 
 // A folder moved in over one of the same name that the backup holds: its own change
@@ -314,7 +315,7 @@ TEST_F(ArrivalTest, AFolderMovedInIsCopiedWholeThoughEverythingInsideIsOld) {
   SetModified(dir / "neu/Fotos/2023", 1999, 1, 2, 3, 4, 6);
   SetModified(dir / "neu/Fotos", 1999, 1, 2, 3, 4, 6);
   dir.makeDir("target/D/Fotos/2023");
-  run.CutOff = NextTwoSecondStep();
+  run.CutOff = NextTwoSecondStep(dir.path());
   ASSERT_EQ(rename((dir / "src/D/Fotos").c_str(), (dir / "weg").c_str()), 0);
   ASSERT_EQ(rename((dir / "neu/Fotos").c_str(), (dir / "src/D/Fotos").c_str()), 0);
 

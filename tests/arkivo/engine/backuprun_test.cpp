@@ -182,19 +182,20 @@ TEST_F(BackupRunTest, ReadOnlyTargetIsReplacedWithModeAndTimeOfTheSource) {
   EXPECT_EQ(display.resultCell(1), "OK 1");
 }
 
-// Supplementary runs against the cut-off 12.03.2040 18:30:00: later than every change
+// Supplementary runs against a cut-off at 18:30:00 tomorrow: later than every change
 // time the fixture makes, so that the last-write times the tests give decide.
 class SupplementaryRunTest : public RunFixture {
  protected:
   void SetUp() override {
     RunFixture::SetUp();
     run.FullBackup = false;
-    run.CutOff = PackDosTime(2040, 3, 12, 18, 30, 0);
+    run.CutOff = PackDosTime(day.year, day.month, day.day, 18, 30, 0);
   }
   // A file (or directory) at a time on the cut-off's day.
   void At(const std::string& relative, int hour, int minute, int second) {
-    SetModified(dir / relative, 2040, 3, 12, hour, minute, second);
+    SetModified(dir / relative, day.year, day.month, day.day, hour, minute, second);
   }
+  const CalendarDay day = DayFromToday(1);
   // Every directory below src/ in the backup, as the earlier runs left it: no directory
   // is new to it.
   void BackedUp() {

@@ -319,8 +319,10 @@ TEST_F(SyncRunTest, AFileMovedInWithAnOldTimeIsKept) {
   // Beside it, one that was not moved: replaced without keeping.
   Write("eins/kontrolle.odt", "neu", old + 60);
   Write("zwei/kontrolle.odt", "alt", old);
-  Define(EndedNow());
-  usleep(20000);  // the move's change time lies after the stored end
+  const store::SyncTimes last = EndedNow();
+  Define(last);
+  // The move's change time lies after the stored end.
+  WaitForFileStampsAfter(dir.path(), last.end);
   fs::rename(dir / "anderswo/brief.odt", dir / "zwei/brief.odt");
 
   run.RunSync(0);

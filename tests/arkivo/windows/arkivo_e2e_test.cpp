@@ -32,6 +32,7 @@
 #include "shared/timeproc.h"
 #include "tests/arkivo/windows/arkivoprocess.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/virtualdisplay.h"
 
 using namespace platform;
 using namespace shared;
@@ -125,16 +126,8 @@ void StoreDefinition(const TempDir& temp) {
   ASSERT_EQ(stored.SaveBackups(), 0);
 }
 
-bool VirtualDisplayMissing() {
-  return QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty() ||
-         QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
-}
-
-constexpr char kNoVirtualDisplay[] =
-    "xvfb-run and xdotool are needed (Debian packages xvfb, xauth, xdotool)";
-
 TEST(ArkivoEndToEnd, EnterTwiceBacksUpAndTheProgramEndsByItself) {
-  if (VirtualDisplayMissing()) GTEST_SKIP() << kNoVirtualDisplay;
+  if (!VirtualDisplayProblem().empty()) GTEST_SKIP() << VirtualDisplayProblem();
 
   TempDir temp;
   const std::string program = InstallProgramCopy(temp / "prog");
@@ -229,7 +222,7 @@ done
     kScriptEnd;
 
 TEST(ArkivoEndToEnd, CompletingOnTheCheckPanelBringsBackWhatTheTargetLost) {
-  if (VirtualDisplayMissing()) GTEST_SKIP() << kNoVirtualDisplay;
+  if (!VirtualDisplayProblem().empty()) GTEST_SKIP() << VirtualDisplayProblem();
 
   TempDir temp;
   InstallProgramCopy(temp / "prog");
@@ -318,7 +311,7 @@ done
     kScriptEnd;
 
 TEST(ArkivoEndToEnd, ASynchronisationDefinedByKeysBringsBothTreesTogether) {
-  if (VirtualDisplayMissing()) GTEST_SKIP() << kNoVirtualDisplay;
+  if (!VirtualDisplayProblem().empty()) GTEST_SKIP() << VirtualDisplayProblem();
 
   TempDir temp;
   InstallProgramCopy(temp / "prog");
@@ -407,15 +400,10 @@ place; quit
 start; quit
 )script";
 
-bool WindowManagerMissing() {
-  return VirtualDisplayMissing() ||
-         QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty();
-}
-
 TEST(ArkivoEndToEnd, TheMainWindowKeepsItsPlaceFromStartToStartAndAfterTheCheck) {
-  if (WindowManagerMissing())
-    GTEST_SKIP() << "xvfb-run, xdotool and a window manager are needed (Debian packages xvfb, "
-                    "xauth, xdotool, openbox)";
+  if (!VirtualDisplayProblem().empty()) GTEST_SKIP() << VirtualDisplayProblem();
+  if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+    GTEST_SKIP() << "a window manager is needed (Debian package openbox)";
 
   TempDir temp;
   InstallProgramCopy(temp / "prog");
