@@ -9,7 +9,7 @@ using namespace widgets;
 
 int main(int argc, char* argv[]) {
   // Decided before any window is made: a command needs no display.
-  if (cli::WantsCommandLine(argc, argv)) return cli::RunCommandLine(argc, argv);
+  if (!cli::OpensWindows(argc, argv)) return cli::RunCommandLine(argc, argv);
 
   QApplication app(argc, argv);
   DesktopSession session(app, "Arkivo");
