@@ -150,4 +150,9 @@ std::string FailedRunText(const FailedRun& run) {
   return text;
 }
 
+std::string UnreadableFailedRunsText(int code) {
+  return "Die Fehlschläge der Läufe ohne Fenster in " + FilePath() +
+         " konnten nicht gelesen werden (Fehlercode " + std::to_string(code) + ").";
+}
+
 }  // namespace store

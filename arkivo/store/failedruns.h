@@ -52,5 +52,7 @@ std::vector<std::string> FailedRunLines(const std::vector<FailedRun>& runs);
 // open its log when it has one (TakeFailedRuns keeps only a log that is there), else
 // with the command that shows its output in the journal when its unit is known.
 std::string FailedRunText(const FailedRun& run);
+// What the windows tell when the records could not be taken (TakeFailedRuns' code).
+std::string UnreadableFailedRunsText(int code);
 
 }  // namespace store
