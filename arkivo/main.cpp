@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "arkivo/cli/commandline.h"
+#include "arkivo/desktop/bususermanager.h"
 #include "arkivo/windows/form1.h"
 #include "shared/widgets/desktop.h"
 
@@ -13,6 +14,9 @@ int main(int argc, char* argv[]) {
 
   QApplication app(argc, argv);
   DesktopSession session(app, "Arkivo");
+  // The daily backups' timers, which the backup panel switches.
+  desktop::BusUserManager userManager;
+  desktop::SetUserManager(&userManager);
 
   // The dialogs first, so the main window has them from its construction on; it takes
   // them over as their parent and owner.
