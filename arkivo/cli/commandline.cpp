@@ -61,17 +61,6 @@ constexpr std::string_view kQtValueOptions[] = {"-style=", "-stylesheet=", "-qml
 
 std::string Std(const QString& text) { return text.toStdString(); }
 
-// " (gemeint: --sichern?)" for an argument that is one of the options' names written
-// without its two dashes or with one; empty for any other.
-std::string LongOptionHint(std::string_view argument) {
-  std::string_view name = argument;
-  if (name.starts_with('-')) name.remove_prefix(1);
-  for (std::string_view option : {"sichern", "komplett", "ueberpruefen", "vervollstaendigen",
-                                  "unbeaufsichtigt", "help", "version"})
-    if (name == option) return " (gemeint: --" + std::string(option) + "?)";
-  return std::string();
-}
-
 struct Options {
   QCommandLineOption backup{QStringLiteral("sichern"),
                             QStringLiteral("Sichert die Datensicherung <Name>: eine "
@@ -90,20 +79,42 @@ struct Options {
                               QStringLiteral("Überprüft die Sicherung <Name> und kopiert alle "
                                              "Dateien, die im Ziel fehlen."),
                               QStringLiteral("Name")};
-  // Qt's own texts, in Qt's German translation.
   QCommandLineOption unattended{
       QStringLiteral("unbeaufsichtigt"),
       QStringLiteral("Für den Dienst von systemd, der den Befehl ohne Zuschauer startet: ein "
                      "Fehlschlag wird auf dem Desktop gemeldet und beim nächsten Start des "
                      "Fensters gezeigt; Fehlermeldungen gehen mit der Priorität \"Fehler\" "
                      "ins Journal.")};
+  // Qt's own texts, in Qt's German translation.
   QCommandLineOption help{
       {QStringLiteral("h"), QStringLiteral("?"), QStringLiteral("help")},
       QCoreApplication::translate("QCommandLineParser", "Displays help on commandline options.")};
   QCommandLineOption version{
       {QStringLiteral("v"), QStringLiteral("version")},
       QCoreApplication::translate("QCommandLineParser", "Displays version information.")};
+
+  QList<QCommandLineOption> all() const {
+    return {backup, full, check, complete, unattended, help, version};
+  }
 };
+
+// The option an argument names as written ("--sichern", "-h"); nullptr for none.
+const QCommandLineOption* FindOption(const QList<QCommandLineOption>& options,
+                                     std::string_view argument) {
+  for (const QCommandLineOption& option : options)
+    for (const QString& name : option.names())
+      if (argument == Std((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name))
+        return &option;
+  return nullptr;
+}
+
+// " (gemeint: --sichern?)" for an argument that is one of the long options written with
+// one dash or without; empty for any other.
+std::string LongOptionHint(const QList<QCommandLineOption>& options, std::string_view argument) {
+  if (argument.starts_with('-')) argument.remove_prefix(1);
+  const QCommandLineOption* meant = FindOption(options, "--" + std::string(argument));
+  return meant ? " (gemeint: --" + std::string(argument) + "?)" : std::string();
+}
 
 const QtOption* FindQtOption(std::string_view argument) {
   const auto found = std::find_if(std::begin(kQtOptions), std::end(kQtOptions),
@@ -119,16 +130,15 @@ bool IsQtOptionWithValue(std::string_view argument) {
 // Qt reads "-sichern" as the short options s, i, c, ...: the error about the first such
 // word as the user wrote it, or about a window option among the command's; nullopt when
 // there is none.
-std::optional<std::string> SingleDashWordError(const QStringList& arguments) {
+std::optional<std::string> SingleDashWordError(const QList<QCommandLineOption>& options,
+                                               const QStringList& arguments) {
   std::optional<std::string> windowOption;
   for (qsizetype i = 1; i < arguments.size(); ++i) {
     const std::string word = Std(arguments[i]);
-    if (word.size() < 2 || word[0] != '-' || word[1] == '-') continue;
-    if (word == "-h" || word == "-?" || word == "-v") continue;
+    if (word.size() < 2 || word[0] != '-' || word[1] == '-' || FindOption(options, word)) continue;
     // A name after an option that takes it may begin with a dash.
-    const std::string before = Std(arguments[i - 1]);
-    if (before == "--sichern" || before == "--ueberpruefen" || before == "--vervollstaendigen")
-      continue;
+    const QCommandLineOption* before = FindOption(options, Std(arguments[i - 1]));
+    if (before && !before->valueName().isEmpty()) continue;
     const QtOption* qt = FindQtOption(word);
     if (qt || IsQtOptionWithValue(word)) {
       if (qt && qt->takesValue && ++i >= arguments.size())
@@ -137,7 +147,7 @@ std::optional<std::string> SingleDashWordError(const QStringList& arguments) {
         windowOption = "Die Option '" + word + "' gilt nur für das Fenster, ohne die anderen.";
       continue;
     }
-    return "Unbekannte Option '" + word + "'" + LongOptionHint(word) + ".";
+    return "Unbekannte Option '" + word + "'" + LongOptionHint(options, word) + ".";
   }
   return windowOption;
 }
@@ -167,10 +177,10 @@ std::optional<Order> ParseOrder(const QStringList& arguments, std::ostream& out,
       "  4  keine Datensicherung dieses Namens; nichts getan\n"
       "  5  das Zielverzeichnis fehlt (Datenträger nicht eingehängt?); nichts getan\n"
       "  128 + N  durch das Signal N abgebrochen (130 Strg+C, 143 SIGTERM, 129 SIGHUP)"));
-  parser.addOptions({options.backup, options.full, options.check, options.complete,
-                     options.unattended, options.help, options.version});
+  parser.addOptions(options.all());
   if (!parser.parse(arguments)) {
-    code = UsageError(errors, SingleDashWordError(arguments).value_or(Std(parser.errorText())));
+    code = UsageError(
+        errors, SingleDashWordError(options.all(), arguments).value_or(Std(parser.errorText())));
     return std::nullopt;
   }
   if (parser.isSet(options.help)) {
@@ -186,7 +196,8 @@ std::optional<Order> ParseOrder(const QStringList& arguments, std::ostream& out,
   }
   if (!parser.positionalArguments().isEmpty()) {
     const std::string first = Std(parser.positionalArguments().first());
-    code = UsageError(errors, "Überzähliges Argument: " + first + LongOptionHint(first));
+    code = UsageError(errors,
+                      "Überzähliges Argument: " + first + LongOptionHint(options.all(), first));
     return std::nullopt;
   }
 

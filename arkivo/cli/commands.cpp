@@ -179,18 +179,23 @@ ExitCode Check(const Definition& definition, bool complete, Streams& streams) {
   return display.readable() && allCopied && !cancelled ? kExitDone : kExitFailed;
 }
 
-// Carries out an order on the open stores.
-Outcome Carry(const Order& order, Streams& streams, bool& changed) {
+// An order on the definition it names.
+Outcome CarryOnDefinition(const Order& order, Streams& streams, bool& changed) {
   ExitCode refusal = kExitFailed;
   const std::optional<Definition> definition = FindDefinition(order.name, streams, refusal);
   if (!definition) return {refusal};
   CurrentBackup = definition->index;
+  if (order.command == Command::kBackup) return Backup(*definition, order.full, streams, changed);
+  return {Check(*definition, order.command == Command::kComplete, streams)};
+}
+
+// Carries out an order on the open stores; changed: the definitions are to be saved.
+Outcome Carry(const Order& order, Streams& streams, bool& changed) {
   switch (order.command) {
     case Command::kBackup:
-      return Backup(*definition, order.full, streams, changed);
     case Command::kCheck:
     case Command::kComplete:
-      return {Check(*definition, order.command == Command::kComplete, streams)};
+      return CarryOnDefinition(order, streams, changed);
   }
   return {kExitUsage};
 }
