@@ -45,12 +45,14 @@ std::optional<desktop::TimerState> FakeUserManager::timer(const std::string& uni
   return state;
 }
 
+bool FakeUserManager::take(const std::string& call, std::string& failure) {
+  calls.push_back(call);
+  if (refusal) failure = *refusal;
+  return !refusal;
+}
+
 bool FakeUserManager::reload(std::string& failure) {
-  calls.push_back("reload");
-  if (refusal) {
-    failure = *refusal;
-    return false;
-  }
+  if (!take("reload", failure)) return false;
   calendars_.clear();
   std::error_code error;
   for (const fs::directory_entry& folder : fs::directory_iterator(unitFolder_, error)) {
@@ -78,21 +80,13 @@ bool FakeUserManager::reload(std::string& failure) {
 }
 
 bool FakeUserManager::enable(const std::string& unit, std::string& failure) {
-  calls.push_back("enable " + unit);
-  if (refusal) {
-    failure = *refusal;
-    return false;
-  }
+  if (!take("enable " + unit, failure)) return false;
   enabled.insert(unit);
   return true;
 }
 
 bool FakeUserManager::disable(const std::string& unit, std::string& failure) {
-  calls.push_back("disable " + unit);
-  if (refusal) {
-    failure = *refusal;
-    return false;
-  }
+  if (!take("disable " + unit, failure)) return false;
   enabled.erase(unit);
   return true;
 }

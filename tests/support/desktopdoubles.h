@@ -52,6 +52,9 @@ class FakeUserManager : public desktop::UserManager {
   std::vector<std::string> calls;
 
  private:
+  // Records the call; false and the refusal when the manager refuses.
+  bool take(const std::string& call, std::string& failure);
+
   std::string unitFolder_;
   std::map<std::string, std::vector<std::string>> calendars_;  // as of the last reload
 };
