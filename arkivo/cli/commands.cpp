@@ -9,16 +9,19 @@
 #include "arkivo/cli/console.h"
 #include "arkivo/cli/consoledisplays.h"
 #include "arkivo/cli/consolepresenter.h"
+#include "arkivo/desktop/unitnames.h"
 #include "arkivo/engine/backupcheck.h"
 #include "arkivo/engine/backupcompletion.h"
 #include "arkivo/engine/backuprun.h"
 #include "arkivo/engine/checkstart.h"
 #include "arkivo/engine/runstart.h"
+#include "arkivo/engine/walkrule.h"
 #include "arkivo/store/backups.h"
 #include "arkivo/store/definitionfiles.h"
 #include "arkivo/store/session.h"
 #include "shared/boxpresenter.h"
 #include "shared/platform/console.h"
+#include "shared/platform/fileservices.h"
 #include "shared/timeproc.h"
 
 namespace cli {
@@ -46,7 +49,8 @@ struct Definition {
   std::vector<std::string> sources;
 };
 
-// The definition of that name, or the exit code when there is none that can be used.
+// The definition of that name, or the exit code when there is none that can be used:
+// one with no source directories or with its target root missing does nothing.
 std::optional<Definition> FindDefinition(const std::string& name, Streams& streams,
                                          ExitCode& refusal) {
   Definition definition;
@@ -60,7 +64,7 @@ std::optional<Definition> FindDefinition(const std::string& name, Streams& strea
       streams.error("Vorhandene Datensicherungen:");
       for (const std::string& each : Cells(names)) streams.error("  " + each);
     }
-    refusal = kExitUsage;
+    refusal = kExitUnknownName;
     return std::nullopt;
   }
   // Only a definition read whole is run or checked: without its exclusion lists a run
@@ -72,12 +76,35 @@ std::optional<Definition> FindDefinition(const std::string& name, Streams& strea
     return std::nullopt;
   }
   definition.sources = std::move(*directories.lines);
+  const std::string& defined = definition.record.Name;
+  if (definition.sources.empty()) {
+    streams.error("Die Datensicherung \"" + defined +
+                  "\" hat keine zu sichernden Verzeichnisse. Es wurde nichts getan.");
+    refusal = kExitFailed;
+    return std::nullopt;
+  }
+  // Without a window nobody is asked whether to make a missing target root: it is most
+  // often a backup disk that is not mounted, and a check there would find every file
+  // missing.
+  const std::string root =
+      TargetRootOf(RowTargetDirectory(definition.record.Target, definition.sources.front()));
+  if (FolderMissing(root)) {
+    streams.error("Das Zielverzeichnis " + root +
+                  " existiert nicht. Ist der Datenträger nicht eingehängt? Es wurde nichts "
+                  "getan.");
+    refusal = kExitNotMounted;
+    return std::nullopt;
+  }
   return definition;
+}
+
+std::string CopiedText(int32_t copied) {
+  return copied == 1 ? "1 Datei wurde kopiert." : IntText(copied) + " Dateien wurden kopiert.";
 }
 
 // "&Start" with the run dialog's two check boxes off. Whether it stored a new
 // last-backup time in the definition goes to stored.
-ExitCode Backup(const Definition& definition, bool fullChosen, Streams& streams, bool& stored) {
+Outcome Backup(const Definition& definition, bool fullChosen, Streams& streams, bool& stored) {
   const tBackup& record = definition.record;
   const bool backedUp = record.LastDate != 0.0;
   const RunStart start =
@@ -86,7 +113,7 @@ ExitCode Backup(const Definition& definition, bool fullChosen, Streams& streams,
                  backedUp ? Backups->GetLastTimeText(definition.index) : std::string(), fullChosen);
   if (start.Failure) {
     streams.error(*start.Failure);
-    return kExitFailed;
+    return {kExitFailed};
   }
   streams.line("Sicherung \"" + record.Name +
                "\": " + (start.FullBackup ? "Komplettsicherung" : "Ergänzungssicherung"));
@@ -101,16 +128,19 @@ ExitCode Backup(const Definition& definition, bool fullChosen, Streams& streams,
   run.ExcludedExtensions = start.ExcludedExtensions;
   run.ExcludedFiles = start.ExcludedFiles;
   run.RunBackup();
-  if (!display.started()) return kExitFailed;
+  // The target root was there a moment ago; the run asked only because it went away.
+  if (!display.started()) return {kExitNotMounted};
 
-  streams.line(IntText(run.TotalCopied) + " Dateien wurden kopiert.");
+  Outcome outcome{kExitDone, DataDir() + Backups->GetLogName(definition.index)};
+  streams.line(CopiedText(run.TotalCopied));
   tBackup after;
   Backups->GetBackup(definition.index, after);
   stored = after.LastDate != record.LastDate || after.LastTime != record.LastTime;
-  if (stored) return kExitDone;
-  streams.error("Die Zeit der letzten Sicherung wurde nicht gespeichert. Protokoll: " + DataDir() +
-                Backups->GetLogName(definition.index));
-  return kExitFailed;
+  if (stored) return outcome;
+  streams.error("Die Zeit der letzten Sicherung wurde nicht gespeichert. Protokoll: " +
+                outcome.log);
+  outcome.code = kExitFailed;
+  return outcome;
 }
 
 // "&Sicherung überprüfen"; with complete, "Sicherung &vervollständigen": the count file
@@ -149,39 +179,76 @@ ExitCode Check(const Definition& definition, bool complete, Streams& streams) {
   return display.readable() && allCopied && !cancelled ? kExitDone : kExitFailed;
 }
 
+// An order on the definition it names.
+Outcome CarryOnDefinition(const Order& order, Streams& streams, bool& changed) {
+  ExitCode refusal = kExitFailed;
+  const std::optional<Definition> definition = FindDefinition(order.name, streams, refusal);
+  if (!definition) return {refusal};
+  CurrentBackup = definition->index;
+  if (order.command == Command::kBackup) return Backup(*definition, order.full, streams, changed);
+  return {Check(*definition, order.command == Command::kComplete, streams)};
+}
+
+// Carries out an order on the open stores; changed: the definitions are to be saved.
+Outcome Carry(const Order& order, Streams& streams, bool& changed) {
+  switch (order.command) {
+    case Command::kBackup:
+    case Command::kCheck:
+    case Command::kComplete:
+      return CarryOnDefinition(order, streams, changed);
+  }
+  return {kExitUsage};
+}
+
 }  // namespace
 
-ExitCode Execute(const Order& order, std::ostream& out, std::ostream& errors, int columns) {
+Subject SubjectOf(const Order& order) {
+  using desktop::UnitName;
+  switch (order.command) {
+    case Command::kBackup:
+      return {"sichern", order.name, "Sicherung \"" + order.name + "\"",
+              UnitName(desktop::kBackupTemplate, order.name, "service")};
+    case Command::kCheck:
+      return {"ueberpruefen", order.name, "Überprüfung \"" + order.name + "\"", std::string()};
+    case Command::kComplete:
+      return {"vervollstaendigen", order.name, "Vervollständigung \"" + order.name + "\"",
+              std::string()};
+  }
+  return {};
+}
+
+Outcome Execute(const Order& order, std::ostream& out, std::ostream& errors, int columns) {
   ProgressLine progress(out, columns);
   Streams streams{progress, out, errors};
   ConsolePresenter presenter(progress, errors);
   shared::SetBoxPresenter(&presenter);
   CatchStopSignals();
 
-  ExitCode code = kExitDone;
+  Outcome outcome;
   if (const std::optional<StoresRefusal> refusal = TryOpenStores()) {
-    streams.error(refusal->text);
-    code = refusal->inUse ? kExitInUse : kExitFailed;
+    // The windows' text names neither the folder nor what became of the order.
+    streams.error(refusal->inUse
+                      ? "Ein anderes Arkivo benutzt gerade das Datenverzeichnis " + DataDir() +
+                            " (mit Fenster oder ohne). Es wurde nichts "
+                            "getan."
+                      : refusal->text);
+    outcome.code = refusal->inUse ? kExitInUse : kExitFailed;
   } else {
     bool changed = false;
     try {
-      if (const std::optional<Definition> definition = FindDefinition(order.name, streams, code)) {
-        CurrentBackup = definition->index;
-        code = order.command == Command::kBackup
-                   ? Backup(*definition, order.full, streams, changed)
-                   : Check(*definition, order.command == Command::kComplete, streams);
-      }
+      outcome = Carry(order, streams, changed);
     } catch (const std::exception& failure) {
       streams.error(std::string("Unerwarteter Fehler: ") + failure.what());
-      code = kExitFailed;
+      outcome.code = kExitFailed;
     }
     if (const std::optional<std::string> failure = CloseStoresKeepingSettings(changed)) {
       streams.error(*failure);
-      if (code == kExitDone) code = kExitFailed;
+      if (outcome.code == kExitDone) outcome.code = kExitFailed;
     }
   }
   shared::SetBoxPresenter(nullptr);
-  return code;
+  if (const int signal = StopSignal()) outcome.code = kExitBySignal + signal;
+  return outcome;
 }
 
 }  // namespace cli

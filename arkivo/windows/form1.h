@@ -23,8 +23,9 @@ class TFNeu;
 class TFRest;
 class TFSynNeu;
 namespace windows {
+class ScheduleDialog;
 class SyncRunDialog;
-}
+}  // namespace windows
 
 namespace Ui {
 class Form1;
@@ -46,6 +47,7 @@ class TForm1 final : public QWidget {
     TFSynNeu* synNeu;
     Tabout* about;
     windows::SyncRunDialog* syncRun;
+    windows::ScheduleDialog* schedule;
   };
   // The program's dialogs, newly made without a parent.
   static Dialogs CreateDialogs();
@@ -96,6 +98,8 @@ class TForm1 final : public QWidget {
   void BitBtn8Click();
   void CB3Change();
   void SyncEditButtonClick();  // "&Bearbeiten" on the synchronisation panel
+  // "&Zeitplan …": the daily backup of the shown definition, switched in its dialog.
+  void ScheduleButtonClick();
 
   // Runs FormShow before the window is shown.
   void setVisible(bool visible) override;
@@ -115,6 +119,9 @@ class TForm1 final : public QWidget {
   // a successful FormCreate; a failed save is reported and the program still ends.
   void FormClose();
 
+  // Each failure of a run without a window since the last start, once: its box, with the
+  // offer to open its log when it has one.
+  void ShowFailedRuns();
   // The names list's entries := GetNames, with no entry selected.
   void SetNames(QComboBox* names);
   // Shows one of the three panels and hides the other two.
@@ -122,6 +129,11 @@ class TForm1 final : public QWidget {
   // The panel's first control gets the focus.
   void FocusShownPanel(QWidget* first);
   void UpdateLogButton();
+  // The daily backup of the definition CB1 shows, as the user's systemd manager has it.
+  void ShowSchedule();
+  // After the definition was renamed or deleted in its dialog: its daily backup moves
+  // with it or ends.
+  void FollowSchedule(const std::string& before, int32_t edited);
   void ClearDetails();
   // The entries of LB1, in order.
   std::vector<std::string> SourceDirectories() const;
@@ -143,4 +155,5 @@ class TForm1 final : public QWidget {
   TFSynNeu* FSynNeu;
   Tabout* about;
   windows::SyncRunDialog* FSyncRun;
+  windows::ScheduleDialog* FSchedule;
 };

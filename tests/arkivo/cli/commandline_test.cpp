@@ -3,7 +3,9 @@
 // exit code, and the files it wrote.
 #include <gtest/gtest.h>
 
+#include <QStandardPaths>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,9 +42,9 @@ double Moment(const tBackup& backup) {
   return std::floor(backup.LastDate) + (backup.LastTime - std::floor(backup.LastTime));
 }
 
-CommandSetup StopAtOnce() {
+CommandSetup SignalsAtOnce(std::vector<int> numbers) {
   CommandSetup setup;
-  setup.stopAtOnce = true;
+  setup.signalsAtOnce = std::move(numbers);
   return setup;
 }
 
@@ -194,7 +196,7 @@ TEST_F(CommandLineTest, RunWithErrorsWritesTheLogAndKeepsTheLastBackupTime) {
                 "Sicherung \"Daten\": Ergänzungssicherung",
                 "Zu kopierende Dateien: Nach dem 01.03.2005/09:05 Uhr geändert.",
                 briefe + " -> " + temp / "Ziel/Briefe" + ": OK 3",
-                gone + " -> " + temp / "Ziel/Weg" + ": OK 0", "3 Dateien wurden kopiert."}));
+                gone + " -> " + temp / "Ziel/Weg" + ": ?? 0", "3 Dateien wurden kopiert."}));
   const std::string missingLine = "Das Startverzeichnis " + gone +
                                   " existiert nicht. Es konnten keine Dateien aus diesem "
                                   "Verzeichnis kopiert werden.";
@@ -217,24 +219,51 @@ TEST_F(CommandLineTest, RunWithErrorsWritesTheLogAndKeepsTheLastBackupTime) {
   EXPECT_EQ(stored.LastTime, lastTime);
 }
 
-// An unmounted backup disk must never be filled onto the disk below its mount point.
-TEST_F(CommandLineTest, MissingTargetRootIsNotCreatedAndNothingIsCopied) {
+// An unmounted backup disk must never be filled onto the disk below its mount point, nor
+// checked as if every file were missing: nothing is done, with a code of its own.
+TEST_F(CommandLineTest, MissingTargetRootIsNotCreatedAndNothingIsDone) {
   const std::string root = temp / "Platte/Sicherung";
   ASSERT_NO_FATAL_FAILURE(Define("Daten", {briefe, fotos}, root));
 
-  const CommandResult result = Run({"--sichern", "Daten"});
-
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(Lines(result.err),
-            (std::vector<std::string>{"Das Zielverzeichnis " + root +
-                                          " existiert nicht. Soll es neu angelegt werden? Nein "
-                                          "(ohne Rückfrage)",
-                                      "Es wurde keine Datei kopiert!"}));
-  EXPECT_EQ(Lines(result.out), (std::vector<std::string>{"Sicherung \"Daten\": Komplettsicherung",
-                                                         "Zu kopierende Dateien: Alle Dateien"}));
+  for (const std::string& command : kCommands) {
+    SCOPED_TRACE(command);
+    const CommandResult result = Run({command, "Daten"});
+    EXPECT_EQ(result.exitCode, 5);
+    EXPECT_EQ(result.err, "Das Zielverzeichnis " + root +
+                              " existiert nicht. Ist der Datenträger nicht eingehängt? Es wurde "
+                              "nichts getan.\n");
+    EXPECT_EQ(result.out, "");
+  }
   EXPECT_FALSE(temp.exists("Platte"));
   EXPECT_FALSE(fs::exists(DataFile("log"))) << "no run, no log";
+  EXPECT_FALSE(fs::exists(DataFile("cou")));
   EXPECT_EQ(Stored("Daten").LastDate, 0.0);
+}
+
+TEST_F(CommandLineTest, DefinitionWithoutSourceDirectoriesIsRefusedWithItsReason) {
+  ASSERT_NO_FATAL_FAILURE(Define("Leer", {}, temp / "Ziel"));
+
+  for (const std::string& command : kCommands) {
+    SCOPED_TRACE(command);
+    const CommandResult result = Run({command, "leer"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err,
+              "Die Datensicherung \"Leer\" hat keine zu sichernden Verzeichnisse. Es wurde "
+              "nichts getan.\n");
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_FALSE(temp.exists("prog/AKDaten/Leer.log")) << "no run, no log saying all went well";
+  EXPECT_EQ(Stored("Leer").LastDate, 0.0);
+}
+
+TEST_F(CommandLineTest, OneCopiedFileIsOneDatei) {
+  ASSERT_NO_FATAL_FAILURE(Define("Fotos", {fotos}, temp / "Ziel"));
+
+  const CommandResult result = Run({"--sichern", "Fotos"});
+
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_FALSE(Lines(result.out).empty());
+  EXPECT_EQ(Lines(result.out).back(), "1 Datei wurde kopiert.");
 }
 
 // Without its exclusion lists a run would copy what the user excluded: a list that is
@@ -253,11 +282,11 @@ TEST_F(CommandLineTest, UnreadableListFileStopsEveryCommand) {
   EXPECT_EQ(Stored("Daten").LastDate, 0.0);
 }
 
-TEST_F(CommandLineTest, UnknownNameIsAUsageErrorThatListsTheNames) {
+TEST_F(CommandLineTest, UnknownNameHasACodeOfItsOwnAndListsTheNames) {
   {
     const std::string empty = InstallCommandCopy(temp / "leer");
     const CommandResult result = RunCommand(empty, {"--sichern", "Daten"});
-    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.exitCode, 4);
     EXPECT_EQ(result.err,
               "Es gibt keine Datensicherung \"Daten\".\n"
               "Es ist noch keine Datensicherung angelegt.\n");
@@ -268,7 +297,7 @@ TEST_F(CommandLineTest, UnknownNameIsAUsageErrorThatListsTheNames) {
   for (const std::string& command : kCommands) {
     SCOPED_TRACE(command);
     const CommandResult result = Run({command, "Dokumente"}, UnderLocaleC());
-    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.exitCode, 4);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
               "Es gibt keine Datensicherung \"Dokumente\".\n"
@@ -291,7 +320,9 @@ TEST_F(CommandLineTest, DataFolderInUseByARunningArkivo) {
     SCOPED_TRACE(command);
     const CommandResult result = Run({command, "Daten"});
     EXPECT_EQ(result.exitCode, 3);
-    EXPECT_EQ(result.err, "Arkivo wurde bereits gestartet!\n");
+    EXPECT_EQ(result.err, "Ein anderes Arkivo benutzt gerade das Datenverzeichnis " +
+                              temp / "prog/AKDaten/" +
+                              " (mit Fenster oder ohne). Es wurde nichts getan.\n");
     EXPECT_EQ(result.out, "");
   }
   EXPECT_EQ(ListNames(temp / "prog/AKDaten"), before);
@@ -384,26 +415,47 @@ TEST_F(CommandLineTest, CompletionCopiesEveryMissingFileAndWritesTheCountFile) {
 }
 
 // A stop from the service manager or Ctrl+C acts as "Abbrechen": the command ends in
-// order, with its log, and reports that it did not finish.
+// order, with its log, and reports that a signal ended it.
 TEST_F(CommandLineTest, StopSignalCancelsTheCommandInOrder) {
   ASSERT_NO_FATAL_FAILURE(DefineDaten());
 
-  const CommandResult run = Run({"--sichern", "Daten"}, StopAtOnce());
-  EXPECT_EQ(run.exitCode, 1);
+  const CommandResult run = Run({"--sichern", "Daten"}, SignalsAtOnce({SIGTERM}));
+  EXPECT_EQ(run.exitCode, 128 + SIGTERM);
   EXPECT_EQ(Lines(run.err),
             (std::vector<std::string>{
                 "Der Kopiervorgang wurde durch den Benutzer abgebrochen.",
                 "Der Kopiervorgang wurde abgebrochen.",
                 "Die Zeit der letzten Sicherung wurde nicht gespeichert. Protokoll: " +
                     DataFile("log")}));
+  // The row the cancel left reads as failed, not with the running mark.
+  EXPECT_EQ(Lines(run.out),
+            (std::vector<std::string>{
+                "Sicherung \"Daten\": Komplettsicherung", "Zu kopierende Dateien: Alle Dateien",
+                briefe + " -> " + temp / "Ziel/Briefe" + ": ?? 0", "0 Dateien wurden kopiert."}));
   EXPECT_EQ(CrLfLines(temp.readFile(DataFile("log"))).at(4),
             "Der Kopiervorgang wurde durch den Benutzer abgebrochen.");
   EXPECT_EQ(ListNames(temp / "Ziel"), std::vector<std::string>());
   EXPECT_EQ(Stored("Daten").LastDate, 0.0);
 
-  const CommandResult check = Run({"--ueberpruefen", "Daten"}, StopAtOnce());
-  EXPECT_EQ(check.exitCode, 1);
+  const CommandResult check = Run({"--ueberpruefen", "Daten"}, SignalsAtOnce({SIGINT}));
+  EXPECT_EQ(check.exitCode, 128 + SIGINT);
   EXPECT_EQ(check.err, "Der Zählvorgang wurde abgebrochen. Die Angaben sind unvollständig.\n");
+}
+
+// After the first stop signal any second one, of whatever kind, ends the program as the
+// signal does by default. Here both come at once: the second ends it before it begins.
+TEST_F(CommandLineTest, SecondStopSignalOfAnyKindEndsAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(DefineDaten());
+
+  for (const auto& [first, second] :
+       {std::pair{SIGHUP, SIGTERM}, std::pair{SIGINT, SIGTERM}, std::pair{SIGHUP, SIGINT}}) {
+    SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
+    const CommandResult result = Run({"--sichern", "Daten"}, SignalsAtOnce({first, second}));
+    EXPECT_EQ(result.exitCode, -1) << result.out << result.err;
+    EXPECT_EQ(result.endedBy, second);
+  }
+  EXPECT_FALSE(fs::exists(DataFile("log")));
+  EXPECT_EQ(ListNames(temp / "Ziel"), std::vector<std::string>());
 }
 
 TEST_F(CommandLineTest, ProgressLineOnlyOnATerminal) {
@@ -468,6 +520,15 @@ TEST_F(CommandLineTest, UsageErrorsChangeNothing) {
        "nur einmal."},
       {{"--ueberpruefen", "Daten", "--komplett"}, "--komplett gilt nur mit --sichern."},
       {{"--sichern", "Daten", "Fotos"}, "Überzähliges Argument: Fotos"},
+      // Neither the program's nor Qt's: never a window (without a display Qt would abort).
+      {{"-sichern", "Daten"}, "Unbekannte Option '-sichern' (gemeint: --sichern?)."},
+      {{"sichern", "Daten"}, "Überzähliges Argument: sichern (gemeint: --sichern?)"},
+      {{"Daten"}, "Überzähliges Argument: Daten"},
+      {{"-x"}, "Unbekannte Option '-x'."},
+      {{"-v", "-x"}, "Unbekannte Option '-x'."},
+      {{"-platform"}, "Nach '-platform' fehlt der Wert."},
+      {{"-platform", "offscreen", "--sichern", "Daten"},
+       "Die Option '-platform' gilt nur für das Fenster, ohne die anderen."},
   };
   for (const Case& each : cases) {
     std::string called = "arkivo";
@@ -482,6 +543,96 @@ TEST_F(CommandLineTest, UsageErrorsChangeNothing) {
       << "no data folder, no settings";
 }
 
+// Started by the service manager: the errors with the journal's error priority, the
+// failure recorded in the data folder for the windows. Typed at a terminal the same
+// command only prints.
+TEST_F(CommandLineTest, UnattendedFailureIsRecordedAndItsErrorsHaveTheirPriority) {
+  const std::string root = temp / "Platte/Sicherung";
+  ASSERT_NO_FATAL_FAILURE(Define("Daten", {briefe}, root));
+  const std::string missing = "Das Zielverzeichnis " + root +
+                              " existiert nicht. Ist der Datenträger nicht eingehängt? "
+                              "Es wurde nichts getan.";
+  CommandSetup noBus;
+  noBus.environment = {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + temp / "kein-bus"}};
+
+  const CommandResult typed = Run({"--sichern", "Daten"}, noBus);
+  EXPECT_EQ(typed.exitCode, 5);
+  EXPECT_EQ(typed.err, missing + "\n");
+  EXPECT_FALSE(temp.exists("prog/AKDaten/fehlgeschlagen.dat"));
+
+  const CommandResult unattended = Run({"--unbeaufsichtigt", "--sichern", "Daten"}, noBus);
+  EXPECT_EQ(unattended.exitCode, 5);
+  const std::vector<std::string> lines = Lines(unattended.err);
+  ASSERT_EQ(lines.size(), 2u) << unattended.err;
+  EXPECT_EQ(lines[0], "<3>" + missing);
+  EXPECT_TRUE(
+      lines[1].starts_with("<4>Keine Desktop-Benachrichtigung: Es ist kein Sitzungsbus "
+                           "erreichbar"))
+      << lines[1];
+  const std::string record = temp.readFile("prog/AKDaten/fehlgeschlagen.dat");
+  EXPECT_NE(record.find("Befehl=sichern\r\nName=Daten\r\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("Einheit=arkivo-sichern@Daten.service\r\n"), std::string::npos);
+}
+
+// The notification for real, on a session bus of the test's own with a listener: the
+// call the freedesktop notification service would get. No service answers there, which
+// the run notes in the journal and takes for no failure of its own.
+TEST_F(CommandLineTest, UnattendedFailureSendsADesktopNotification) {
+  for (const char* tool : {"dbus-run-session", "dbus-monitor"}) {
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+      GTEST_SKIP() << tool << " is not installed (Debian packages dbus-daemon and dbus-bin)";
+  }
+  ASSERT_NO_FATAL_FAILURE(Define("Grüße & Fotos", {fotos}, temp / "Platte"));
+  temp.writeFile("bus.conf",
+                 "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                 "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
+                 "busconfig.dtd\">\n"
+                 "<busconfig><type>session</type><listen>unix:tmpdir=" +
+                     temp.path() +
+                     "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow "
+                     "send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                     "<allow own=\"*\"/></policy></busconfig>\n");
+  // The listener is ready once it has become a monitor (it then loses its own name);
+  // the call is in its log once it has printed it.
+  temp.writeFile("listen.sh",
+                 "log=$1; shift\n"
+                 "dbus-monitor --session \"interface='org.freedesktop.Notifications'\" >\"$log\" "
+                 "2>&1 &\n"
+                 "monitor=$!\n"
+                 "for i in $(seq 1000); do grep -q NameLost \"$log\" && break; sleep 0.01; done\n"
+                 "\"$@\"; code=$?\n"
+                 "for i in $(seq 1000); do grep -q 'member=Notify' \"$log\" && break; sleep 0.01; "
+                 "done\n"
+                 "kill $monitor; wait $monitor\n"
+                 "exit $code\n");
+  const std::string log = temp / "monitor.log";
+
+  const CommandResult result =
+      RunCommand("/usr/bin/env", {"dbus-run-session", "--config-file=" + temp / "bus.conf", "--",
+                                  "bash", temp / "listen.sh", log, program, "--unbeaufsichtigt",
+                                  "--sichern", "Grüße & Fotos"});
+
+  EXPECT_EQ(result.exitCode, 5) << result.err;
+  const std::string monitored = temp.readFile("monitor.log");
+  const size_t call = monitored.find("member=Notify");
+  ASSERT_NE(call, std::string::npos) << monitored;
+  const std::string arguments = monitored.substr(call);
+  for (const std::string& part :
+       {std::string("string \"Arkivo\""), std::string("uint32 0"), std::string("string \"arkivo\""),
+        std::string("string \"Sicherung \"Grüße & Fotos\" fehlgeschlagen\""),
+        "string \"Das Zielverzeichnis " + temp / "Platte" +
+            " existiert nicht. Ist der Datenträger nicht eingehängt? Es wurde nichts getan.\n"
+            "Ausgabe: journalctl --user -u "
+            "'arkivo-sichern@Gr\\xc3\\xbc\\xc3\\x9fe\\x20\\x26\\x20Fotos.service'\"",
+        std::string("string \"urgency\"\n         variant             byte 1"),
+        std::string("string \"desktop-entry\""), std::string("int32 -1")})
+    EXPECT_NE(arguments.find(part), std::string::npos) << part << "\nin:\n" << arguments;
+  EXPECT_NE(result.err.find("<4>Keine Desktop-Benachrichtigung: "
+                            "org.freedesktop.DBus.Error.ServiceUnknown"),
+            std::string::npos)
+      << result.err;
+}
+
 TEST_F(CommandLineTest, HelpAndVersionInGerman) {
   for (const std::string option : {"--help", "-h"}) {
     SCOPED_TRACE(option);
@@ -493,7 +644,8 @@ TEST_F(CommandLineTest, HelpAndVersionInGerman) {
     for (const char* part :
          {"\nOptionen:\n", "--sichern <Name>", "--komplett", "--ueberpruefen <Name>",
           "--vervollstaendigen <Name>", "Zeigt Versionsinformation an.",
-          "Rückgabewerte:", "3  ein laufendes Arkivo benutzt das Datenverzeichnis"})
+          "Rückgabewerte:", "4  keine Datensicherung dieses Namens", "--unbeaufsichtigt",
+          "5  das Zielverzeichnis fehlt", "128 + N  durch das Signal N abgebrochen"})
       EXPECT_NE(help.out.find(part), std::string::npos) << part;
     EXPECT_EQ(help.out.find("Displays"), std::string::npos) << "Qt's own texts in German";
   }
