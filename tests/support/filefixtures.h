@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -27,6 +28,12 @@ void SetTimes(const std::string& path, std::time_t seconds, long nanoseconds);
 // The lines of a file whose lines all end with CR LF; a line end missing after the
 // last line is kept as "<no CR LF>" so that a test sees it.
 std::vector<std::string> CrLfLines(const std::string& bytes);
+
+// Waits until the file systems' clock has passed every change made so far (it stamps a
+// file in the directory and waits for that stamp to lie in the past, a few milliseconds
+// at most) and returns that clock's time (FileStampClockNow): what a run that begins now
+// takes for the moment it began.
+int64_t FileStampClockAfterChangesIn(const std::string& directory);
 
 // Seconds since the epoch of a local calendar time.
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second);
