@@ -70,7 +70,9 @@ std::optional<Order> ParseOrder(const QStringList& arguments, ExitCode& code) {
       "  0  fertig ohne Fehler (Überprüfung: es fehlt nichts)\n"
       "  1  fertig mit Fehlern (Überprüfung: Dateien fehlen)\n"
       "  2  falscher Aufruf oder keine Datensicherung dieses Namens\n"
-      "  3  ein laufendes Arkivo benutzt das Datenverzeichnis"));
+      "  3  ein laufendes Arkivo benutzt das Datenverzeichnis\n"
+      "  5  das Zielverzeichnis ist leer, obwohl schon dorthin gesichert wurde (die\n"
+      "     Sicherungsplatte ist vermutlich nicht eingehängt); nichts wurde kopiert"));
   parser.addOptions({options.backup, options.full, options.check, options.complete, options.help,
                      options.version});
   if (!parser.parse(arguments)) {

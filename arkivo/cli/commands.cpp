@@ -101,6 +101,7 @@ ExitCode Backup(const Definition& definition, bool fullChosen, Streams& streams,
   run.ExcludedExtensions = start.ExcludedExtensions;
   run.ExcludedFiles = start.ExcludedFiles;
   run.RunBackup();
+  if (run.Refusal == RootRefusal::kNotMounted) return kExitNotMounted;
   if (!display.started()) return kExitFailed;
 
   streams.line(IntText(run.TotalCopied) + " Dateien wurden kopiert.");
@@ -144,6 +145,7 @@ ExitCode Check(const Definition& definition, bool complete, Streams& streams) {
   completion.ExcludedFiles = start.ExcludedFiles;
   completion.FillRows(check.Report);
   completion.AutomaticRun();
+  if (completion.Refusal == RootRefusal::kNotMounted) return kExitNotMounted;
   if (completion.CopyStatus == kRunCancelled) streams.error("Der Kopiervorgang wurde abgebrochen.");
   const bool allCopied = completion.CopyStatus == 0 && completion.Rows.empty();
   return display.readable() && allCopied && !cancelled ? kExitDone : kExitFailed;

@@ -15,6 +15,9 @@ enum ExitCode : int {
   kExitFailed = 1,  // done with errors, files missing, or the data could not be opened
   kExitUsage = 2,   // a usage error, or no definition of that name
   kExitInUse = 3,   // another arkivo works on the data directory
+  // the target root is an empty folder where a backup was made before (a disk not
+  // mounted): nothing done
+  kExitNotMounted = 5,
 };
 
 enum class Command { kBackup, kCheck, kComplete };
