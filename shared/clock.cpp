@@ -38,6 +38,8 @@ double Time() {
   return now - std::trunc(now);
 }
 
-int64_t NowInstant() { return testClock ? DateValueToInstant(testClock()) : platform::FileClockNow(); }
+int64_t NowInstant() {
+  return testClock ? DateValueToInstant(testClock()) : platform::FileClockNow();
+}
 
 void SetClockForTesting(std::function<double()> now) { testClock = std::move(now); }

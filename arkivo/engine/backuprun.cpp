@@ -14,8 +14,8 @@
 #include "shared/grundprc.h"
 #include "shared/platform/errorcodes.h"
 #include "shared/platform/filecopy.h"
-#include "shared/platform/targetdirectory.h"
 #include "shared/platform/filetime.h"
+#include "shared/platform/targetdirectory.h"
 #include "shared/platform/tempname.h"
 #include "shared/textutil.h"
 #include "shared/timeproc.h"
@@ -80,8 +80,7 @@ bool CurrentBackupRanBefore() {
 
 int64_t BackupCutOff(double lastDate, double lastTime) {
   if (lastDate == 0.0) return kNeverBackedUp;
-  const int64_t last =
-      DateValueToInstant(std::floor(lastDate) + (lastTime - std::floor(lastTime)));
+  const int64_t last = DateValueToInstant(std::floor(lastDate) + (lastTime - std::floor(lastTime)));
   return last < kNeverBackedUp + kCutOffMargin ? kNeverBackedUp : last - kCutOffMargin;
 }
 
@@ -213,7 +212,8 @@ void BackupRun::CopyLevel(const FileFinder* parent, const std::string& name, Tar
     // One listing of the target directory removes what a killed copy left there and
     // tells a supplementary run which files the backup holds.
     TakenNames taken;
-    if (!IsStopCode(RunStatus)) SweepTarget(mirror, finder, targetDirectory, FullBackup ? nullptr : &taken);
+    if (!IsStopCode(RunStatus))
+      SweepTarget(mirror, finder, targetDirectory, FullBackup ? nullptr : &taken);
     FileEntry entry;
     while (!IsStopCode(RunStatus) && finder.next(entry)) {
       display_.pump();

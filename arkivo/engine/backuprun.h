@@ -83,8 +83,8 @@ class BackupRun {
   // after the moment it begins becomes a full one (FullBackup true, CutOffNote).
   bool FullBackup = true;
   int64_t CutOff = kNeverBackedUp;  // see BackupCutOff
-  std::string ExcludedExtensions;  // upper case, one pattern per line, each ended by CR LF
-  std::string ExcludedFiles;       // upper case, one full path per line, each ended by CR LF
+  std::string ExcludedExtensions;   // upper case, one pattern per line, each ended by CR LF
+  std::string ExcludedFiles;        // upper case, one full path per line, each ended by CR LF
 
   // Run variables: valid during one run, kept until the next.
   int32_t RunStatus = 0;
@@ -138,8 +138,8 @@ class BackupRun {
   // is its target directory. wholeTree: every file below it counts as changed.
   void CopyLevel(const platform::FileFinder* parent, const std::string& name,
                  platform::TargetLevel& mirror, const std::string& sourceRoot,
-                 const std::string& targetRoot, const std::string& relativePath,
-                 bool directoryFlag, bool wholeTree);
+                 const std::string& targetRoot, const std::string& relativePath, bool directoryFlag,
+                 bool wholeTree);
   // A supplementary run copies every file below a directory whose files may have
   // arrived with old times and old names: one moved in, or one whose times could not be
   // read. (What the backup lacks is copied anyway.)

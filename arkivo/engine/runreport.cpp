@@ -31,7 +31,8 @@ bool BackupRun::WriteRunReport() {
   // Why a supplementary run copied every file stands beside the time it did not trust.
   if (!CutOffNote.empty()) head.push_back(CutOffNote);
   head.push_back(std::string());
-  head.push_back(errors ? "Folgende Fehler sind aufgetreten:" : "Es sind keine Fehler aufgetreten.");
+  head.push_back(errors ? "Folgende Fehler sind aufgetreten:"
+                        : "Es sind keine Fehler aufgetreten.");
   RunMessages.insert(RunMessages.begin(), head.begin(), head.end());
   RunMessages.push_back(count);
 

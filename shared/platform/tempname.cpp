@@ -40,7 +40,8 @@ std::string_view EarlierTempSiblingOf(std::string_view temp) { return SiblingOf(
 template <typename Visit>
 int32_t ForEachListed(int directoryFd, Visit visit) {
   // A directory open only for lookups may not be read.
-  if (lseek(directoryFd, 0, SEEK_SET) != 0) return ErrorCodeFromErrno(errno == EBADF ? EACCES : errno);
+  if (lseek(directoryFd, 0, SEEK_SET) != 0)
+    return ErrorCodeFromErrno(errno == EBADF ? EACCES : errno);
   alignas(dirent64) char buffer[32 * 1024];
   int32_t code = 0;
   for (;;) {
@@ -108,35 +109,34 @@ int32_t SweepTargetDirectory(int directoryFd, int64_t staleBefore, int sourceDir
                              TakenNames* taken) {
   if (taken) taken->Clear();
   int32_t code = 0;
-  const int32_t listed =
-      ForEachListed(directoryFd, [&](const char* name, unsigned char type) {
-        if (IsOurTempName(name)) {
-          // Only a name of ours is looked at any closer.
-          struct stat st, source;
-          if (fstatat(directoryFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT) Note(code, ErrorCodeFromErrno(errno));
-            return;
-          }
-          const bool stale = (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) &&
-                             InstantOf(st.st_ctim.tv_sec, st.st_ctim.tv_nsec) < staleBefore;
-          if (stale && (sourceDirectoryFd < 0 ||
-                        fstatat(sourceDirectoryFd, name, &source, AT_SYMLINK_NOFOLLOW) != 0)) {
-            if (unlinkat(directoryFd, name, 0) == 0 || errno == ENOENT) return;
-            Note(code, ErrorCodeFromErrno(errno));
-          }
-          type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
-        }
-        if (!taken || type == DT_DIR) return;
-        if (type == DT_UNKNOWN) {
-          struct stat st;
-          if (fstatat(directoryFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT) Note(code, ErrorCodeFromErrno(errno));
-            return;
-          }
-          if (S_ISDIR(st.st_mode)) return;
-        }
-        taken->Add(name);
-      });
+  const int32_t listed = ForEachListed(directoryFd, [&](const char* name, unsigned char type) {
+    if (IsOurTempName(name)) {
+      // Only a name of ours is looked at any closer.
+      struct stat st, source;
+      if (fstatat(directoryFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) Note(code, ErrorCodeFromErrno(errno));
+        return;
+      }
+      const bool stale = (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) &&
+                         InstantOf(st.st_ctim.tv_sec, st.st_ctim.tv_nsec) < staleBefore;
+      if (stale && (sourceDirectoryFd < 0 ||
+                    fstatat(sourceDirectoryFd, name, &source, AT_SYMLINK_NOFOLLOW) != 0)) {
+        if (unlinkat(directoryFd, name, 0) == 0 || errno == ENOENT) return;
+        Note(code, ErrorCodeFromErrno(errno));
+      }
+      type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+    }
+    if (!taken || type == DT_DIR) return;
+    if (type == DT_UNKNOWN) {
+      struct stat st;
+      if (fstatat(directoryFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) Note(code, ErrorCodeFromErrno(errno));
+        return;
+      }
+      if (S_ISDIR(st.st_mode)) return;
+    }
+    taken->Add(name);
+  });
   // Names are known only from a whole listing in which every kind could be told.
   if (taken && listed == 0 && code == 0) taken->Complete();
   Note(code, listed);

@@ -40,17 +40,17 @@ class TakenNames {
   // Makes the names findable; only then complete.
   void Complete();
 
-  std::string names_;  // the names, one after the other
+  std::string names_;                                 // the names, one after the other
   std::vector<std::pair<uint32_t, uint32_t>> spans_;  // where each name lies in names_
-  std::vector<std::string_view> slots_;  // open addressing by hash; empty: free
+  std::vector<std::string_view> slots_;               // open addressing by hash; empty: free
   bool complete_ = false;
 };
 
 // Lists a backup's target directory (open for reading at directoryFd; its position is
-// left at the start) once, before anything is copied there. It removes the stale temporary entries that a process killed while it
-// wrote them left behind: regular files and links with names that TempSiblingName
-// makes, changed before staleBefore (FileStampClockNow at the start of the run; an entry
-// that a running copy writes or has just named is newer). Their last-write time does not
+// left at the start) once, before anything is copied there. It removes the stale temporary entries
+// that a process killed while it wrote them left behind: regular files and links with names that
+// TempSiblingName makes, changed before staleBefore (FileStampClockNow at the start of the run; an
+// entry that a running copy writes or has just named is newer). Their last-write time does not
 // count: a copy takes it from its source. A name that the open source directory
 // sourceDirectoryFd holds too (-1: none) stays: it is a file of the user's that the
 // backup mirrors. Directories and anything else stay, whatever their names. With taken,

@@ -122,7 +122,8 @@ TEST(FileFinderTime, EntryCarriesItsChangeTime) {
   dir.writeFile("moved", "x");
   SetTimes(dir / "moved", LocalTime(2001, 1, 1, 0, 0, 0), 0);  // an old write time, a new change
   const FileEntry entry = Enumerate(dir.path(), "*.*", faAnyFile).at("moved");
-  EXPECT_EQ(entry.writeTimeNs, static_cast<int64_t>(LocalTime(2001, 1, 1, 0, 0, 0)) * 1'000'000'000);
+  EXPECT_EQ(entry.writeTimeNs,
+            static_cast<int64_t>(LocalTime(2001, 1, 1, 0, 0, 0)) * 1'000'000'000);
   EXPECT_GT(entry.changeTimeNs, entry.writeTimeNs);
 }
 

@@ -1,11 +1,10 @@
-#include "shared/platform/filetime.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <limits>
 
+#include "shared/platform/filetime.h"
 #include "tests/support/environment.h"
 #include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"

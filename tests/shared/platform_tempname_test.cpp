@@ -1,5 +1,3 @@
-#include "shared/platform/tempname.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 
 #include "shared/platform/fdguard.h"
 #include "shared/platform/filetime.h"
+#include "shared/platform/tempname.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
@@ -33,9 +32,9 @@ TEST(TempSiblingName, AHiddenNameOnlyArkivoMakesBesideTheTarget) {
 
 // Names that a user's files may carry, also those of earlier versions' temporary copies.
 TEST(TempSiblingOf, OnlyNamesArkivoMakes) {
-  for (const char* name : {".datei.txt.VUVGaP", "datei.txt.~arkivoVUVGaP", ".datei.txt.~arkivo",
-                           ".datei.txt.~arkivoVUVGa!", "..~arkivoVUVGaP", ".~arkivoVUVGaP",
-                           ".datei.txt~arkivoVUVGaP"})
+  for (const char* name :
+       {".datei.txt.VUVGaP", "datei.txt.~arkivoVUVGaP", ".datei.txt.~arkivo",
+        ".datei.txt.~arkivoVUVGa!", "..~arkivoVUVGaP", ".~arkivoVUVGaP", ".datei.txt~arkivoVUVGaP"})
     EXPECT_EQ(TempSiblingOf(name), "") << name;
   EXPECT_EQ(TempSiblingOf(".a.~arkivo123xyZ"), "a");
 }
@@ -80,8 +79,8 @@ TEST_F(SweepTest, RemovesOurStaleFilesAndLinksOnly) {
   for (const char* name : {".brief.txt.VUVGaP", ".unterwegs.txt.~arkivoXyZxyZ", "brief.txt",
                            "brief.txt.~arkivoAbCdEf"})
     EXPECT_TRUE(taken.Contains(name)) << name;
-  for (const char* name : {".brief.txt.~arkivoAbCdEf", ".ordner.~arkivoAbCdEf", "brief", "",
-                           "brief.txt2", "a"})
+  for (const char* name :
+       {".brief.txt.~arkivoAbCdEf", ".ordner.~arkivoAbCdEf", "brief", "", "brief.txt2", "a"})
     EXPECT_FALSE(taken.Contains(name)) << name;
 }
 
@@ -120,8 +119,9 @@ TEST(RemoveTempSiblings, RemovesTheTemporaryFilesOfNamesOfOurs) {
   dir.writeFile(".arkivo.dat.AbCdEf", "x");
   dir.writeFile(".fremd.txt.~arkivoAbCdEf", "x");
   dir.writeFile(".fremd.txt.AbCdEf", "x");
-  EXPECT_EQ(RemoveTempSiblings(dir.path(), [](std::string_view name) { return name == "arkivo.dat"; }),
-            0);
+  EXPECT_EQ(
+      RemoveTempSiblings(dir.path(), [](std::string_view name) { return name == "arkivo.dat"; }),
+      0);
   EXPECT_EQ(ListNames(dir.path()),
             (std::vector<std::string>{".fremd.txt.AbCdEf", ".fremd.txt.~arkivoAbCdEf"}));
   EXPECT_EQ(RemoveTempSiblings(dir / "fehlt", [](std::string_view) { return true; }), 0);

@@ -13,10 +13,10 @@
 #include "arkivo/store/backups.h"
 #include "shared/clock.h"
 #include "shared/datevalue.h"
-#include "shared/timeproc.h"
 #include "shared/platform/filetime.h"
 #include "shared/platform/process.h"
 #include "shared/platform/textfile.h"
+#include "shared/timeproc.h"
 #include "tests/arkivo/cli/commandprocess.h"
 #include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
@@ -254,7 +254,8 @@ TEST_F(CommandLineTest, AnEmptyTargetRootOfADefinitionBackedUpBeforeIsNotFilled)
 
   const CommandResult backup = Run({"--sichern", "Daten"});
   EXPECT_EQ(backup.exitCode, 5);
-  EXPECT_EQ(Lines(backup.err), (std::vector<std::string>{question, "Es wurde keine Datei kopiert!"}));
+  EXPECT_EQ(Lines(backup.err),
+            (std::vector<std::string>{question, "Es wurde keine Datei kopiert!"}));
 
   const CommandResult completion = Run({"--vervollstaendigen", "Daten"});
   EXPECT_EQ(completion.exitCode, 5);

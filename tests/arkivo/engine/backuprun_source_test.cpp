@@ -305,7 +305,8 @@ TEST_F(ArrivalTest, AFolderMovedInIsCopiedWholeThoughEverythingInsideIsOld) {
   Old("neu/Fotos/2023/urlaub.jpg");
   SetModified(dir / "neu/Fotos/2023", 1999, 1, 2, 3, 4, 6);
   SetModified(dir / "neu/Fotos", 1999, 1, 2, 3, 4, 6);
-  for (const char* copy : {"D/alt.txt", "D/Fotos/alt.jpg", "D/Fotos/bild.jpg", "D/Fotos/2023/urlaub.jpg"})
+  for (const char* copy :
+       {"D/alt.txt", "D/Fotos/alt.jpg", "D/Fotos/bild.jpg", "D/Fotos/2023/urlaub.jpg"})
     dir.writeFile(std::string("target/") + copy, "vorher");
   run.CutOff = FileStampClockAfterChangesIn(dir.path());
   ASSERT_EQ(rename((dir / "src/D/Fotos").c_str(), (dir / "weg").c_str()), 0);

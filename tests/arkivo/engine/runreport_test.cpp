@@ -54,7 +54,7 @@ TEST_F(RunReportTest, EachRunReplacesTheLogAndNamesThePreviousBackup) {
   AddRow(dir / "src/D");
   dir.makeDir("src/D");
   dir.makeDir("target/Anderes");  // the target root is no bare folder
-  run.RunBackup();  // nothing to copy
+  run.RunBackup();                // nothing to copy
   EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "",
                                "Es sind keine Fehler aufgetreten.", "0 Dateien wurden kopiert."}));
 
