@@ -135,7 +135,7 @@ struct RunOptions {
   std::string target() const { return AddBackslash(targetRoot) + LastLevel(source); }
   // A supplementary run's last backup is now, so nothing written before counts as
   // changed.
-  int32_t cutOff() const { return full ? 0 : platform::PackedFileTime(std::time(nullptr)); }
+  int64_t cutOff() const { return full ? engine::kNeverBackedUp : platform::FileClockNow(); }
 };
 
 // What a run needs beside its display, for as long as it lives: the boxes, the

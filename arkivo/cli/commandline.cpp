@@ -175,7 +175,8 @@ std::optional<Order> ParseOrder(const QStringList& arguments, std::ostream& out,
       "  2  falscher Aufruf\n"
       "  3  ein anderes Arkivo benutzt das Datenverzeichnis; nichts getan\n"
       "  4  keine Datensicherung dieses Namens; nichts getan\n"
-      "  5  das Zielverzeichnis fehlt (Datenträger nicht eingehängt?); nichts getan\n"
+      "  5  das Zielverzeichnis fehlt oder ist leer, obwohl schon dorthin gesichert wurde\n"
+      "     (Datenträger nicht eingehängt?); nichts getan\n"
       "  128 + N  durch das Signal N abgebrochen (130 Strg+C, 143 SIGTERM, 129 SIGHUP)"));
   parser.addOptions(options.all());
   if (!parser.parse(arguments)) {

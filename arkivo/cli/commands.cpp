@@ -128,6 +128,7 @@ Outcome Backup(const Definition& definition, bool fullChosen, Streams& streams, 
   run.ExcludedExtensions = start.ExcludedExtensions;
   run.ExcludedFiles = start.ExcludedFiles;
   run.RunBackup();
+  if (run.Refusal == RootRefusal::kNotMounted) return {kExitNotMounted};
   // The target root was there a moment ago; the run asked only because it went away.
   if (!display.started()) return {kExitNotMounted};
 
@@ -174,6 +175,7 @@ ExitCode Check(const Definition& definition, bool complete, Streams& streams) {
   completion.ExcludedFiles = start.ExcludedFiles;
   completion.FillRows(check.Report);
   completion.AutomaticRun();
+  if (completion.Refusal == RootRefusal::kNotMounted) return kExitNotMounted;
   if (completion.CopyStatus == kRunCancelled) streams.error("Der Kopiervorgang wurde abgebrochen.");
   const bool allCopied = completion.CopyStatus == 0 && completion.Rows.empty();
   return display.readable() && allCopied && !cancelled ? kExitDone : kExitFailed;

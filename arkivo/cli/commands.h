@@ -21,7 +21,9 @@ enum ExitCode : int {
   kExitUsage = 2,        // a usage error
   kExitInUse = 3,        // another arkivo works on the data directory: nothing was done
   kExitUnknownName = 4,  // no definition of that name: nothing was done
-  kExitNotMounted = 5,   // the target root is missing (a disk not mounted): nothing was done
+  // the target root is missing, or empty where a backup was made before (a disk not
+  // mounted): nothing was done
+  kExitNotMounted = 5,
 };
 // A command that a stop signal (SIGINT, SIGTERM, SIGHUP) cancelled exits with this
 // plus the signal's number, as a shell shows a program that the signal ended.

@@ -8,8 +8,10 @@
 #include "shared/grundprc.h"
 #include "shared/platform/errorcodes.h"
 #include "shared/platform/fileservices.h"
+#include "shared/platform/filetime.h"
 #include "shared/platform/targetdirectory.h"
 #include "shared/platform/targetlevel.h"
+#include "shared/platform/tempname.h"
 #include "shared/timeproc.h"
 
 namespace engine {
@@ -86,10 +88,14 @@ void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
     TargetLevel targetLevel(targetRoot, target);
     FileFinder finder =
         FileFinder::Below(source, relative, "*.*", faAnyFile, FileFinder::Details::KindsOnly);
-    // A folder of the backup that is wider than its source is narrowed first; where that
-    // fails, no file goes into it.
+    // A folder of the backup that is wider than its source is narrowed first, and what a
+    // copy killed while it wrote left behind goes before anything is copied there (a name
+    // the source holds is the user's); where either fails, no file goes into it.
     if (finder.opened()) {
-      if (const int32_t code = NarrowTargetFolder(target, targetRoot, finder.fd())) {
+      int32_t code = NarrowTargetFolder(target, targetRoot, finder.fd());
+      if (code == 0 && targetLevel.present())
+        code = SweepTargetDirectory(targetLevel.fd(), staleBefore_, finder.fd());
+      if (code != 0) {
         ErrorFileName = target + " ";
         CopyStatus = code;
       }
@@ -152,7 +158,11 @@ void BackupCompletion::RunSteps() {
   // The rows of one check share their target root; the first ticked one names it.
   const auto firstTicked =
       std::find_if(Rows.begin(), Rows.end(), [](const CompletionRow& row) { return row.ticked; });
-  if (firstTicked != Rows.end() && !ConfirmTargetRoot(firstTicked->targetRoot)) return;
+  Refusal = firstTicked == Rows.end()
+                ? RootRefusal::kNone
+                : ConfirmTargetRoot(firstTicked->targetRoot, CurrentBackupRanBefore());
+  if (Refusal != RootRefusal::kNone) return;
+  staleBefore_ = FileStampClockNow();
   Busy = true;
   CopyStatus = 0;
   failedCopy_.reset();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "arkivo/engine/backupcheck.h"
+#include "arkivo/engine/backuprun.h"
 #include "arkivo/engine/completiondisplay.h"
 #include "arkivo/engine/copyerrors.h"
 
@@ -42,6 +43,9 @@ class BackupCompletion {
   int32_t CopyStatus = 0;
   // The figure "Ausgewählte Dateien:" shows.
   int32_t Selection = 0;
+  // Why the last run did not begin at the question about the target root; kNone when
+  // it did.
+  RootRefusal Refusal = RootRefusal::kNone;
 
   // The rows of the report's missing-files lines, none ticked; Busy false, CopyStatus 0;
   // the selection figure follows.
@@ -62,10 +66,11 @@ class BackupCompletion {
                         const std::string& target, const std::string& targetRoot);
   void CopyCheckedRows();
 
-  // "Ergänzen": asks "<figure> Dateien kopieren?" and, when the target root is missing,
-  // whether to make it (ConfirmTargetRoot); then copies the ticked rows and shows the
-  // code of a failed copy. A file is only ever added: a name taken in the target, also
-  // one taken while the run is under way, is passed over.
+  // "Ergänzen": asks "<figure> Dateien kopieren?" and, when the target root is missing
+  // or bare, whether to make or fill it (ConfirmTargetRoot); then copies the ticked rows
+  // and shows the code of a failed copy. A file is only ever added: a name taken in the
+  // target, also one taken while the run is under way, is passed over. The stale
+  // temporary copies in a row's target directory are removed before its first copy.
   void ManualRun();
   // Completion mode: every row ticked, then the run without the first question.
   void AutomaticRun();
@@ -83,6 +88,8 @@ class BackupCompletion {
   std::string sourcePath_;  // reused for every file
   // The copy that set CopyStatus, when a copy did.
   std::optional<FailedCopy> failedCopy_;
+  // Temporary copies changed before this are left over from an earlier run.
+  int64_t staleBefore_ = 0;
 };
 
 }  // namespace engine

@@ -27,14 +27,14 @@ bool BackupRun::WriteRunReport() {
       Backups->GetLastTimeText(CurrentBackup) + ")";
   const std::string count = IntText(TotalCopied) + " Dateien wurden kopiert.";
 
-  if (errors) {
-    RunMessages.push_back(count);
-    RunMessages.insert(RunMessages.begin(),
-                       {title, previous, std::string(), "Folgende Fehler sind aufgetreten:"});
-  } else {
-    RunMessages.insert(RunMessages.end(), {title, previous, std::string(),
-                                           "Es sind keine Fehler aufgetreten.", count});
-  }
+  std::vector<std::string> head = {title, previous};
+  // Why a supplementary run copied every file stands beside the time it did not trust.
+  if (!CutOffNote.empty()) head.push_back(CutOffNote);
+  head.push_back(std::string());
+  head.push_back(errors ? "Folgende Fehler sind aufgetreten:"
+                        : "Es sind keine Fehler aufgetreten.");
+  RunMessages.insert(RunMessages.begin(), head.begin(), head.end());
+  RunMessages.push_back(count);
 
   // Names of files and folders may hold line breaks; each message stays one line.
   for (std::string& message : RunMessages) message = LineBreaksAsBlanks(std::move(message));

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "shared/platform/filetime.h"
+
 std::vector<std::string> ListNames(const std::string& directory) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(directory))
@@ -99,6 +101,14 @@ void WaitForFileStampsAfter(const std::string& directory, int64_t moment) {
   close(fd);
   if (named) unlink(probe.c_str());
   EXPECT_GT(stamped, moment) << "the file system of " << directory << " stamps no later time";
+int64_t FileStampClockAfterChangesIn(const std::string& directory) {
+  const std::string stamp = directory + "/.stempel";
+  std::ofstream(stamp).put('x');
+  const struct stat st = StatOf(stamp);
+  std::filesystem::remove(stamp);
+  const int64_t last = platform::InstantOf(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+  while (platform::FileStampClockNow() <= last) usleep(1000);
+  return platform::FileStampClockNow();
 }
 
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {

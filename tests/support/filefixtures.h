@@ -33,6 +33,11 @@ std::vector<std::string> CrLfLines(const std::string& bytes);
 // moment (nanoseconds since the epoch): the clock it stamps by may lag the real time by
 // a tick. Fails the calling test when that does not happen within ten seconds.
 void WaitForFileStampsAfter(const std::string& directory, int64_t moment);
+// Waits until the file systems' clock has passed every change made so far (it stamps a
+// file in the directory and waits for that stamp to lie in the past, a few milliseconds
+// at most) and returns that clock's time (FileStampClockNow): what a run that begins now
+// takes for the moment it began.
+int64_t FileStampClockAfterChangesIn(const std::string& directory);
 
 // Seconds since the epoch of a local calendar time.
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second);

@@ -2,6 +2,7 @@
 // arguments and no display, on a data folder beside it; its output, error output and
 // exit code, and the files it wrote.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QStandardPaths>
 #include <cmath>
@@ -10,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "arkivo/engine/backuprun.h"
 #include "arkivo/store/backups.h"
 #include "shared/clock.h"
 #include "shared/datevalue.h"
+#include "shared/platform/filetime.h"
 #include "shared/platform/process.h"
 #include "shared/platform/textfile.h"
 #include "shared/timeproc.h"
@@ -148,31 +151,31 @@ TEST_F(CommandLineTest, FirstBackupIsFullStoresItsTimeAndLeavesTheSettingsAlone)
   EXPECT_EQ(temp.readFile("prog/arkivo.ini"), settings);
 }
 
-TEST_F(CommandLineTest, SupplementaryAfterALastBackupUnlessFullIsOrdered) {
-  // A last backup tomorrow: no file has changed after it. The backup holds both folders
-  // already (a folder it does not hold yet would be copied whole).
-  const CalendarDay tomorrow = DayFromToday(1);
-  const double lastDate = EncodeDate(tomorrow.year, tomorrow.month, tomorrow.day);
-  ASSERT_NO_FATAL_FAILURE(DefineDaten(lastDate, EncodeTime(12, 0, 0, 0)));
-  for (const std::string& source : {briefe, fotos}) {
-    const std::filesystem::path mirror = temp / "Ziel" / std::filesystem::path(source).filename();
-    std::filesystem::create_directories(mirror);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(source))
-      if (entry.is_directory())
-        std::filesystem::create_directories(mirror / entry.path().lexically_relative(source));
-  }
-  const std::vector<std::string> folders = TreeListing(temp / "Ziel");
+// The plain command, as the timer runs it every night: after a first full run a
+// supplementary one, which copies what changed and what the backup lacks, here a folder
+// deleted from it; --komplett copies everything.
+TEST_F(CommandLineTest, SupplementaryAfterALastBackupHealsTheBackupUnlessFullIsOrdered) {
+  ASSERT_NO_FATAL_FAILURE(DefineDaten());
+  // The sources are older than the first run by more than the cut-off's margin.
+  const int64_t made = FileStampClockAfterChangesIn(temp.path());
+  while (FileStampClockNow() <= made + engine::kCutOffMargin) usleep(10000);
+  ASSERT_EQ(Run({"--sichern", "Daten"}).exitCode, 0);
+  const tBackup first = Stored("Daten");
+  fs::remove_all(temp / "Ziel/Briefe/2003");
 
   const CommandResult supplementary = Run({"--sichern", "Daten"});
+
   EXPECT_EQ(supplementary.exitCode, 0) << supplementary.err;
   EXPECT_EQ(Lines(supplementary.out),
             (std::vector<std::string>{
                 "Sicherung \"Daten\": Ergänzungssicherung",
-                "Zu kopierende Dateien: Nach dem " + DateText(4, lastDate) + "/12:00 Uhr geändert.",
-                briefe + " -> " + temp / "Ziel/Briefe" + ": OK 0",
-                fotos + " -> " + temp / "Ziel/Fotos" + ": OK 0", "0 Dateien wurden kopiert."}));
-  EXPECT_EQ(TreeListing(temp / "Ziel"), folders) << "nothing copied";
-  EXPECT_LT(Moment(Stored("Daten")), lastDate) << "the run stored its own time";
+                "Zu kopierende Dateien: Nach dem " + DateText(4, first.LastDate) + "/" +
+                    InsertTimeColon(TimeText(first.LastTime)) +
+                    " Uhr geändert, und was der Sicherung fehlt.",
+                briefe + " -> " + temp / "Ziel/Briefe" + ": OK 1",
+                fotos + " -> " + temp / "Ziel/Fotos" + ": OK 0", "1 Datei wurde kopiert."}));
+  EXPECT_EQ(TreeListing(temp / "Ziel/Briefe"), TreeListing(briefe));
+  EXPECT_GT(Moment(Stored("Daten")), Moment(first)) << "the run stored its own time";
 
   const CommandResult full = Run({"--komplett", "--sichern", "Daten"});
   EXPECT_EQ(full.exitCode, 0) << full.err;
@@ -187,6 +190,7 @@ TEST_F(CommandLineTest, RunWithErrorsWritesTheLogAndKeepsTheLastBackupTime) {
   const double lastDate = EncodeDate(2005, 3, 1);
   const double lastTime = EncodeTime(9, 5, 0, 0);
   ASSERT_NO_FATAL_FAILURE(Define("Daten", {briefe, gone}, temp / "Ziel", lastDate, lastTime));
+  temp.makeDir("Ziel/Briefe");  // the earlier backup's folder
 
   const CommandResult result = Run({"--sichern", "Daten"});
 
@@ -194,7 +198,8 @@ TEST_F(CommandLineTest, RunWithErrorsWritesTheLogAndKeepsTheLastBackupTime) {
   EXPECT_EQ(Lines(result.out),
             (std::vector<std::string>{
                 "Sicherung \"Daten\": Ergänzungssicherung",
-                "Zu kopierende Dateien: Nach dem 01.03.2005/09:05 Uhr geändert.",
+                "Zu kopierende Dateien: Nach dem 01.03.2005/09:05 Uhr geändert, und was der "
+                "Sicherung fehlt.",
                 briefe + " -> " + temp / "Ziel/Briefe" + ": OK 3",
                 gone + " -> " + temp / "Ziel/Weg" + ": ?? 0", "3 Dateien wurden kopiert."}));
   const std::string missingLine = "Das Startverzeichnis " + gone +
@@ -264,6 +269,28 @@ TEST_F(CommandLineTest, OneCopiedFileIsOneDatei) {
   EXPECT_EQ(result.exitCode, 0) << result.err;
   ASSERT_FALSE(Lines(result.out).empty());
   EXPECT_EQ(Lines(result.out).back(), "1 Datei wurde kopiert.");
+// An empty target root where a backup was made before is the folder of a disk that is
+// not mounted: neither a run nor a completion fills it, and the command says why and
+// ends with its own code.
+TEST_F(CommandLineTest, AnEmptyTargetRootOfADefinitionBackedUpBeforeIsNotFilled) {
+  ASSERT_NO_FATAL_FAILURE(DefineDaten(EncodeDate(2024, 5, 17), EncodeTime(14, 30, 0, 0)));
+  const std::string question = "Das Zielverzeichnis " + temp / "Ziel" +
+                               " ist leer, obwohl schon dorthin gesichert wurde. Vermutlich ist "
+                               "der Datenträger nicht eingehängt. Sollen die Dateien trotzdem "
+                               "dorthin kopiert werden? Nein (ohne Rückfrage)";
+
+  const CommandResult backup = Run({"--sichern", "Daten"});
+  EXPECT_EQ(backup.exitCode, 5);
+  EXPECT_EQ(Lines(backup.err),
+            (std::vector<std::string>{question, "Es wurde keine Datei kopiert!"}));
+
+  const CommandResult completion = Run({"--vervollstaendigen", "Daten"});
+  EXPECT_EQ(completion.exitCode, 5);
+  EXPECT_EQ(Lines(completion.err),
+            (std::vector<std::string>{question, "Es wurde keine Datei kopiert!"}));
+
+  EXPECT_TRUE(fs::is_empty(temp / "Ziel"));
+  EXPECT_EQ(Stored("Daten").LastDate, EncodeDate(2024, 5, 17));
 }
 
 // Without its exclusion lists a run would copy what the user excluded: a list that is

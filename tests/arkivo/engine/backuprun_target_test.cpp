@@ -240,10 +240,11 @@ TEST_F(RunTargetTest, TargetsAreFlushedOnceBeforeTheNewTimeAndAFailureKeepsTheOl
     return 0;
   });
   run.FullBackup = false;
-  run.CutOff = INT32_MAX;
+  run.CutOff = FileStampClockAfterChangesIn(dir.path());
+  ClockAt(2041, 1, 1, 12, 0, 0);
   run.RunBackup();
   EXPECT_EQ(flushes, 0);
-  EXPECT_EQ(StoredDate(), "17.05.2024");
+  EXPECT_EQ(StoredDate(), "01.01.2041");
 }
 
 }  // namespace

@@ -182,42 +182,50 @@ TEST_F(BackupRunTest, ReadOnlyTargetIsReplacedWithModeAndTimeOfTheSource) {
   EXPECT_EQ(display.resultCell(1), "OK 1");
 }
 
-// Supplementary runs against a cut-off at 18:30:00 tomorrow: later than every change
-// time the fixture makes, so that the last-write times the tests give decide.
+// Supplementary runs against the cut-off 12.03.2040 18:30:00: later than every change
+// time the fixture makes, so that the last-write times the tests give decide; the clock
+// stands after it. The backup holds every file (BackedUp), so that nothing is copied for
+// lacking in it.
 class SupplementaryRunTest : public RunFixture {
  protected:
   void SetUp() override {
     RunFixture::SetUp();
+    ClockAt(2040, 3, 13, 8, 0, 0);
     run.FullBackup = false;
-    run.CutOff = PackDosTime(day.year, day.month, day.day, 18, 30, 0);
+    run.CutOff = LocalInstant(2040, 3, 12, 18, 30, 0);
   }
   // A file (or directory) at a time on the cut-off's day.
   void At(const std::string& relative, int hour, int minute, int second) {
-    SetModified(dir / relative, day.year, day.month, day.day, hour, minute, second);
+    SetModified(dir / relative, 2040, 3, 12, hour, minute, second);
   }
-  const CalendarDay day = DayFromToday(1);
-  // Every directory below src/ in the backup, as the earlier runs left it: no directory
-  // is new to it.
+  // Every directory and file below src/ in the backup, as the earlier runs left it.
   void BackedUp() {
-    for (const auto& entry : fs::recursive_directory_iterator(dir / "src"))
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "src")) {
+      const fs::path copy = fs::path(Target()) / entry.path().lexically_relative(dir / "src");
       if (entry.is_directory())
-        fs::create_directories(fs::path(Target()) / entry.path().lexically_relative(dir / "src"));
+        fs::create_directories(copy);
+      else
+        dir.writeFile(fs::path(copy).lexically_relative(dir.path()).string(), kBackedUp);
+    }
   }
   void NewFile(const std::string& relative, int hour, int minute, int second) {
     dir.writeFile(relative, relative);
     At(relative, hour, minute, second);
   }
+  // The files of the backup that this run copied.
   std::vector<std::string> Copied() {
     std::vector<std::string> copied;
     for (const std::string& line : TreeListing(dir / "target"))
-      if (line.find(" = ") != std::string::npos) copied.push_back(line.substr(0, line.find(' ')));
+      if (line.find(" = ") != std::string::npos && !line.ends_with(" = " + kBackedUp))
+        copied.push_back(line.substr(0, line.find(' ')));
     return copied;
   }
+
+  const std::string kBackedUp = "gesichert";
 };
 
-// A file saved in the cut-off's own two-second step may have been saved after the
-// previous run looked at it: it is copied again rather than missed.
-TEST_F(SupplementaryRunTest, AFileCountsAsChangedFromTheCutOffsOwnTwoSecondStep) {
+// Times compare to the nanosecond: a file saved at the cut-off counts as changed.
+TEST_F(SupplementaryRunTest, AFileCountsAsChangedFromTheCutOffOn) {
   NewFile("src/D/frueher.txt", 9, 0, 0);
   NewFile("src/D/minus1s.txt", 18, 29, 59);
   NewFile("src/D/gleich.txt", 18, 30, 0);

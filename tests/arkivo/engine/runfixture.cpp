@@ -17,6 +17,7 @@
 #include "shared/grundprc.h"
 #include "shared/platform/encoding.h"
 #include "shared/platform/filecopy.h"
+#include "shared/platform/filetime.h"
 #include "shared/platform/textfile.h"
 #include "shared/timeproc.h"
 #include "tests/support/filefixtures.h"
@@ -41,6 +42,15 @@ void PrintTo(const RecordedStart& start, std::ostream* out) {
   *out << "start(" << ::testing::PrintToString(start.file) << ", "
        << ::testing::PrintToString(start.parameters) << ", "
        << ::testing::PrintToString(start.directory) << ", " << start.showMode << ")";
+}
+
+int64_t LocalInstant(int year, int month, int day, int hour, int minute, int second) {
+  return LocalTimeToInstant(year, month, day, hour, minute, second, 0);
+}
+
+void RunFixture::ClockAt(int year, int month, int day, int hour, int minute, int second) {
+  const double moment = EncodeDate(year, month, day) + EncodeTime(hour, minute, second, 0);
+  SetClockForTesting([moment] { return moment; });
 }
 
 double RunFixture::FixedNow() { return EncodeDate(2024, 5, 17) + EncodeTime(9, 5, 30, 0); }

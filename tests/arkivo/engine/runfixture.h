@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@
 void SetModified(const std::string& path, int year, int month, int day, int hour, int minute,
                  int second);
 
+// The instant of a local calendar time: a cut-off, or a file's time.
+int64_t LocalInstant(int year, int month, int day, int hour, int minute, int second);
+
 // Readable failure messages for recorded boxes and starts.
 void PrintTo(const RecordedBox& box, std::ostream* out);
 void PrintTo(const RecordedStart& start, std::ostream* out);
@@ -26,6 +30,9 @@ class RunFixture : public ::testing::Test {
  protected:
   // The fixed moment of every test: 17.05.2024 09:05:30.
   static double FixedNow();
+  // Sets the test clock to a fixed local moment (a supplementary run distrusts a cut-off
+  // later than its clock's now).
+  static void ClockAt(int year, int month, int day, int hour, int minute, int second);
 
   void SetUp() override;
   void TearDown() override;

@@ -53,7 +53,8 @@ TEST_F(RunReportTest, NamesWithLineBreaksStayOnTheirLineOfTheLog) {
 TEST_F(RunReportTest, EachRunReplacesTheLogAndNamesThePreviousBackup) {
   AddRow(dir / "src/D");
   dir.makeDir("src/D");
-  run.RunBackup();  // nothing to copy
+  dir.makeDir("target/Anderes");  // the target root is no bare folder
+  run.RunBackup();                // nothing to copy
   EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "",
                                "Es sind keine Fehler aufgetreten.", "0 Dateien wurden kopiert."}));
 

@@ -136,7 +136,7 @@ TEST(ArkivoEndToEnd, EnterTwiceBacksUpAndTheProgramEndsByItself) {
   temp.writeFile("Quellen/Briefe/2003/Mai/Bewerbung.doc", std::string(70000, 'x'));
   temp.writeFile("Quellen/Briefe/.versteckt", "geheim");
   temp.writeFile("Quellen/Fotos/Urlaub.jpg", "JPEG");
-  temp.makeDir("Ziel");
+  temp.makeDir("Ziel/Briefe");  // the earlier backup's folder
 
   // The definition was shown at the last close, and the quit option is on.
   ASSERT_NO_FATAL_FAILURE(StoreDefinition(temp));

@@ -69,7 +69,7 @@ struct RunDialogContent {
   QString caption;
   std::string name;
   bool fullBackup;
-  int32_t cutOff;
+  int64_t cutOff;
   std::string changedText, excludedExtensions, excludedFiles;
   std::vector<std::pair<std::string, std::string>> rows;
 };
@@ -300,13 +300,14 @@ TEST_F(Form1Test, LastBackupPresetsModeAndRunDialog) {
     QString edit2, edit3;
     bool supplementary;
     std::string changedText;
-    int32_t cutOff;
+    int64_t cutOff;
   } cases[] = {
-      {0.0, EncodeTime(9, 5, 0, 0), QString(), QString(), false, "Nach dem / Uhr geändert.",
-       BackupCutOff(0.0, 0.0)},
+      {0.0, EncodeTime(9, 5, 0, 0), QString(), QString(), false,
+       "Nach dem / Uhr geändert, und was der Sicherung fehlt.", kNeverBackedUp},
       {EncodeDate(2005, 3, 1), EncodeTime(9, 5, 0, 0), QStringLiteral("01.03.2005"),
-       QStringLiteral("09:05"), true, "Nach dem 01.03.2005/09:05 Uhr geändert.",
-       PackDosTime(2005, 3, 1, 9, 5, 0)},
+       QStringLiteral("09:05"), true,
+       "Nach dem 01.03.2005/09:05 Uhr geändert, und was der Sicherung fehlt.",
+       LocalTimeToInstant(2005, 3, 1, 9, 5, 0, 0) - kCutOffMargin},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.changedText);
@@ -359,7 +360,7 @@ TEST_F(Form1Test, RunDialogGetsUpperCaseExclusionsAndOnlyThisDefinitionsRows) {
 
 TEST_F(Form1Test, FinishedRunShowsTheNewLastBackup) {
   dir.writeFile("Quellen/Briefe/brief.txt", "Hallo");
-  dir.makeDir("Ziel");
+  dir.makeDir("Ziel/Briefe");  // the earlier backup's folder
   Store({{"Daten",
           dir / "Ziel",
           EncodeDate(2005, 3, 1),

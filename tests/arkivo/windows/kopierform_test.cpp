@@ -189,7 +189,7 @@ TEST_F(KopieTest, NeverNarrowerThan400AndTheLastColumnFillsTheGrid) {
 
 TEST_F(KopieTest, NoTextIsCutOffDownToTheMinimumWidth) {
   dialog->FullBackup = false;
-  dialog->ChangedText = "Nach dem 01.03.2005/09:05 Uhr geändert.";
+  dialog->ChangedText = "Nach dem 01.03.2005/09:05 Uhr geändert, und was der Sicherung fehlt.";
   for (int width : {539, 400}) {
     SCOPED_TRACE(width);
     prepare({"A"});
