@@ -101,6 +101,8 @@ void WaitForFileStampsAfter(const std::string& directory, int64_t moment) {
   close(fd);
   if (named) unlink(probe.c_str());
   EXPECT_GT(stamped, moment) << "the file system of " << directory << " stamps no later time";
+}
+
 int64_t FileStampClockAfterChangesIn(const std::string& directory) {
   const std::string stamp = directory + "/.stempel";
   std::ofstream(stamp).put('x');

@@ -269,6 +269,8 @@ TEST_F(CommandLineTest, OneCopiedFileIsOneDatei) {
   EXPECT_EQ(result.exitCode, 0) << result.err;
   ASSERT_FALSE(Lines(result.out).empty());
   EXPECT_EQ(Lines(result.out).back(), "1 Datei wurde kopiert.");
+}
+
 // An empty target root where a backup was made before is the folder of a disk that is
 // not mounted: neither a run nor a completion fills it, and the command says why and
 // ends with its own code.

@@ -125,9 +125,10 @@ TEST_F(RunFoldersTest, FoldersAreNeverWiderThanTheirSources) {
     fs::remove_all(dir / "src/Daten");
     fs::remove_all(Target() + "/Daten");
     dir.makeDir("src/Daten");
+    fs::create_directories(Target() + "/Anderes");  // the target root is no bare folder
     c.arrange(dir, Target() + "/Daten/");
     run.FullBackup = false;
-    run.CutOff = INT32_MAX;
+    run.CutOff = FileStampClockAfterChangesIn(dir.path());
 
     run.RunBackup();
 
