@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QWindow>
 #include <vector>
 
 #include "arkivo/engine/backuprun.h"
@@ -180,6 +181,11 @@ void TForm1::setVisible(bool visible) {
   // Like the toolkit's show event, FormShow runs before the window appears; at the
   // first show also before the window exists, so that its place is its frame's.
   if (visible && !isVisible() && storesOpen_) FormShow();
+  // Hidden while the check dialog is in use, the window comes back where the user left
+  // it: the place it has is asked for, or a window manager would place it anew. (A move()
+  // to the place it has asks for nothing.)
+  if (!visible && isVisible() && windowHandle())
+    windowHandle()->setPosition(windowHandle()->position());
   QWidget::setVisible(visible);
 }
 

@@ -97,7 +97,8 @@ class TForm1 final : public QWidget {
   void CB3Change();
   void SyncEditButtonClick();  // "&Bearbeiten" on the synchronisation panel
 
-  // Runs FormShow before the window is shown.
+  // Runs FormShow before the window is shown; a window hidden and shown again comes
+  // back where it was.
   void setVisible(bool visible) override;
 
  protected:

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTableWidgetItem>
 
+#include "arkivo/windows/placement.h"
 #include "arkivo/windows/windowstyle.h"
 #include "shared/grundprc.h"
 #include "shared/widgets/filedetails.h"
@@ -179,6 +180,7 @@ void TFRest::ShowReport(const CheckReport& report, const std::string& excludedEx
   else
     ShowDirectory(shownDirectory_);
   closeRequested_ = false;
+  if (parentWidget()) CentreOver(this, parentWidget());
   exec();
 }
 

@@ -36,7 +36,7 @@ class TFRest final : public QDialog, public engine::CompletionDisplay {
   bool AutoComplete = false;
 
   // Fills the dialog from the report (the filter texts are the check's) and shows it
-  // modally; returns when it has been closed.
+  // modally, centred on its parent, the main window; returns when it has been closed.
   void ShowReport(const engine::CheckReport& report, const std::string& excludedExtensions,
                   const std::string& excludedFiles);
 
