@@ -21,6 +21,7 @@
 #include "arkivo/windows/kopierform.h"
 #include "arkivo/windows/neuform.h"
 #include "arkivo/windows/neusynform.h"
+#include "arkivo/windows/openings.h"
 #include "arkivo/windows/restform.h"
 #include "arkivo/windows/syncrundialog.h"
 #include "arkivo/windows/windowstyle.h"
@@ -154,8 +155,11 @@ TForm1::TForm1(const Dialogs& dialogs, QWidget* parent)
   // After the window's own controls, so that a search by name meets those first.
   for (QDialog* dialog :
        std::initializer_list<QDialog*>{dialogs.neu, dialogs.check, dialogs.kopie, dialogs.rest,
-                                       dialogs.synNeu, dialogs.about, dialogs.syncRun})
+                                       dialogs.synNeu, dialogs.about, dialogs.syncRun}) {
     dialog->setParent(this, dialog->windowFlags());
+    // The about box keeps the focus in its holder itself.
+    if (dialog != dialogs.about) StartOpeningsAlike(dialog);
+  }
 }
 
 TForm1::~TForm1() = default;

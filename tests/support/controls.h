@@ -25,7 +25,11 @@ inline QColor TextColour(const QWidget* widget) {
   return widget->palette().color(widget->foregroundRole());
 }
 
-// A place as the test's failure message shows it.
+// A text and a place as the test's failure messages show them.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
+
 inline void PrintTo(const QRect& place, std::ostream* out) {
   *out << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
 }

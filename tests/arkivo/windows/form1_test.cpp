@@ -190,6 +190,22 @@ class Form1Test : public ::testing::Test {
     return taken;
   }
 
+  // The window made the active one, as the window manager makes a window that comes up
+  // or that a closed dialog gives back.
+  static void WaitUntilActive(QWidget* window) {
+    if (!window->isActiveWindow()) window->activateWindow();
+    for (int i = 0; i < 100 && !window->isActiveWindow(); ++i) QApplication::processEvents();
+    ASSERT_TRUE(window->isActiveWindow()) << window->windowTitle().toStdString();
+  }
+
+  // Enter pressed in the active window, on the control that has the focus.
+  static void PressEnter(QWidget* window) {
+    WaitUntilActive(window);
+    QWidget* focused = QApplication::focusWidget();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(focused ? focused : window, &enter);
+  }
+
   void Activate() {
     form->activateWindow();
     for (int i = 0; i < 100 && !form->isActiveWindow(); ++i) QApplication::processEvents();
@@ -387,6 +403,97 @@ TEST_F(Form1Test, EnterPressesStart) {
         QCoreApplication::sendEvent(control<QRadioButton>("RadioButton1"), &enter);
       },
       [] {});
+}
+
+// By keys alone, twice: Enter on the main window opens the run dialog, Enter there starts
+// the run, and Enter on the finished run closes the dialog.
+TEST_F(Form1Test, EnterStartsTheRunAtEveryOpeningOfTheRunDialog) {
+  dir.makeDir("Ziel");
+  Store({{"Daten", dir / "Ziel", 0, 0, {dir / "Quellen/Briefe"}}});
+  Start("Daten");
+  for (const std::string file : {"eins.txt", "zwei.txt"}) {
+    SCOPED_TRACE(file);
+    dir.writeFile("Quellen/Briefe/" + file, file);
+    WaitUntilActive(form.get());
+    WhileModal(
+        kopie, [&] { PressEnter(form.get()); },
+        [&] {
+          PressEnter(kopie);
+          PressEnter(kopie);
+          EXPECT_FALSE(kopie->isVisible());
+        });
+    EXPECT_EQ(dir.readFile("Ziel/Briefe/" + file), file);
+  }
+}
+
+// However the user left a dialog the last time (here by a button that is not its default,
+// after giving it the focus), the next opening starts with the focus and the default
+// button of the first.
+TEST_F(Form1Test, EveryOpeningOfADialogStartsWithTheFocusAndDefaultOfTheFirst) {
+  dir.writeFile("Quellen/Briefe/brief.txt", "Hallo");
+  dir.makeDir("Ziel");
+  Store({{"Daten", dir / "Ziel", 0, 0, {dir / "Quellen/Briefe"}}});
+  {
+    store::SyncStore stored;
+    stored.Add("Stick", {{dir / "Quellen", dir / "Ziel"}});
+    ASSERT_EQ(stored.Save(), 0);
+  }
+  Start("Daten");
+  const auto click = [&](const char* button) { control<QPushButton>(button)->click(); };
+  struct Case {
+    QDialog* dialog;
+    std::function<void()> open;
+    const char* leaveBy;
+    const char* defaultButton;
+  } cases[] = {
+      {kopie, [&] { click("BitBtn1"); }, "BitBtn1", "BitBtn2"},
+      {neu, [&] { click("Button2"); }, "CancelBtn", "OKBtn"},
+      {check,
+       [&] {
+         click("BitBtn10");
+         PickOnCheckPanel(0);
+         click("BitBtn2");
+       },
+       "BitBtn1", "BitBtn2"},
+      {synNeu,
+       [&] {
+         click("BitBtn11");
+         click("BitBtn7");
+       },
+       "CancelBtn", "OKBtn"},
+      {syncRun,
+       [&] {
+         click("BitBtn11");
+         control<QComboBox>("CB3")->setCurrentIndex(0);
+         emit control<QComboBox>("CB3")->activated(0);
+         click("BitBtn8");
+       },
+       "BitBtn1", "BitBtn2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog->metaObject()->className());
+    // The control with the focus and the default button, at each opening.
+    std::vector<std::pair<QString, QString>> openings;
+    for (int opening = 0; opening < 2; ++opening) {
+      click("BitBtn9");
+      WaitUntilActive(form.get());
+      WhileModal(c.dialog, c.open, [&] {
+        WaitUntilActive(c.dialog);
+        QString defaultButton;
+        for (const QPushButton* button : c.dialog->findChildren<QPushButton*>())
+          if (button->isDefault()) defaultButton = button->objectName();
+        openings.emplace_back(QApplication::focusWidget()->objectName(), defaultButton);
+        auto* leave = FindControl<QPushButton>(*c.dialog, c.leaveBy);
+        leave->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        leave->click();
+      });
+    }
+    ASSERT_EQ(openings.size(), 2u);
+    EXPECT_EQ(openings[0].second, QString::fromLatin1(c.defaultButton));
+    EXPECT_NE(openings[0].first, QString::fromLatin1(c.leaveBy));
+    EXPECT_EQ(openings[1], openings[0]);
+  }
 }
 
 TEST_F(Form1Test, PickingADefinitionShowsItAndSichernComesBackToIt) {
