@@ -82,7 +82,9 @@ void ShowNote(const std::string& text) {
   CurrentBoxPresenter().showPlain(ApplyLineBreakRule(text));
 }
 
-bool AskYesNo(const std::string& text) { return CurrentBoxPresenter().askQuestion(text); }
+bool AskYesNo(const std::string& text, Answer defaultAnswer) {
+  return CurrentBoxPresenter().askQuestion(text, defaultAnswer);
+}
 
 void GetErrorText(int32_t code, std::string& text) {
   if (std::optional<std::string> known = TableText(code)) {

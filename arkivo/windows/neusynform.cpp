@@ -10,6 +10,7 @@
 #include "ui_neusynform.h"
 
 using namespace engine;
+using namespace shared;
 using namespace store;
 using namespace widgets;
 using namespace windows;
@@ -129,7 +130,7 @@ void TFSynNeu::OKBtnClick() { done(QDialog::Accepted); }
 void TFSynNeu::CancelBtnClick() { done(QDialog::Rejected); }
 
 void TFSynNeu::DelBtnClick() {
-  if (!edited_ || !AskYesNo(" Diese Synchronisation löschen? ")) return;
+  if (!edited_ || !AskYesNo(" Diese Synchronisation löschen? ", Answer::kNo)) return;
   Synchronisations->Delete(*edited_);
   SaveStore();
   done(kEditDeleted);

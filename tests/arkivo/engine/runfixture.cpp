@@ -31,18 +31,6 @@ void SetModified(const std::string& path, int year, int month, int day, int hour
   SetTimes(path, LocalTime(year, month, day, hour, minute, second), 0);
 }
 
-void PrintTo(const RecordedBox& box, std::ostream* out) {
-  static const char* const kinds[] = {"Information", "Plain", "Question"};
-  *out << kinds[box.kind] << (box.beeped ? " with beep: " : ": ")
-       << ::testing::PrintToString(box.text);
-}
-
-void PrintTo(const RecordedStart& start, std::ostream* out) {
-  *out << "start(" << ::testing::PrintToString(start.file) << ", "
-       << ::testing::PrintToString(start.parameters) << ", "
-       << ::testing::PrintToString(start.directory) << ", " << start.showMode << ")";
-}
-
 double RunFixture::FixedNow() { return EncodeDate(2024, 5, 17) + EncodeTime(9, 5, 30, 0); }
 
 void RunFixture::SetUp() {

@@ -18,10 +18,6 @@
 void SetModified(const std::string& path, int year, int month, int day, int hour, int minute,
                  int second);
 
-// Readable failure messages for recorded boxes and starts.
-void PrintTo(const RecordedBox& box, std::ostream* out);
-void PrintTo(const RecordedStart& start, std::ostream* out);
-
 class RunFixture : public ::testing::Test {
  protected:
   // The fixed moment of every test: 17.05.2024 09:05:30.

@@ -356,7 +356,8 @@ TEST_F(SynNeuTest, EditShowsTheStoredOneAndChangesIt) {
   EXPECT_EQ(dialog.EditSynchronisation(0), TFSynNeu::kEditCancelled);
 }
 
-// "Löschen" asks first; "Ja" deletes the synchronisation and its log and closes.
+// "Löschen" asks first, with "Nein" as the default answer; "Ja" deletes the
+// synchronisation and its log and closes.
 TEST_F(SynNeuTest, DeleteAsksAndRemovesTheSynchronisation) {
   Synchronisations->Add("Fotos", {{eins, zwei}});
   dir.writeFile("AKDaten/" + Synchronisations->Get(0).logFile, "log");
@@ -368,8 +369,9 @@ TEST_F(SynNeuTest, DeleteAsksAndRemovesTheSynchronisation) {
     control<QPushButton>("DelBtn")->click();
   });
   EXPECT_EQ(dialog.EditSynchronisation(0), TFSynNeu::kEditDeleted);
-  EXPECT_EQ(boxes.boxes, (std::vector<RecordedBox>{Question(" Diese Synchronisation löschen? "),
-                                                   Question(" Diese Synchronisation löschen? ")}));
+  const RecordedBox question{RecordedBox::Question, " Diese Synchronisation löschen? ", false,
+                             true};
+  EXPECT_EQ(boxes.boxes, (std::vector<RecordedBox>{question, question}));
   EXPECT_EQ(Synchronisations->Count(), 0u);
   EXPECT_FALSE(dir.exists("AKDaten/Synchronisation Fotos.log"));
 }
