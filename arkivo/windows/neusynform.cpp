@@ -5,6 +5,7 @@
 #include "arkivo/windows/folderpicture.h"
 #include "arkivo/windows/windowstyle.h"
 #include "shared/errorbox.h"
+#include "shared/textutil.h"
 #include "shared/widgets/filedialogs.h"
 #include "shared/widgets/qtext.h"
 #include "ui_neusynform.h"
@@ -161,25 +162,35 @@ void TFSynNeu::BitBtn3Click() {
     ui_->Edit2->setText(ToQString(folder));
 }
 
-void TFSynNeu::BitBtn4Click() {
+void TFSynNeu::BitBtn4Click() { TakePair(); }
+
+bool TFSynNeu::PairTyped() const {
+  return !TrimText(ToStdString(ui_->Edit1->text())).empty() ||
+         !TrimText(ToStdString(ui_->Edit2->text())).empty();
+}
+
+bool TFSynNeu::TakePair() {
   const std::string first = ToStdString(ui_->Edit1->text());
   const std::string second = ToStdString(ui_->Edit2->text());
   const PairCheck pair = CheckDirectoryPair(first, second);
   if (pair == PairCheck::kIncomplete) {
     ShowInfo("Sie müssen zwei Verzeichnisse angeben.", true);
-    return;
+    return false;
   }
   std::vector<std::pair<std::string, std::string>> pairs = Pairs();
   if (const std::optional<std::string> refusal = PairRefusal(first, second, pairs)) {
     ShowInfo(*refusal, true);
-    return;
+    return false;
   }
   if (pair == PairCheck::kMissing &&
       !AskYesNo("Mindestens eines der eingegebenen Verzeichnisse existiert nicht bzw. kann im "
                 "Moment nicht gefunden werden. Trotzdem weitermachen?"))
-    return;
+    return false;
   pairs.emplace_back(first, second);
   SetPairs(pairs);
+  ui_->Edit1->clear();
+  ui_->Edit2->clear();
+  return true;
 }
 
 void TFSynNeu::done(int result) {
@@ -189,6 +200,8 @@ void TFSynNeu::done(int result) {
 
 bool TFSynNeu::FormCloseQuery(int result) {
   if (result != QDialog::Accepted) return true;
+  // A pair typed in but not taken over is not dropped: OK takes it over first.
+  if (PairTyped() && !TakePair()) return false;
   const int own = edited_ ? static_cast<int>(*edited_) : -1;
   const std::optional<std::string> refusal =
       Synchronisations->Refusal(ToStdString(ui_->SName->text()), Pairs().size(), own);
