@@ -7,6 +7,7 @@
 #include "shared/errorbox.h"
 #include "shared/textutil.h"
 #include "shared/widgets/filedialogs.h"
+#include "shared/widgets/namefield.h"
 #include "shared/widgets/qtext.h"
 #include "ui_neusynform.h"
 
@@ -42,6 +43,8 @@ TFSynNeu::TFSynNeu(QWidget* parent)
     folderButton->setIcon(FolderPicture());
     folderButton->setAutoDefault(false);
   }
+  LimitNameLength(ui_->SName, static_cast<int>(kMaxSyncNameLength),
+                  ToStdString(ui_->Label2->text()));
   ui_->SG1->setGridRowCount(kGridRows);
   ui_->SG1->setCurrentCell(-1, -1);
   for (int column = 0; column < ui_->SG1->columnCount(); ++column) ui_->SG1->setCell(column, 0, "");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -493,6 +494,60 @@ TEST_F(Form1Test, EveryOpeningOfADialogStartsWithTheFocusAndDefaultOfTheFirst) {
     EXPECT_EQ(openings[0].second, QString::fromLatin1(c.defaultButton));
     EXPECT_NE(openings[0].first, QString::fromLatin1(c.leaveBy));
     EXPECT_EQ(openings[1], openings[0]);
+  }
+}
+
+// The name fields of the definition and the synchronisation dialogs take 20 characters
+// as they are typed, each further key refused with a beep; a longer text pasted in is
+// refused whole with the rule's text. A pasted name of 20 characters is taken.
+TEST_F(Form1Test, NameFieldsTakeTwentyCharactersAndRefuseALongerTextWithTheRule) {
+  Start("0");
+  const auto click = [&](const char* button) { control<QPushButton>(button)->click(); };
+  const QString rule = QStringLiteral(
+      "Geben Sie einen eindeutigen Namen, bestehend aus maximal 20 Zeichen, ein.");
+  struct Case {
+    QDialog* dialog;
+    std::function<void()> open;
+    const char* field;
+  } cases[] = {
+      {neu, [&] { click("Button1"); }, "EName"},
+      {synNeu,
+       [&] {
+         click("BitBtn11");
+         click("BitBtn7");
+       },
+       "SName"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    boxes.boxes.clear();
+    boxes.beeps = 0;
+    QString typed, afterLongPaste, afterPaste;
+    WhileModal(c.dialog, c.open, [&] {
+      auto* field = FindControl<QLineEdit>(*c.dialog, c.field);
+      EXPECT_EQ(FindControl<QLabel>(*c.dialog, "Label2")->text(), rule);
+      for (const QChar letter : QStringLiteral("Sicherung für Jürgen, Büro")) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(letter));
+        QCoreApplication::sendEvent(field, &key);
+      }
+      typed = field->text();
+      EXPECT_EQ(boxes.beeps, 6);
+      field->selectAll();
+      QApplication::clipboard()->setText(QStringLiteral("Fotos vom Sommerurlaub"));
+      field->paste();
+      QApplication::processEvents();
+      afterLongPaste = field->text();
+      field->clear();
+      QApplication::clipboard()->setText(QStringLiteral("Fotos vom Urlaub 203"));
+      field->paste();
+      afterPaste = field->text();
+    });
+    EXPECT_EQ(typed, QStringLiteral("Sicherung für Jürgen"));
+    EXPECT_EQ(afterLongPaste, typed);
+    EXPECT_EQ(afterPaste, QStringLiteral("Fotos vom Urlaub 203"));
+    EXPECT_EQ(boxes.boxes, (std::vector<RecordedBox>{{RecordedBox::Information,
+                                                      ApplyLineBreakRule(rule.toStdString()),
+                                                      true}}));
   }
 }
 

@@ -125,7 +125,6 @@ TEST_F(SynNeuTest, LooksAsDesigned) {
   EXPECT_EQ(grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_EQ(control<QWidget>("Panel1")->palette().color(QPalette::Window), QColor(255, 249, 174));
   EXPECT_EQ(control<QWidget>("Panel2")->palette().color(QPalette::Window), QColor(255, 245, 125));
-  EXPECT_EQ(edit("SName")->maxLength(), 20);
   for (const char* folderButton : {"BitBtn2", "BitBtn3"})
     EXPECT_FALSE(control<QPushButton>(folderButton)->icon().isNull()) << folderButton;
 
