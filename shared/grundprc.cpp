@@ -36,6 +36,10 @@ bool IsRunnable(const std::string& path, const std::string& extension) {
   return extension == "SH" || extension == "DESKTOP" || HasExecutePermission(path);
 }
 
+void ReportNotOpened(const std::string& path) {
+  ShowInfo(path + "\r" + "konnte nicht geöffnet werden!", true);
+}
+
 }  // namespace
 
 std::string ProgramDir() { return PathPart(ProgramFilePath()); }
@@ -111,8 +115,9 @@ int32_t CopyOneFile(const std::string& source, const std::string& target, bool o
 }
 
 void OpenInTextEditor(const std::string& path) {
-  if (StartFile("notepad.exe", path, "", kShowNormal) == kNoAssociation)
-    StartFile(path, "", "", kShowNormal);
+  int result = StartFile("notepad.exe", path, "", kShowNormal);
+  if (result == kNoAssociation) result = StartFile(path, "", "", kShowNormal);
+  if (result <= 32) ReportNotOpened(path);
 }
 
 void OpenTextFile(const std::string& path) {
@@ -123,6 +128,6 @@ void OpenTextFile(const std::string& path) {
     StartFile("notepad.exe", path, "", kShowNormal);
   } else if (StartFile(path, "", "", kShowNormal) <= 32 &&
              StartFile("notepad.exe", path, "", kShowNormal) <= 32) {
-    ShowInfo(path + "\r" + "konnte nicht geöffnet werden!", true);
+    ReportNotOpened(path);
   }
 }

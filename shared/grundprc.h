@@ -42,5 +42,5 @@ int32_t CopyOneFile(const std::string& source, const std::string& target, bool o
 // with its own program, else in the editor; a box tells when neither could open it.
 void OpenTextFile(const std::string& path);
 // The file in the desktop's text editor; with the file's own program when no editor is
-// installed. Neither result is reported.
+// installed. A box tells when neither could open it, naming the file.
 void OpenInTextEditor(const std::string& path);

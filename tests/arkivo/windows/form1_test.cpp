@@ -578,12 +578,14 @@ TEST_F(Form1Test, PickingADefinitionShowsItAndSichernComesBackToIt) {
   EXPECT_EQ(text("Edit1"), QStringLiteral("/ziel/f"));
 }
 
+// "Pr&otokoll" opens the log in the editor, else with its own program; when there is no
+// log, or nothing can open it, the user is told.
 TEST_F(Form1Test, ProtokollOpensTheLogOrSaysThereIsNone) {
   struct Case {
     bool logExists;
     std::deque<int> results;
     size_t starts;
-  } cases[] = {{false, {}, 0}, {true, {42}, 1}, {true, {31, 42}, 2}};
+  } cases[] = {{false, {}, 0}, {true, {42}, 1}, {true, {31, 42}, 2}, {true, {31, 31}, 2}};
   Store({{"Daten", "/ziel", 0, 0, {"/quelle"}}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.starts);
@@ -604,8 +606,13 @@ TEST_F(Form1Test, ProtokollOpensTheLogOrSaysThereIsNone) {
     if (c.starts > 1) {
       EXPECT_EQ(launcher.starts[1], (RecordedStart{log, "", "", 5}));
     }
-    if (c.logExists) {
+    if (c.logExists && c.results.back() > 32) {
       EXPECT_TRUE(boxes.boxes.empty());
+    } else if (c.logExists) {
+      EXPECT_EQ(boxes.boxes,
+                (std::vector<RecordedBox>{{RecordedBox::Information,
+                                           ApplyLineBreakRule(log + "\rkonnte nicht geöffnet werden!"),
+                                           true}}));
     } else {
       EXPECT_EQ(boxes.boxes,
                 (std::vector<RecordedBox>{
