@@ -103,7 +103,7 @@ ExitCode Backup(const Definition& definition, bool fullChosen, Streams& streams,
   run.RunBackup();
   if (!display.started()) return kExitFailed;
 
-  streams.line(IntText(run.TotalCopied) + " Dateien wurden kopiert.");
+  streams.line(CopiedFilesLine(run.TotalCopied));
   tBackup after;
   Backups->GetBackup(definition.index, after);
   stored = after.LastDate != record.LastDate || after.LastTime != record.LastTime;

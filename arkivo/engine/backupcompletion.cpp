@@ -10,6 +10,7 @@
 #include "shared/platform/fileservices.h"
 #include "shared/platform/targetdirectory.h"
 #include "shared/platform/targetlevel.h"
+#include "shared/textutil.h"
 #include "shared/timeproc.h"
 
 namespace engine {
@@ -159,7 +160,10 @@ void BackupCompletion::RunSteps() {
 
 void BackupCompletion::ManualRun() {
   // One run at a time: another would remove rows that this one still works through.
-  if (Busy || !AskYesNo(IntText(Selection) + " Dateien kopieren?")) return;
+  if (Busy ||
+      !AskYesNo(IntText(Selection) + " " + std::string(shared::ForCount(Selection, "Datei", "Dateien")) +
+                " kopieren?"))
+    return;
   RunSteps();
 }
 

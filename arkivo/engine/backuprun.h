@@ -45,6 +45,11 @@ bool ConfirmTargetRoot(const std::string& root);
 // "am DD.MM.YYYY um HH:MM Uhr." of a moment: how the heads of the run report and of
 // the check report name their time.
 std::string ReportMoment(double now);
+// The count of the copies over three lines, as the run dialogs show it: "12\rDateien\r
+// kopiert.", "1\rDatei\rkopiert.".
+std::string CopiedCountText(int32_t total);
+// The last line of a log: "12 Dateien wurden kopiert.", "1 Datei wurde kopiert.".
+std::string CopiedFilesLine(int32_t total);
 
 // The cut-off of a definition as packed file time: whole days of lastDate plus the
 // time of day of lastTime. A definition that was never backed up (lastDate 0.0) gets

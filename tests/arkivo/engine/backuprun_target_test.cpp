@@ -182,7 +182,7 @@ TEST_F(RunTargetTest, SourceGrowingDuringItsCopyIsReportedAndKeepsTheOldCopy) {
   EXPECT_EQ(run.RunStatus, 32);
   EXPECT_EQ(display.resultCell(1), "?? 0");
   EXPECT_EQ(LogLines(),
-            (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead, copy,
+            (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead, copy,
                    copy + " : Auf die Zieldatei ist kein Zugriff möglich. Sie ist "
                           "vermutlich in Bearbeitung.",
                    "0 Dateien wurden kopiert."}));
@@ -206,11 +206,11 @@ TEST_F(RunTargetTest, TargetsAreFlushedOnceBeforeTheNewTimeAndAFailureKeepsTheOl
   const std::vector<Case> cases = {
       {0,
        "17.05.2024",
-       {TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kNoErrors,
+       {TitleLine(), kNoPreviousLine, "", kNoErrors,
         "2 Dateien wurden kopiert."}},
       {EIO,
        "30.12.1899",
-       {TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
+       {TitleLine(), kNoPreviousLine, "", kErrorsHead,
         "Die kopierten Dateien konnten nicht vollständig auf den Datenträger " + Target() +
             " geschrieben werden (Fehlercode 21).",
         "2 Dateien wurden kopiert."}}};

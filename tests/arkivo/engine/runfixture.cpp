@@ -79,5 +79,9 @@ std::string RunFixture::PreviousLine(const std::string& date, const std::string&
   return "(Vorhergehende Sicherung: " + date + "/" + time + ")";
 }
 
+std::string RunFixture::CopiedLine(int n) {
+  return n == 1 ? "1 Datei wurde kopiert." : std::to_string(n) + " Dateien wurden kopiert.";
+}
+
 std::string RunFixture::StoredDate() const { return Backups->GetLastDateText(CurrentBackup); }
 std::string RunFixture::StoredTime() const { return Backups->GetLastTimeText(CurrentBackup); }

@@ -38,6 +38,10 @@ class RunFixture : public ::testing::Test {
   std::vector<std::string> Messages() const;
   std::string TitleLine() const;
   std::string PreviousLine(const std::string& date, const std::string& time) const;
+  // The previous-backup line of a definition never backed up.
+  static constexpr char kNoPreviousLine[] = "(Vorhergehende Sicherung: keine)";
+  // The log's last line: "1 Datei wurde kopiert.", "<n> Dateien wurden kopiert.".
+  static std::string CopiedLine(int n);
   // Last-backup date and time of the definition as texts.
   std::string StoredDate() const;
   std::string StoredTime() const;
