@@ -96,9 +96,11 @@ void GetErrorText(int32_t code, std::string& text) {
   ErrorFileName.clear();
 }
 
-void ShowErrorCode(int32_t code) {
+std::string ShowErrorCode(int32_t code) {
   // For a code outside the table GetErrorText has shown its note and left no text.
   std::string text;
   GetErrorText(code, text);
-  if (!text.empty()) ShowNote(text);
+  if (text.empty()) return CodeDigits(code) + ": Unbekannter Fehlercode";
+  ShowNote(text);
+  return text;
 }

@@ -37,5 +37,6 @@ bool AskYesNo(const std::string& text, shared::Answer defaultAnswer = shared::An
 // code outside the table the text is left empty and the note "<code>: Unbekannter
 // Fehlercode" is shown at once. ErrorFileName is emptied in both cases.
 void GetErrorText(int32_t code, std::string& text);
-// GetErrorText's text in a plain box (only its note for a code outside the table).
-void ShowErrorCode(int32_t code);
+// GetErrorText's text in a plain box (only its note for a code outside the table); gives
+// back what the box said, without its line breaks in front.
+std::string ShowErrorCode(int32_t code);

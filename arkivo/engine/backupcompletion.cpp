@@ -104,6 +104,7 @@ void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
       // Put in place only while the name is free: a file that appeared in the target
       // since the listing is the user's and is passed over like one listed.
       const int32_t code = CopyOneFile(sourcePath_, target, false, true, targetRoot, finder.fd());
+      if (code == 0) ++Copied;
       CopyStatus = code == kErrorFileExists ? 0 : code;
     }
     // A directory that has vanished since the check has nothing left to copy; one that
@@ -114,6 +115,22 @@ void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
     }
   }
   display_.pump();
+}
+
+std::set<std::string> BackupCompletion::LackingFiles(const CompletionRow& row) const {
+  std::set<std::string> lacking;
+  WalkRule rule(RemoveBackslash(row.target));
+  const std::string relative = AddBackslash(row.relative);
+  TargetLevel targetLevel(row.targetRoot, AddBackslash(row.target) + relative);
+  FileFinder finder = FileFinder::Below(AddBackslash(row.source), relative, "*.*", faAnyFile,
+                                        FileFinder::Details::KindsOnly);
+  for (FileEntry entry; finder.next(entry);) {
+    if (entry.kind != EntryKind::Directory && rule.TakesPart(entry) &&
+        PassesExclusions(entry.name) &&
+        targetLevel.Find(entry.name) == TargetLevel::Presence::Missing)
+      lacking.insert(entry.name);
+  }
+  return lacking;
 }
 
 void BackupCompletion::CopyCheckedRows() {
@@ -146,13 +163,15 @@ void BackupCompletion::RunSteps() {
   if (firstTicked != Rows.end() && !ConfirmTargetRoot(firstTicked->targetRoot)) return;
   Busy = true;
   CopyStatus = 0;
+  Copied = 0;
+  Failure.clear();
   display_.switchToRunning();
   {
     const CopySession session;  // a target directory stays open between its copies
     CopyCheckedRows();
   }
   display_.switchToFinished();
-  if (CopyStatus != 0 && CopyStatus != kRunCancelled) ShowErrorCode(CopyStatus);
+  if (CopyStatus != 0 && CopyStatus != kRunCancelled) Failure = ShowErrorCode(CopyStatus);
   Busy = false;
   // The figure and "Ergänzen" follow the rows that are left.
   UpdateSelection();

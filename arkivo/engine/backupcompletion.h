@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,10 @@ class BackupCompletion {
   int32_t CopyStatus = 0;
   // The figure "Ausgewählte Dateien:" shows.
   int32_t Selection = 0;
+  // What the last run did: the files it copied, and the text of the failed copy that
+  // stopped it (also shown in a box), empty when none failed.
+  int32_t Copied = 0;
+  std::string Failure;
 
   // The rows of the report's missing-files lines, none ticked; Busy false, CopyStatus 0;
   // the selection figure follows.
@@ -73,6 +78,10 @@ class BackupCompletion {
   void Stop();
 
   bool PassesExclusions(std::string_view name) const;
+  // The names of the files in the row's directory that its target lacks, by the rules
+  // of the copies (the walk rule, the exclusions, present means any entry of that name
+  // but a directory). A side that cannot be read gives what it could tell.
+  std::set<std::string> LackingFiles(const CompletionRow& row) const;
 
  private:
   void RunSteps();
