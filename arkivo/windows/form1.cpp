@@ -576,7 +576,7 @@ bool TForm1::SynchronisationsUsable() {
 
 void TForm1::BitBtn7Click() {
   if (!SynchronisationsUsable()) return;
-  FSynNeu->setWindowTitle(QStringLiteral("Neue Synchronisation "));
+  FSynNeu->setWindowTitle(QStringLiteral("Neue Synchronisation"));
   FSynNeu->SetDeleteButtonVisible(false);
   if (const std::optional<size_t> added = FSynNeu->NewSynchronisation())
     ShowSynchronisation(static_cast<int>(*added));

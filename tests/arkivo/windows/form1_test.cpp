@@ -1119,7 +1119,7 @@ TEST_F(Form1Test, NewAndEditOnTheSynchronisationPanel) {
         FindControl<QPushButton>(*synNeu, "BitBtn4")->click();
         FindControl<QPushButton>(*synNeu, "OKBtn")->click();
       });
-  EXPECT_EQ(caption, QStringLiteral("Neue Synchronisation "));
+  EXPECT_EQ(caption, QStringLiteral("Neue Synchronisation"));
   EXPECT_FALSE(deleteShown);
   EXPECT_EQ(names->count(), 1);
   EXPECT_EQ(names->currentText(), QStringLiteral("Stick"));

@@ -114,7 +114,7 @@ class SynNeuTest : public ::testing::Test {
 };
 
 TEST_F(SynNeuTest, LooksAsDesigned) {
-  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Neue Synchronisation "));
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Neue Synchronisation"));
   EXPECT_EQ(dialog.pos(), QPoint(294, 179));
   EXPECT_EQ(grid()->columnCount(), 2);
   EXPECT_EQ(grid()->gridRowCount(), 5);
