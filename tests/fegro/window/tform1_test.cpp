@@ -478,8 +478,9 @@ TEST_F(TForm1Test, AddingWithNoneListedGivesThePlainCount) {
     Action("Auswahlaufheben1")->trigger();
     for (const std::string& name : c.ticked) Check(name);
     Action("Hinzufgen1")->trigger();
-    EXPECT_EQ(boxes.boxes, (std::vector<RecordedBox>{{RecordedBox::Information,
-                                                      ApplyLineBreakRule(c.text), false}}));
+    EXPECT_EQ(
+        boxes.boxes,
+        (std::vector<RecordedBox>{{RecordedBox::Information, ApplyLineBreakRule(c.text), false}}));
   }
   EXPECT_EQ(boxes.beeps, 0);
   EXPECT_EQ(Grid()->cell(1, 1), temp / "top/x");
@@ -531,10 +532,9 @@ TEST_F(TForm1Test, WithoutAChosenFolderNothingIsAdded) {
   form->BitBtn1Click();
   EXPECT_FALSE(Button("BB4")->isEnabled());
   Action("Hinzufgen1")->trigger();
-  EXPECT_EQ(boxes.boxes,
-            (std::vector<RecordedBox>{{RecordedBox::Information,
-                                       ApplyLineBreakRule("Es ist kein Verzeichnis ausgewählt."),
-                                       false}}));
+  EXPECT_EQ(boxes.boxes, (std::vector<RecordedBox>{
+                             {RecordedBox::Information,
+                              ApplyLineBreakRule("Es ist kein Verzeichnis ausgewählt."), false}}));
   EXPECT_EQ(Grid()->cell(1, 1), "");
 }
 
@@ -549,6 +549,12 @@ TEST_F(TForm1Test, AFolderChosenByTheKeysIsAddedByEnterOrHinzufuegen) {
   auto* tree = Find<QTreeView>("STV");
   SelectFolder(temp / "a");
   tree->scrollTo(tree->currentIndex());  // its branch open, as the keys leave it
+  // The tree lists a folder's entries as they come: the keys act once b is shown below a.
+  const auto* folders = static_cast<QFileSystemModel*>(tree->model());
+  ASSERT_TRUE(WaitFor([&] {
+    return tree->indexBelow(tree->currentIndex()) ==
+           folders->index(QString::fromStdString(temp / "b"));
+  }));
   PressKey(tree, Qt::Key_Down);
   EXPECT_EQ(Find<QLabel>("Label3")->text().toStdString(), temp / "b");
   EXPECT_TRUE(Button("BB4")->isEnabled());
@@ -560,9 +566,9 @@ TEST_F(TForm1Test, AFolderChosenByTheKeysIsAddedByEnterOrHinzufuegen) {
   EXPECT_EQ(Find<QLabel>("Label3")->text().toStdString(), temp / "a");
   Button("BB4")->click();
   EXPECT_EQ(Grid()->cell(1, 2), temp / "a");
-  EXPECT_EQ(boxes.boxes, (std::vector<RecordedBox>{
-                             {RecordedBox::Information,
-                              ApplyLineBreakRule("1 Verzeichnis hinzugefügt."), false}}));
+  EXPECT_EQ(boxes.boxes,
+            (std::vector<RecordedBox>{{RecordedBox::Information,
+                                       ApplyLineBreakRule("1 Verzeichnis hinzugefügt."), false}}));
 }
 
 // The yellow path field lies under the subfolder list, not over its last entry.
