@@ -101,6 +101,10 @@ TForm1::TForm1(const Dialogs& dialogs, QWidget* parent)
     SetFontSize(control, 11, true);
     SetTextColour(control, kNavy);
   }
+  // The lists of names show the longest name whole.
+  FitCharacters(ui_->CB1, static_cast<int>(kShortFieldCapacity));
+  for (QComboBox* synchronisations : {ui_->CB2, ui_->CB3})
+    FitCharacters(synchronisations, static_cast<int>(kMaxSyncNameLength));
   for (QWidget* control :
        std::initializer_list<QWidget*>{ui_->LB1, ui_->Edit1, ui_->Edit2, ui_->Edit3})
     SetFontSize(control, 11, true);

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <array>
 #include <functional>
@@ -503,8 +505,8 @@ TEST_F(Form1Test, EveryOpeningOfADialogStartsWithTheFocusAndDefaultOfTheFirst) {
 TEST_F(Form1Test, NameFieldsTakeTwentyCharactersAndRefuseALongerTextWithTheRule) {
   Start("0");
   const auto click = [&](const char* button) { control<QPushButton>(button)->click(); };
-  const QString rule = QStringLiteral(
-      "Geben Sie einen eindeutigen Namen, bestehend aus maximal 20 Zeichen, ein.");
+  const QString rule =
+      QStringLiteral("Geben Sie einen eindeutigen Namen, bestehend aus maximal 20 Zeichen, ein.");
   struct Case {
     QDialog* dialog;
     std::function<void()> open;
@@ -545,9 +547,39 @@ TEST_F(Form1Test, NameFieldsTakeTwentyCharactersAndRefuseALongerTextWithTheRule)
     EXPECT_EQ(typed, QStringLiteral("Sicherung für Jürgen"));
     EXPECT_EQ(afterLongPaste, typed);
     EXPECT_EQ(afterPaste, QStringLiteral("Fotos vom Urlaub 203"));
-    EXPECT_EQ(boxes.boxes, (std::vector<RecordedBox>{{RecordedBox::Information,
-                                                      ApplyLineBreakRule(rule.toStdString()),
-                                                      true}}));
+    EXPECT_EQ(boxes.boxes,
+              (std::vector<RecordedBox>{
+                  {RecordedBox::Information, ApplyLineBreakRule(rule.toStdString()), true}}));
+  }
+}
+
+// The lists of names on the three panels show a name of 20 characters whole, and none
+// of them covers a control beside it.
+TEST_F(Form1Test, NameListsShowANameOfTwentyCharactersWhole) {
+  Start("");
+  const QString names[] = {QStringLiteral("Sicherung für Jürgen"),
+                           QStringLiteral("Monatsabschluss 2026"),
+                           QStringLiteral("Fotos und Videos Oma")};
+  for (const char* listName : {"CB1", "CB2", "CB3"}) {
+    SCOPED_TRACE(listName);
+    const auto* list = control<QComboBox>(listName);
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    for (const QString& name : names) {
+      ASSERT_EQ(name.size(), 20);
+      const QSize text(list->fontMetrics().horizontalAdvance(name), list->fontMetrics().height());
+      const int needed =
+          list->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, list).width();
+      EXPECT_GE(list->width(), needed) << name.toStdString();
+    }
+    for (const QWidget* beside :
+         list->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (beside != list && beside->isVisibleTo(list->parentWidget())) {
+        EXPECT_FALSE(beside->geometry().intersects(list->geometry()))
+            << beside->objectName().toStdString();
+      }
+    }
+    EXPECT_TRUE(list->parentWidget()->rect().contains(list->geometry()));
   }
 }
 
@@ -610,9 +642,9 @@ TEST_F(Form1Test, ProtokollOpensTheLogOrSaysThereIsNone) {
       EXPECT_TRUE(boxes.boxes.empty());
     } else if (c.logExists) {
       EXPECT_EQ(boxes.boxes,
-                (std::vector<RecordedBox>{{RecordedBox::Information,
-                                           ApplyLineBreakRule(log + "\rkonnte nicht geöffnet werden!"),
-                                           true}}));
+                (std::vector<RecordedBox>{
+                    {RecordedBox::Information,
+                     ApplyLineBreakRule(log + "\rkonnte nicht geöffnet werden!"), true}}));
     } else {
       EXPECT_EQ(boxes.boxes,
                 (std::vector<RecordedBox>{
