@@ -180,8 +180,8 @@ void BackupCompletion::RunSteps() {
 void BackupCompletion::ManualRun() {
   // One run at a time: another would remove rows that this one still works through.
   if (Busy ||
-      !AskYesNo(IntText(Selection) + " " + std::string(shared::ForCount(Selection, "Datei", "Dateien")) +
-                " kopieren?"))
+      !AskYesNo(IntText(Selection) + " " +
+                std::string(shared::ForCount(Selection, "Datei", "Dateien")) + " kopieren?"))
     return;
   RunSteps();
 }

@@ -20,8 +20,8 @@ std::string ReportMoment(double now) {
 }
 
 std::string CopiedFilesLine(int32_t total) {
-  return IntText(total) + " " + std::string(shared::ForCount(total, "Datei wurde", "Dateien wurden")) +
-         " kopiert.";
+  return IntText(total) + " " +
+         std::string(shared::ForCount(total, "Datei wurde", "Dateien wurden")) + " kopiert.";
 }
 
 bool BackupRun::WriteRunReport() {
@@ -31,12 +31,11 @@ bool BackupRun::WriteRunReport() {
   // A definition never backed up has no previous backup (its stored date is 0.0).
   tBackup record;
   const bool backedUp = Backups->GetBackup(CurrentBackup, record) && record.LastDate != 0.0;
-  const std::string previous =
-      "(Vorhergehende Sicherung: " +
-      (backedUp ? Backups->GetLastDateText(CurrentBackup) + "/" +
-                      Backups->GetLastTimeText(CurrentBackup)
-                : std::string("keine")) +
-      ")";
+  const std::string previous = "(Vorhergehende Sicherung: " +
+                               (backedUp ? Backups->GetLastDateText(CurrentBackup) + "/" +
+                                               Backups->GetLastTimeText(CurrentBackup)
+                                         : std::string("keine")) +
+                               ")";
   const std::string count = CopiedFilesLine(TotalCopied);
 
   if (errors) {

@@ -109,7 +109,8 @@ TFNeu::TFNeu(QWidget* parent)
 
   ui_->LiBo2->setLines(kBuiltInPatterns);
   buildFolderTree();
-  LimitNameLength(ui_->EName, static_cast<int>(kShortFieldCapacity), ToStdString(ui_->Label2->text()));
+  LimitNameLength(ui_->EName, static_cast<int>(kShortFieldCapacity),
+                  ToStdString(ui_->Label2->text()));
 
   connect(ui_->IncludeBtn, &QPushButton::clicked, this, &TFNeu::IncludeBtnClick);
   connect(ui_->ExcludeBtn, &QPushButton::clicked, this, &TFNeu::ExcludeBtnClick);

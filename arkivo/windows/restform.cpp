@@ -2,13 +2,13 @@
 
 #include <QBrush>
 #include <QFile>
-#include <QFont>
-#include <QSet>
 #include <QFileSystemModel>
+#include <QFont>
 #include <QHeaderView>
 #include <QMetaObject>
 #include <QPainter>
 #include <QPixmap>
+#include <QSet>
 #include <QShowEvent>
 #include <QSortFilterProxyModel>
 #include <QStatusBar>

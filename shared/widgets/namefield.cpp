@@ -53,7 +53,8 @@ void LimitNameLength(QLineEdit* field, int maximum, const std::string& rule) {
       return;
     }
     // Told once the field has undone the change, outside its own handling.
-    QMetaObject::invokeMethod(field, [rule] { ShowInfo(rule, true); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        field, [rule] { ShowInfo(rule, true); }, Qt::QueuedConnection);
   });
 }
 

@@ -213,7 +213,8 @@ TEST_F(OpenTextFileTest, InTheEditorFallsBackToTheFilesProgramOnlyWithoutAnEdito
     boxes.boxes.clear();
     OpenInTextEditor(log);
     EXPECT_EQ(launcher.starts, c.starts) << c.results.front();
-    EXPECT_EQ(boxes.boxes, c.told ? std::vector<RecordedBox>{notOpened} : std::vector<RecordedBox>{})
+    EXPECT_EQ(boxes.boxes,
+              c.told ? std::vector<RecordedBox>{notOpened} : std::vector<RecordedBox>{})
         << c.results.front() << " " << c.results.back();
   }
 }

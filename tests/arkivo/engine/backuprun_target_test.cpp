@@ -181,11 +181,10 @@ TEST_F(RunTargetTest, SourceGrowingDuringItsCopyIsReportedAndKeepsTheOldCopy) {
   const std::string copy = Target() + "/Daten/log.txt";
   EXPECT_EQ(run.RunStatus, 32);
   EXPECT_EQ(display.resultCell(1), "?? 0");
-  EXPECT_EQ(LogLines(),
-            (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead, copy,
-                   copy + " : Auf die Zieldatei ist kein Zugriff möglich. Sie ist "
-                          "vermutlich in Bearbeitung.",
-                   "0 Dateien wurden kopiert."}));
+  EXPECT_EQ(LogLines(), (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead, copy,
+                               copy + " : Auf die Zieldatei ist kein Zugriff möglich. Sie ist "
+                                      "vermutlich in Bearbeitung.",
+                               "0 Dateien wurden kopiert."}));
   EXPECT_EQ(dir.readFile("target/Daten/log.txt"), "previous copy");
   EXPECT_EQ(ListNames(Target() + "/Daten"), Lines{"log.txt"});
   EXPECT_EQ(StoredDate(), "30.12.1899");
@@ -204,10 +203,7 @@ TEST_F(RunTargetTest, TargetsAreFlushedOnceBeforeTheNewTimeAndAFailureKeepsTheOl
     Lines log;
   };
   const std::vector<Case> cases = {
-      {0,
-       "17.05.2024",
-       {TitleLine(), kNoPreviousLine, "", kNoErrors,
-        "2 Dateien wurden kopiert."}},
+      {0, "17.05.2024", {TitleLine(), kNoPreviousLine, "", kNoErrors, "2 Dateien wurden kopiert."}},
       {EIO,
        "30.12.1899",
        {TitleLine(), kNoPreviousLine, "", kErrorsHead,

@@ -60,8 +60,8 @@ TEST_F(BackupRunTest, FullRunMirrorsTheTreeWithHiddenFilesAndDeletesNothing) {
   EXPECT_EQ(run.RunStatus, 0);
   EXPECT_EQ(run.TotalCopied, 4);
   EXPECT_EQ(display.calls, (Lines{"running", "finished", "close 3"}));
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), kNoPreviousLine, "", kNoErrors,
-                               "4 Dateien wurden kopiert."}));
+  EXPECT_EQ(LogLines(),
+            (Lines{TitleLine(), kNoPreviousLine, "", kNoErrors, "4 Dateien wurden kopiert."}));
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(StoredDate(), "17.05.2024");
   EXPECT_EQ(StoredTime(), "09:05");
@@ -118,8 +118,8 @@ TEST_F(BackupRunTest, SpecialFilesArePassedOverAndTheRunCountsAsComplete) {
   EXPECT_EQ(TreeListing(dir / "target"), (Lines{"Daten", "Daten/normal.txt = normal"}));
   EXPECT_EQ(display.resultCell(1), "OK 1");
   EXPECT_EQ(display.currentFileTexts.size(), 1u);
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), kNoPreviousLine, "", kNoErrors,
-                               "1 Datei wurde kopiert."}));
+  EXPECT_EQ(LogLines(),
+            (Lines{TitleLine(), kNoPreviousLine, "", kNoErrors, "1 Datei wurde kopiert."}));
   EXPECT_EQ(StoredDate(), "17.05.2024");
   if (!device) std::cout << "[ note ] no device node in the fixture: needs root\n";
 }
@@ -304,12 +304,11 @@ TEST_F(BackupRunTest, MissingSourceDirectoryGivesTwoLinesAndOkZeroAndTheRunGoesO
 
   EXPECT_EQ(display.resultCell(1), "OK 0");
   EXPECT_EQ(display.resultCell(2), "OK 1");
-  EXPECT_EQ(LogLines(),
-            (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead, "",
-                   "Das Startverzeichnis " + (dir / "src/Fehlt") +
-                       " existiert nicht. Es konnten keine Dateien aus diesem "
-                       "Verzeichnis kopiert werden.",
-                   "1 Datei wurde kopiert."}));
+  EXPECT_EQ(LogLines(), (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead, "",
+                               "Das Startverzeichnis " + (dir / "src/Fehlt") +
+                                   " existiert nicht. Es konnten keine Dateien aus diesem "
+                                   "Verzeichnis kopiert werden.",
+                               "1 Datei wurde kopiert."}));
   // The last copy succeeded, but a source was missing: the old time stays, so its
   // files are still picked up by the next supplementary run.
   EXPECT_EQ(run.RunStatus, 0);
@@ -397,8 +396,8 @@ TEST_F(BackupRunTest, CancelAtAMessagePassStopsWithoutQuestionAndLeavesLowerRows
   EXPECT_EQ(display.resultCells.count(2), 0u);
   EXPECT_EQ(display.resultCells.count(3), 0u);
   EXPECT_FALSE(fs::exists(dir / "target/B"));
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead,
-                               kCancelLine, "3 Dateien wurden kopiert."}));
+  EXPECT_EQ(LogLines(), (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead, kCancelLine,
+                               "3 Dateien wurden kopiert."}));
   EXPECT_EQ(boxes.boxes, (Boxes{RecordedBox{RecordedBox::Information,
                                             "\r\rDer Kopiervorgang wurde abgebrochen.", false}}));
   EXPECT_EQ(StoredDate(), "30.12.1899");
@@ -567,8 +566,8 @@ TEST_F(BackupRunTest, RunWithoutRowsKeepsTheOldTime) {
   run.RunBackup();
 
   EXPECT_EQ(run.RunStatus, 0);
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), kNoPreviousLine, "", kNoErrors,
-                               "0 Dateien wurden kopiert."}));
+  EXPECT_EQ(LogLines(),
+            (Lines{TitleLine(), kNoPreviousLine, "", kNoErrors, "0 Dateien wurden kopiert."}));
   EXPECT_EQ(StoredDate(), "30.12.1899");
 }
 

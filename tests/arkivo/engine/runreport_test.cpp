@@ -41,13 +41,12 @@ TEST_F(RunReportTest, NamesWithLineBreaksStayOnTheirLineOfTheLog) {
   display.name = "Zwei\nZeilen";
   AddRow(dir / "src/Fe\r\nhlt");  // missing
   run.RunBackup();
-  EXPECT_EQ(LogLines(),
-            (Lines{"Datensicherung \"Zwei Zeilen\" am 17.05.2024 um 09:05 Uhr.",
-                   kNoPreviousLine, "", "Folgende Fehler sind aufgetreten:", "",
-                   "Das Startverzeichnis " + (dir / "src/Fe  hlt") +
-                       " existiert nicht. Es konnten keine Dateien aus diesem "
-                       "Verzeichnis kopiert werden.",
-                   "0 Dateien wurden kopiert."}));
+  EXPECT_EQ(LogLines(), (Lines{"Datensicherung \"Zwei Zeilen\" am 17.05.2024 um 09:05 Uhr.",
+                               kNoPreviousLine, "", "Folgende Fehler sind aufgetreten:", "",
+                               "Das Startverzeichnis " + (dir / "src/Fe  hlt") +
+                                   " existiert nicht. Es konnten keine Dateien aus diesem "
+                                   "Verzeichnis kopiert werden.",
+                               "0 Dateien wurden kopiert."}));
 }
 
 TEST_F(RunReportTest, EachRunReplacesTheLogAndNamesThePreviousBackup) {

@@ -314,7 +314,9 @@ TEST_F(KopieTest, CountsOfOneFileAreInTheSingular) {
     std::string logLine;
   } cases[] = {
       {"Eins", {"a.txt"}, QStringLiteral("1\nDatei\nkopiert."), "1 Datei wurde kopiert."},
-      {"Zwei", {"a.txt", "b.txt"}, QStringLiteral("2\nDateien\nkopiert."),
+      {"Zwei",
+       {"a.txt", "b.txt"},
+       QStringLiteral("2\nDateien\nkopiert."),
        "2 Dateien wurden kopiert."},
   };
   for (const Case& c : cases) {

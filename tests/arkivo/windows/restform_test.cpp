@@ -6,9 +6,9 @@
 
 #include <QApplication>
 #include <QBrush>
-#include <QFont>
 #include <QDeadlineTimer>
 #include <QFileSystemModel>
+#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
@@ -246,8 +246,9 @@ TEST_F(RestFormTest, TheRunSaysWhatItCopiedAndTheFileListMarksWhatTheBackupLacks
     EXPECT_EQ(marked(), QStringList());
     EXPECT_EQ(ClippedTexts(*dialog), Lines{});
   });
-  EXPECT_EQ(boxes.boxes, (std::vector<RecordedBox>{{RecordedBox::Question, "1 Datei kopieren?", false},
-                                                   {RecordedBox::Question, "3 Dateien kopieren?", false}}));
+  EXPECT_EQ(boxes.boxes,
+            (std::vector<RecordedBox>{{RecordedBox::Question, "1 Datei kopieren?", false},
+                                      {RecordedBox::Question, "3 Dateien kopieren?", false}}));
   EXPECT_EQ(dir.readFile("Ziel/A/a3"), "a3");
 }
 
