@@ -373,21 +373,22 @@ TEST(ArkivoEndToEnd, ASynchronisationDefinedByKeysBringsBothTreesTogether) {
   SetDataDirForTesting("");
 }
 
-// Under a window manager, which frames the window: the user starts the program three
-// times, ending it each time with Alt+E; in the second run he completes the backup
-// (Alt+P, Down, Alt+V) and closes the completion with Escape, which brings the main
-// window back. After each start and after the completion the script notes where the
-// window is.
-constexpr char kPlaceScript[] = R"script(
+// A program copy whose definition "Daten" backs up Briefe and Fotos, the target lacking
+// Fotos/Urlaub.jpg.
+void InstallLackingAFile(const TempDir& temp) {
+  InstallProgramCopy(temp / "prog");
+  temp.writeFile("Quellen/Briefe/an Anna.txt", "Liebe Anna");
+  temp.writeFile("Quellen/Fotos/Urlaub.jpg", "JPEG");
+  temp.writeFile("Ziel/Briefe/an Anna.txt", "Liebe Anna");
+  ASSERT_NO_FATAL_FAILURE(StoreDefinition(temp));
+}
+
+// Openbox started; main prints the main window's id, back presses Escape until the main
+// window shows again, quit ends the program $pid by Alt+E.
+const std::string kWindowManagerStart = R"script(
 openbox >/dev/null 2>&1 &
 for i in $(seq 100); do xdotool get_desktop >/dev/null 2>&1 && break; sleep 0.1; done
 main() { timeout 10 xdotool search --sync --onlyvisible --name '^Arkivo 2\.0 ' | head -1; }
-place() {
-  sleep 1
-  eval "$(xdotool getwindowgeometry --shell "$(main)")"
-  echo "$X $Y" >> "$OUT"
-}
-start() { ./arkivo & pid=$!; place; }
 quit() {
   for attempt in 1 2 3 4 5; do
     w=$(main) && xdotool windowfocus --sync "$w" && sleep 0.3 && xdotool key alt+e
@@ -395,6 +396,27 @@ quit() {
   done
   kill $pid; exit 3
 }
+back() {
+  for attempt in 1 2 3 4 5; do
+    sleep 0.5
+    xdotool key Escape
+    timeout 5 xdotool search --sync --onlyvisible --name '^Arkivo 2\.0 ' >/dev/null && break
+  done
+}
+)script";
+
+// Under a window manager, which frames the window: the user starts the program three
+// times, ending it each time with Alt+E; in the second run he completes the backup
+// (Alt+P, Down, Alt+V) and closes the completion with Escape, which brings the main
+// window back. After each start and after the completion the script notes where the
+// window is.
+const std::string kPlaceScript = kWindowManagerStart + R"script(
+place() {
+  sleep 1
+  eval "$(xdotool getwindowgeometry --shell "$(main)")"
+  echo "$X $Y" >> "$OUT"
+}
+start() { ./arkivo & pid=$!; place; }
 start; quit
 start
 for attempt in 1 2 3 4 5; do
@@ -402,11 +424,7 @@ for attempt in 1 2 3 4 5; do
   for key in alt+p Down alt+v; do xdotool key $key; sleep 0.3; done
   timeout 5 xdotool search --sync --onlyvisible --name '^Sicherungsüberprüfung' >/dev/null && break
 done
-for attempt in 1 2 3 4 5; do
-  sleep 0.5
-  xdotool key Escape
-  timeout 5 xdotool search --sync --onlyvisible --name '^Arkivo 2\.0 ' >/dev/null && break
-done
+back
 place; quit
 start; quit
 )script";
@@ -422,12 +440,8 @@ TEST(ArkivoEndToEnd, TheMainWindowKeepsItsPlaceFromStartToStartAndAfterTheCheck)
                     "xauth, xdotool, openbox)";
 
   TempDir temp;
-  InstallProgramCopy(temp / "prog");
+  ASSERT_NO_FATAL_FAILURE(InstallLackingAFile(temp));
   const std::string runtimeDir = RuntimeDir(temp);
-  temp.writeFile("Quellen/Briefe/an Anna.txt", "Liebe Anna");
-  temp.writeFile("Quellen/Fotos/Urlaub.jpg", "JPEG");
-  temp.writeFile("Ziel/Briefe/an Anna.txt", "Liebe Anna");
-  ASSERT_NO_FATAL_FAILURE(StoreDefinition(temp));
   {
     toptionen settings;
     settings.SetMainFormPos(200, 180);
@@ -436,7 +450,7 @@ TEST(ArkivoEndToEnd, TheMainWindowKeepsItsPlaceFromStartToStartAndAfterTheCheck)
 
   QProcessEnvironment where;
   where.insert(QStringLiteral("OUT"), QString::fromStdString(temp / "places"));
-  ASSERT_EQ(RunUserScript(kPlaceScript, temp / "prog", runtimeDir, where), 0);
+  ASSERT_EQ(RunUserScript(kPlaceScript.c_str(), temp / "prog", runtimeDir, where), 0);
 
   // The completion ran: the main window was hidden and shown again.
   EXPECT_EQ(temp.readFile("Ziel/Fotos/Urlaub.jpg"), "JPEG");
@@ -458,10 +472,7 @@ TEST(ArkivoEndToEnd, TheMainWindowKeepsItsPlaceFromStartToStartAndAfterTheCheck)
 // the check dialog with Escape, then completes it (Alt+V) and closes the completion with
 // Escape; he ends the program (Alt+E) and starts it again. After each step the script
 // notes every window of the program as "step<TAB>caption<TAB>X Y W H" (the client area).
-constexpr char kDialogPlaceScript[] = R"script(
-openbox >/dev/null 2>&1 &
-for i in $(seq 100); do xdotool get_desktop >/dev/null 2>&1 && break; sleep 0.1; done
-main() { timeout 10 xdotool search --sync --onlyvisible --name '^Arkivo 2\.0 ' | head -1; }
+const std::string kDialogPlaceScript = kWindowManagerStart + R"script(
 note() {
   sleep 1
   for w in $(xdotool search --onlyvisible --pid $pid 2>/dev/null); do
@@ -470,20 +481,6 @@ note() {
   done
 }
 keys() { xdotool windowfocus --sync "$(main)"; sleep 0.3; for key in "$@"; do xdotool key $key; sleep 0.3; done; }
-back() {
-  for attempt in 1 2 3 4 5; do
-    sleep 0.5
-    xdotool key Escape
-    timeout 5 xdotool search --sync --onlyvisible --name '^Arkivo 2\.0 ' >/dev/null && break
-  done
-}
-quit() {
-  for attempt in 1 2 3 4 5; do
-    w=$(main) && xdotool windowfocus --sync "$w" && sleep 0.3 && xdotool key alt+e
-    for tick in $(seq 20); do kill -0 $pid 2>/dev/null || { wait $pid; return 0; }; sleep 0.25; done
-  done
-  kill $pid; exit 3
-}
 ./arkivo & pid=$!
 xdotool windowmove --sync "$(main)" 200 150
 note moved
@@ -530,17 +527,13 @@ TEST(ArkivoEndToEnd, TheMainWindowStaysWhereTheUserMovedItAndDialogsOpenOverIt) 
                     "xauth, xdotool, openbox)";
 
   TempDir temp;
-  InstallProgramCopy(temp / "prog");
+  ASSERT_NO_FATAL_FAILURE(InstallLackingAFile(temp));
   const std::string runtimeDir = RuntimeDir(temp);
-  temp.writeFile("Quellen/Briefe/an Anna.txt", "Liebe Anna");
-  temp.writeFile("Quellen/Fotos/Urlaub.jpg", "JPEG");
-  temp.writeFile("Ziel/Briefe/an Anna.txt", "Liebe Anna");
-  ASSERT_NO_FATAL_FAILURE(StoreDefinition(temp));
 
   QProcessEnvironment where;
   where.insert(QStringLiteral("OUT"), QString::fromStdString(temp / "places"));
   where.insert(QStringLiteral("COPIED"), QString::fromStdString(temp / "Ziel/Fotos/Urlaub.jpg"));
-  ASSERT_EQ(RunUserScript(kDialogPlaceScript, temp / "prog", runtimeDir, where), 0);
+  ASSERT_EQ(RunUserScript(kDialogPlaceScript.c_str(), temp / "prog", runtimeDir, where), 0);
   EXPECT_EQ(temp.readFile("Ziel/Fotos/Urlaub.jpg"), "JPEG");
 
   std::map<std::string, std::vector<NotedWindow>> steps = NotedWindows(temp.readFile("places"));
