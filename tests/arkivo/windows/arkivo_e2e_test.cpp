@@ -429,16 +429,17 @@ place; quit
 start; quit
 )script";
 
+constexpr char kWindowManagerNeeded[] =
+    "xvfb-run, xdotool and a window manager are needed (Debian packages xvfb, xauth, xdotool, "
+    "openbox)";
+
 bool WindowManagerMissing() {
   return VirtualDisplayMissing() ||
          QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty();
 }
 
 TEST(ArkivoEndToEnd, TheMainWindowKeepsItsPlaceFromStartToStartAndAfterTheCheck) {
-  if (WindowManagerMissing())
-    GTEST_SKIP() << "xvfb-run, xdotool and a window manager are needed (Debian packages xvfb, "
-                    "xauth, xdotool, openbox)";
-
+  if (WindowManagerMissing()) GTEST_SKIP() << kWindowManagerNeeded;
   TempDir temp;
   ASSERT_NO_FATAL_FAILURE(InstallLackingAFile(temp));
   const std::string runtimeDir = RuntimeDir(temp);
@@ -522,10 +523,7 @@ std::map<std::string, std::vector<NotedWindow>> NotedWindows(const std::string& 
 }
 
 TEST(ArkivoEndToEnd, TheMainWindowStaysWhereTheUserMovedItAndDialogsOpenOverIt) {
-  if (WindowManagerMissing())
-    GTEST_SKIP() << "xvfb-run, xdotool and a window manager are needed (Debian packages xvfb, "
-                    "xauth, xdotool, openbox)";
-
+  if (WindowManagerMissing()) GTEST_SKIP() << kWindowManagerNeeded;
   TempDir temp;
   ASSERT_NO_FATAL_FAILURE(InstallLackingAFile(temp));
   const std::string runtimeDir = RuntimeDir(temp);
