@@ -111,7 +111,7 @@ class BenchBoxes : public shared::BoxPresenter {
   void beep() override {}
   void showInformation(const std::string& text) override { std::cerr << "box: " << text << "\n"; }
   void showPlain(const std::string& text) override { std::cerr << "box: " << text << "\n"; }
-  bool askQuestion(const std::string& text) override {
+  bool askQuestion(const std::string& text, shared::Answer) override {
     std::cerr << "question: " << text << "\n";
     return text.starts_with("Das Zielverzeichnis ");
   }

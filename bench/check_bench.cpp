@@ -98,7 +98,7 @@ class BenchBoxes : public BoxPresenter {
   void beep() override {}
   void showInformation(const std::string& text) override { std::cerr << "box: " << text << "\n"; }
   void showPlain(const std::string& text) override { std::cerr << "box: " << text << "\n"; }
-  bool askQuestion(const std::string& text) override {
+  bool askQuestion(const std::string& text, Answer) override {
     std::cerr << "question: " << text << "\n";
     return false;
   }

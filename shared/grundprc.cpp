@@ -46,6 +46,10 @@ bool BelowRoot(const std::string& path, const std::string& root, std::string& re
   return true;
 }
 
+void ReportNotOpened(const std::string& path) {
+  ShowInfo(path + "\r" + "konnte nicht geöffnet werden!", true);
+}
+
 }  // namespace
 
 std::string ProgramDir() { return PathPart(ProgramFilePath()); }
@@ -129,8 +133,9 @@ int32_t NarrowTargetFolder(const std::string& folder, const std::string& targetR
 }
 
 void OpenInTextEditor(const std::string& path) {
-  if (StartFile("notepad.exe", path, "", kShowNormal) == kNoAssociation)
-    StartFile(path, "", "", kShowNormal);
+  int result = StartFile("notepad.exe", path, "", kShowNormal);
+  if (result == kNoAssociation) result = StartFile(path, "", "", kShowNormal);
+  if (result <= 32) ReportNotOpened(path);
 }
 
 void OpenTextFile(const std::string& path) {
@@ -141,6 +146,6 @@ void OpenTextFile(const std::string& path) {
     StartFile("notepad.exe", path, "", kShowNormal);
   } else if (StartFile(path, "", "", kShowNormal) <= 32 &&
              StartFile("notepad.exe", path, "", kShowNormal) <= 32) {
-    ShowInfo(path + "\r" + "konnte nicht geöffnet werden!", true);
+    ReportNotOpened(path);
   }
 }

@@ -53,5 +53,5 @@ int32_t NarrowTargetFolder(const std::string& folder, const std::string& targetR
 // with its own program, else in the editor; a box tells when neither could open it.
 void OpenTextFile(const std::string& path);
 // The file in the desktop's text editor; with the file's own program when no editor is
-// installed. Neither result is reported.
+// installed. A box tells when neither could open it, naming the file.
 void OpenInTextEditor(const std::string& path);

@@ -98,10 +98,6 @@ std::optional<Definition> FindDefinition(const std::string& name, Streams& strea
   return definition;
 }
 
-std::string CopiedText(int32_t copied) {
-  return copied == 1 ? "1 Datei wurde kopiert." : IntText(copied) + " Dateien wurden kopiert.";
-}
-
 // "&Start" with the run dialog's two check boxes off. Whether it stored a new
 // last-backup time in the definition goes to stored.
 Outcome Backup(const Definition& definition, bool fullChosen, Streams& streams, bool& stored) {
@@ -133,7 +129,7 @@ Outcome Backup(const Definition& definition, bool fullChosen, Streams& streams, 
   if (!display.started()) return {kExitNotMounted};
 
   Outcome outcome{kExitDone, DataDir() + Backups->GetLogName(definition.index)};
-  streams.line(CopiedText(run.TotalCopied));
+  streams.line(CopiedFilesLine(run.TotalCopied));
   tBackup after;
   Backups->GetBackup(definition.index, after);
   stored = after.LastDate != record.LastDate || after.LastTime != record.LastTime;

@@ -12,6 +12,7 @@
 #include "shared/platform/targetdirectory.h"
 #include "shared/platform/targetlevel.h"
 #include "shared/platform/tempname.h"
+#include "shared/textutil.h"
 #include "shared/timeproc.h"
 
 namespace engine {
@@ -118,6 +119,7 @@ void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
       // since the listing is the user's and is passed over like one listed.
       const CopyResult result =
           CopyOneFile(sourcePath_, target, false, true, targetRoot, finder.fd());
+      if (result.code == 0) ++Copied;
       CopyStatus = result.code == kErrorFileExists ? 0 : result.code;
       if (CopyStatus != 0) failedCopy_ = FailedCopy{result, sourcePath_, target + entry.name};
     }
@@ -129,6 +131,22 @@ void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
     }
   }
   display_.pump();
+}
+
+std::set<std::string> BackupCompletion::LackingFiles(const CompletionRow& row) const {
+  std::set<std::string> lacking;
+  WalkRule rule(RemoveBackslash(row.target));
+  const std::string relative = AddBackslash(row.relative);
+  TargetLevel targetLevel(row.targetRoot, AddBackslash(row.target) + relative);
+  FileFinder finder = FileFinder::Below(AddBackslash(row.source), relative, "*.*", faAnyFile,
+                                        FileFinder::Details::KindsOnly);
+  for (FileEntry entry; finder.next(entry);) {
+    if (entry.kind != EntryKind::Directory && rule.TakesPart(entry) &&
+        PassesExclusions(entry.name) &&
+        targetLevel.Find(entry.name) == TargetLevel::Presence::Missing)
+      lacking.insert(entry.name);
+  }
+  return lacking;
 }
 
 void BackupCompletion::CopyCheckedRows() {
@@ -166,18 +184,16 @@ void BackupCompletion::RunSteps() {
   Busy = true;
   CopyStatus = 0;
   failedCopy_.reset();
+  Copied = 0;
+  Failure.clear();
   display_.switchToRunning();
   {
     const CopySession session;  // a target directory stays open between its copies
     CopyCheckedRows();
   }
   display_.switchToFinished();
-  if (CopyStatus != 0 && CopyStatus != kRunCancelled) {
-    if (failedCopy_)
-      ShowCopyError(*failedCopy_);
-    else
-      ShowErrorCode(CopyStatus);
-  }
+  if (CopyStatus != 0 && CopyStatus != kRunCancelled)
+    Failure = failedCopy_ ? ShowCopyError(*failedCopy_) : ShowErrorCode(CopyStatus);
   Busy = false;
   // The figure and "Ergänzen" follow the rows that are left.
   UpdateSelection();
@@ -185,7 +201,10 @@ void BackupCompletion::RunSteps() {
 
 void BackupCompletion::ManualRun() {
   // One run at a time: another would remove rows that this one still works through.
-  if (Busy || !AskYesNo(IntText(Selection) + " Dateien kopieren?")) return;
+  if (Busy ||
+      !AskYesNo(IntText(Selection) + " " +
+                std::string(shared::ForCount(Selection, "Datei", "Dateien")) + " kopieren?"))
+    return;
   RunSteps();
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,10 @@ class BackupCompletion {
   // Why the last run did not begin at the question about the target root; kNone when
   // it did.
   RootRefusal Refusal = RootRefusal::kNone;
+  // What the last run did: the files it copied, and the text of the failed copy that
+  // stopped it (also shown in a box), empty when none failed.
+  int32_t Copied = 0;
+  std::string Failure;
 
   // The rows of the report's missing-files lines, none ticked; Busy false, CopyStatus 0;
   // the selection figure follows.
@@ -80,6 +85,10 @@ class BackupCompletion {
   void Stop();
 
   bool PassesExclusions(std::string_view name) const;
+  // The names of the files in the row's directory that its target lacks, by the rules
+  // of the copies (the walk rule, the exclusions, present means any entry of that name
+  // but a directory). A side that cannot be read gives what it could tell.
+  std::set<std::string> LackingFiles(const CompletionRow& row) const;
 
  private:
   void RunSteps();

@@ -30,9 +30,11 @@ namespace {
 // Counts below this are shown for every file, above it for every such step.
 constexpr int32_t kCountStep = 50;
 
-std::string CountText(int32_t total) { return IntText(total) + "\rDateien\rkopiert."; }
-
 }  // namespace
+
+std::string CopiedCountText(int32_t total) {
+  return IntText(total) + "\r" + std::string(ForCount(total, "Datei", "Dateien")) + "\rkopiert.";
+}
 
 bool IsStopCode(int32_t runStatus) {
   return runStatus == kRunCancelled || runStatus == kErrorDiskFull || runStatus == kErrorDirectory;
@@ -124,7 +126,7 @@ void BackupRun::ReportCopyError(const CopyResult& result, const std::string& sou
     RunMessages.push_back(std::move(line));
 }
 
-void BackupRun::ShowCount() { display_.setCountText(CountText(TotalCopied)); }
+void BackupRun::ShowCount() { display_.setCountText(CopiedCountText(TotalCopied)); }
 
 void BackupRun::ReportUnreadDirectory(const std::string& directory, const FileFinder& finder) {
   const std::string code = " (Fehlercode " + IntText(finder.error()) + ").";

@@ -61,6 +61,11 @@ bool CurrentBackupRanBefore();
 // "am DD.MM.YYYY um HH:MM Uhr." of a moment: how the heads of the run report and of
 // the check report name their time.
 std::string ReportMoment(double now);
+// The count of the copies over three lines, as the run dialogs show it: "12\rDateien\r
+// kopiert.", "1\rDatei\rkopiert.".
+std::string CopiedCountText(int32_t total);
+// The last line of a log: "12 Dateien wurden kopiert.", "1 Datei wurde kopiert.".
+std::string CopiedFilesLine(int32_t total);
 
 // A definition that was never backed up: every file counts as changed.
 constexpr int64_t kNeverBackedUp = INT64_MIN;

@@ -88,13 +88,13 @@ std::vector<std::string> CopyErrorLines(const FailedCopy& copy) {
   }
 }
 
-void ShowCopyError(const FailedCopy& copy) {
+std::string ShowCopyError(const FailedCopy& copy) {
   if (std::optional<std::string> line = OwnLine(copy)) {
     ShowNote(*line);
-    return;
+    return *line;
   }
   ErrorFileName = FailedFile(copy) + " ";
-  ShowErrorCode(copy.result.code);
+  return ShowErrorCode(copy.result.code);
 }
 
 }  // namespace engine

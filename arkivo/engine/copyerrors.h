@@ -25,7 +25,7 @@ std::vector<std::string> CopyErrorLines(const FailedCopy& copy);
 // The box after a failed copy of the completion: ShowErrorCode of the code, naming the
 // file that failed; the report's line for a failure that the error texts do not word
 // (a name the target cannot hold or takes for another's, a link it cannot store, a file
-// too large for it, a source that changed during its copy).
-void ShowCopyError(const FailedCopy& copy);
+// too large for it, a source that changed during its copy). Returns the text it showed.
+std::string ShowCopyError(const FailedCopy& copy);
 
 }  // namespace engine

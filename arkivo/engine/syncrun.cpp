@@ -35,8 +35,6 @@ constexpr size_t kMaxNameBytes = 255;
 // A copy whose failure has been reported already.
 constexpr int32_t kReported = -1;
 
-std::string CountText(int32_t total) { return IntText(total) + "\rDateien\rkopiert."; }
-
 bool ByName(const FileEntry& a, const FileEntry& b) { return a.name < b.name; }
 
 bool Holds(const std::vector<FileEntry>& sorted, const std::string& name) {
@@ -539,6 +537,6 @@ void SyncRun::AddCancelNote() {
   RunMessages.push_back("Die Synchronisation wurde durch den Benutzer abgebrochen.");
 }
 
-void SyncRun::ShowCount() { display_.setCountText(CountText(TotalCopied)); }
+void SyncRun::ShowCount() { display_.setCountText(CopiedCountText(TotalCopied)); }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <vector>
 
 #include "arkivo/desktop/schedule.h"
@@ -23,6 +24,7 @@
 #include "arkivo/windows/kopierform.h"
 #include "arkivo/windows/neuform.h"
 #include "arkivo/windows/neusynform.h"
+#include "arkivo/windows/openings.h"
 #include "arkivo/windows/restform.h"
 #include "arkivo/windows/scheduledialog.h"
 #include "arkivo/windows/syncrundialog.h"
@@ -104,6 +106,10 @@ TForm1::TForm1(const Dialogs& dialogs, QWidget* parent)
     SetFontSize(control, 11, true);
     SetTextColour(control, kNavy);
   }
+  // The lists of names show the longest name whole.
+  FitCharacters(ui_->CB1, static_cast<int>(kShortFieldCapacity));
+  for (QComboBox* synchronisations : {ui_->CB2, ui_->CB3})
+    FitCharacters(synchronisations, static_cast<int>(kMaxSyncNameLength));
   for (QWidget* control :
        std::initializer_list<QWidget*>{ui_->LB1, ui_->Edit1, ui_->Edit2, ui_->Edit3})
     SetFontSize(control, 11, true);
@@ -159,8 +165,11 @@ TForm1::TForm1(const Dialogs& dialogs, QWidget* parent)
   // After the window's own controls, so that a search by name meets those first.
   for (QDialog* dialog : std::initializer_list<QDialog*>{
            dialogs.neu, dialogs.check, dialogs.kopie, dialogs.rest, dialogs.synNeu, dialogs.about,
-           dialogs.syncRun, dialogs.schedule})
+           dialogs.syncRun, dialogs.schedule}) {
     dialog->setParent(this, dialog->windowFlags());
+    // The about box keeps the focus in its holder itself.
+    if (dialog != dialogs.about) StartOpeningsAlike(dialog);
+  }
 }
 
 TForm1::~TForm1() = default;
@@ -186,6 +195,11 @@ void TForm1::setVisible(bool visible) {
   // Like the toolkit's show event, FormShow runs before the window appears; at the
   // first show also before the window exists, so that its place is its frame's.
   if (visible && !isVisible() && storesOpen_) FormShow();
+  // Hidden while the check dialog is in use, the window comes back where the user left
+  // it: the place it has is asked for, or a window manager would place it anew. (A move()
+  // to the place it has asks for nothing.)
+  if (!visible && isVisible() && windowHandle())
+    windowHandle()->setPosition(windowHandle()->position());
   QWidget::setVisible(visible);
 }
 
@@ -619,7 +633,7 @@ bool TForm1::SynchronisationsUsable() {
 
 void TForm1::BitBtn7Click() {
   if (!SynchronisationsUsable()) return;
-  FSynNeu->setWindowTitle(QStringLiteral("Neue Synchronisation "));
+  FSynNeu->setWindowTitle(QStringLiteral("Neue Synchronisation"));
   FSynNeu->SetDeleteButtonVisible(false);
   if (const std::optional<size_t> added = FSynNeu->NewSynchronisation())
     ShowSynchronisation(static_cast<int>(*added));

@@ -101,7 +101,8 @@ class TForm1 final : public QWidget {
   // "&Zeitplan …": the daily backup of the shown definition, switched in its dialog.
   void ScheduleButtonClick();
 
-  // Runs FormShow before the window is shown.
+  // Runs FormShow before the window is shown; a window hidden and shown again comes
+  // back where it was.
   void setVisible(bool visible) override;
 
  protected:

@@ -1,16 +1,23 @@
 #include "arkivo/windows/restform.h"
 
+#include <QBrush>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QFont>
 #include <QHeaderView>
 #include <QMetaObject>
 #include <QPainter>
 #include <QPixmap>
+#include <QSet>
 #include <QShowEvent>
 #include <QSortFilterProxyModel>
 #include <QStatusBar>
 #include <QTableWidgetItem>
+#include <algorithm>
+#include <set>
 
+#include "arkivo/engine/backuprun.h"
+#include "arkivo/windows/placement.h"
 #include "arkivo/windows/windowstyle.h"
 #include "shared/grundprc.h"
 #include "shared/widgets/filedetails.h"
@@ -27,8 +34,11 @@ constexpr int kFileListWidth = 300;
 constexpr int kRowHeight = 18;
 // Room the status bar's own frame and margins take from its message.
 constexpr int kStatusPadding = 12;
-// "S&chließen" keeps its distance to the panel's right edge.
+// "S&chließen" keeps its distance to the panel's right edge, the run's result its
+// distance to "S&chließen", and the failure text fills the room left of the result.
 constexpr int kCloseRightMargin = 777 - 645 - 105;
+constexpr int kResultGap = 645 - 516 - 117;
+constexpr int kFailureGap = 516 - 300 - 208;
 
 enum Column { kTick, kCount, kSource, kRelative, kTarget };
 constexpr int kColumnWidths[] = {20, 45, 200, 200, 200};
@@ -53,6 +63,25 @@ QString PathText(const std::string& path) {
   return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
+// A file the backup lacks is shown in bold red, its tip saying so.
+bool IsMarkRole(int role) {
+  return role == Qt::FontRole || role == Qt::ForegroundRole || role == Qt::ToolTipRole;
+}
+
+QVariant LackingMark(int role) {
+  switch (role) {
+    case Qt::FontRole: {
+      QFont bold;
+      bold.setBold(true);
+      return bold;
+    }
+    case Qt::ForegroundRole:
+      return QBrush(kRed);
+    default:
+      return QStringLiteral("Fehlt in der Sicherung");
+  }
+}
+
 }  // namespace
 
 // The files of the shown directory without its folders, sorted by name, their sizes
@@ -66,7 +95,14 @@ class FilesOnly : public QSortFilterProxyModel {
     rootShown_ = shown;
     invalidateFilter();
   }
+  // The files of the shown directory that the backup lacks, by name; the view repaints.
+  void markLacking(const std::set<std::string>& names) {
+    lacking_.clear();
+    for (const std::string& name : names) lacking_.insert(PathText(name));
+  }
   QVariant data(const QModelIndex& index, int role) const override {
+    if (IsMarkRole(role) && lacking_.contains(files().fileName(mapToSource(index))))
+      return LackingMark(role);
     const QVariant local = FileDetailInDefaultLocale(files(), mapToSource(index), role);
     return local.isValid() ? local : QSortFilterProxyModel::data(index, role);
   }
@@ -84,6 +120,7 @@ class FilesOnly : public QSortFilterProxyModel {
   }
 
   bool rootShown_ = false;
+  QSet<QString> lacking_;
 };
 
 TFRest::TFRest(QWidget* parent)
@@ -101,6 +138,8 @@ TFRest::TFRest(QWidget* parent)
   ui_->Memo1->setPalette(memoColours);
   SetFontSize(ui_->Memo1, 13, true);
   SetFontSize(ui_->Label2, 24, false);
+  SetFontSize(ui_->Ergebnis, 16, true);
+  SetTextColour(ui_->Fehler, kRed);
   ui_->BitBtn2->setIcon(CompletionGlyph());
 
   QTableWidget* list = ui_->LV1;
@@ -165,37 +204,43 @@ TFRest::~TFRest() = default;
 void TFRest::ShowReport(const CheckReport& report, const std::string& excludedExtensions,
                         const std::string& excludedFiles) {
   ui_->Button1->hide();
+  ShowRunResult(false);
   ui_->Memo1->setPlainText(ToQString(report.lines.at(0)) + QLatin1Char('\n') +
                            ToQString(report.lines.at(1)) + QLatin1Char(' '));
   completion_.ExcludedExtensions = excludedExtensions;
   completion_.ExcludedFiles = excludedFiles;
   completion_.FillRows(report);
   // With no rows the file list keeps what it showed before.
-  if (!completion_.Rows.empty())
-    shownDirectory_ = completion_.Rows[0].source + completion_.Rows[0].relative;
+  if (!completion_.Rows.empty()) shownRow_ = completion_.Rows[0];
   fileListPending_ = AutoComplete;
   if (fileListPending_)
     ShowStatusPath();
   else
-    ShowDirectory(shownDirectory_);
+    ShowDirectory();
   closeRequested_ = false;
+  if (parentWidget()) CentreOver(this, parentWidget());
   exec();
 }
 
-void TFRest::ShowDirectory(const std::string& directory) {
-  shownDirectory_ = directory;
+void TFRest::ShowDirectory() {
   fileListPending_ = false;
-  const bool shown = !directory.empty();
-  const QModelIndex root = shown ? files_->setRootPath(PathText(directory)) : QModelIndex();
-  filesOnly_->rootChanged(shown);
+  const QModelIndex root =
+      shownRow_ ? files_->setRootPath(PathText(ShownDirectory())) : QModelIndex();
+  filesOnly_->rootChanged(shownRow_.has_value());
+  if (shownRow_) filesOnly_->markLacking(completion_.LackingFiles(*shownRow_));
   ui_->FLB1->setRootIndex(filesOnly_->mapFromSource(root));
+  ui_->FLB1->viewport()->update();
   ShowStatusPath();
+}
+
+std::string TFRest::ShownDirectory() const {
+  return shownRow_ ? shownRow_->source + shownRow_->relative : std::string();
 }
 
 // A path wider than the status bar loses its middle; the tip shows it whole.
 void TFRest::ShowStatusPath() {
   QStatusBar* status = ui_->StatusBar1;
-  const QString path = PathText(shownDirectory_);
+  const QString path = PathText(ShownDirectory());
   status->setToolTip(path);
   status->showMessage(
       status->fontMetrics().elidedText(path, Qt::ElideMiddle, status->width() - kStatusPadding));
@@ -212,16 +257,27 @@ void TFRest::FormActivate() {
   if (!autoRunPending_) return;
   autoRunPending_ = false;
   if (!AutoComplete) return;
-  RunThenHonourClose([this] {
-    completion_.AutomaticRun();
-    if (fileListPending_) ShowDirectory(shownDirectory_);
-  });
+  RunThenHonourClose([this] { completion_.AutomaticRun(); });
 }
 
 template <typename Run>
 void TFRest::RunThenHonourClose(Run run) {
+  ran_ = false;
   run();
+  if (ran_) ShowRunResult(true);
+  // The copies change which files the backup lacks; in completion mode the file list
+  // waited for them.
+  if (ran_ || fileListPending_) ShowDirectory();
   if (closeRequested_) done(QDialog::Rejected);
+}
+
+void TFRest::ShowRunResult(bool shown) {
+  const QString failure = shown ? ToQString(completion_.Failure) : QString();
+  ui_->Ergebnis->setText(shown ? ToQString(CopiedCountText(completion_.Copied))
+                                     .replace(QLatin1Char('\r'), QLatin1Char('\n'))
+                               : QString());
+  ui_->Fehler->setText(failure.isEmpty() ? QString() : QStringLiteral("Fehler: ") + failure);
+  ui_->Fehler->setToolTip(failure);
 }
 
 void TFRest::LV1Change(int row) {
@@ -237,8 +293,8 @@ void TFRest::LV1SelectItem() {
   const int row = ui_->LV1->currentRow();
   if (row < 0 || static_cast<size_t>(row) >= completion_.Rows.size()) return;
   if (!ui_->LV1->selectionModel()->isRowSelected(row, QModelIndex())) return;
-  const CompletionRow& selected = completion_.Rows[static_cast<size_t>(row)];
-  ShowDirectory(selected.source + selected.relative);
+  shownRow_ = completion_.Rows[static_cast<size_t>(row)];
+  ShowDirectory();
 }
 
 void TFRest::FLB1DblClick() {
@@ -266,6 +322,10 @@ void TFRest::reject() { BitBtn1Click(); }
 void TFRest::PlaceAnchoredControls() {
   QPushButton* close = ui_->BitBtn1;
   close->move(ui_->Panel2->width() - kCloseRightMargin - close->width(), close->y());
+  QLabel* result = ui_->Ergebnis;
+  result->move(close->x() - kResultGap - result->width(), result->y());
+  QLabel* failure = ui_->Fehler;
+  failure->resize(std::max(0, result->x() - kFailureGap - failure->x()), failure->height());
 }
 
 bool TFRest::eventFilter(QObject* watched, QEvent* event) {
@@ -341,6 +401,8 @@ void TFRest::showSelection(int32_t figure, bool anyTicked) {
 }
 
 void TFRest::switchToRunning() {
+  ran_ = true;
+  ShowRunResult(false);
   ui_->BitBtn2->setEnabled(false);
   ui_->Button1->show();
   repaint();

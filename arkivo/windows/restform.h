@@ -36,7 +36,7 @@ class TFRest final : public QDialog, public engine::CompletionDisplay {
   bool AutoComplete = false;
 
   // Fills the dialog from the report (the filter texts are the check's) and shows it
-  // modally; returns when it has been closed.
+  // modally, centred on its parent, the main window; returns when it has been closed.
   void ShowReport(const engine::CheckReport& report, const std::string& excludedExtensions,
                   const std::string& excludedFiles);
 
@@ -75,10 +75,15 @@ class TFRest final : public QDialog, public engine::CompletionDisplay {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // FLB1 and the status bar show the directory; an empty one shows nothing.
-  void ShowDirectory(const std::string& directory);
+  // FLB1 and the status bar show the directory of shownRow_, the files the backup lacks
+  // marked; without a row nothing.
+  void ShowDirectory();
+  std::string ShownDirectory() const;
   void ShowStatusPath();
-  // The run, then a close asked for during it.
+  // After a run: the files it copied as the run dialog counts them, and the failure that
+  // stopped it; before one (shown false): nothing.
+  void ShowRunResult(bool shown);
+  // The run, then its result and a close asked for during it.
   template <typename Run>
   void RunThenHonourClose(Run run);
   void PlaceAnchoredControls();
@@ -98,8 +103,10 @@ class TFRest final : public QDialog, public engine::CompletionDisplay {
   bool autoRunPending_ = false;
   bool closeRequested_ = false;
   bool fillingList_ = false;
-  // The directory of the file list; none (no files shown) until a report has a row.
-  std::string shownDirectory_;
+  bool ran_ = false;  // the copies of the current run began
+  // The row whose directory the file list shows; none (no files shown) until a report
+  // has a row.
+  std::optional<engine::CompletionRow> shownRow_;
   // The list changes once a directory: ten times a second is enough to follow it, and
   // painting a whole list costs more than a label.
   widgets::ProgressPacer pacer_{std::chrono::milliseconds(100)};

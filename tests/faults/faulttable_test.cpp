@@ -296,7 +296,8 @@ Violations FaultTable::JudgeRun(const Snapshot& before, const DriverOutcome& out
   const std::vector<std::string> boxes = outcome.Boxes();
   if (logReplaced &&
       (!log->content.starts_with("Datensicherung \"Test\" am 17.05.2024 um 09:05 Uhr.\r\n") ||
-       !log->content.ends_with(" Dateien wurden kopiert.\r\n")))
+       !(log->content.ends_with(" Dateien wurden kopiert.\r\n") ||
+         log->content.ends_with(" Datei wurde kopiert.\r\n"))))
     violations.push_back("log torn");
   // Not written: the run did not start (the target question) or the log failed.
   if (!logReplaced && boxes.empty()) violations.push_back("the log was not written and no box");

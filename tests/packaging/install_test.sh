@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary DESTDIR with the prefix /usr and checks what
 # lands there: exactly the expected files, desktop entries that desktop-file-validate
-# passes without a remark and whose program and icon are installed, manual pages that
+# passes without a remark and whose program and icon are installed, AppStream metainfo
+# that appstreamcli validates and that launches that entry and provides that program,
+# manual pages that
 # man renders without a warning, the handbook's pictures beside it, programs without
 # a build-tree run path, and systemd user units that systemd-analyze accepts, that hand
 # an escaped definition name to the installed program whole, and whose failure unit
@@ -47,6 +49,8 @@ expected=(
   usr/share/man/man1/arkivo.1.gz
   usr/share/man/man1/fegro.1.gz
   usr/libexec/arkivo/fehlermeldung
+  usr/share/metainfo/org.example.arkivo.metainfo.xml
+  usr/share/metainfo/org.example.fegro.metainfo.xml
 )
 actual=$(cd "$destdir" && find . -type f -o -type l | sed 's|^\./||' | sort)
 if [ "$actual" != "$(printf '%s\n' "${expected[@]}" | sort)" ]; then
@@ -72,6 +76,25 @@ for program in arkivo fegro; do
     fail "$program.desktop shows icon '$icon', which is not installed"
   grep -q '<svg' "$destdir/usr/share/icons/hicolor/scalable/apps/$program.svg" ||
     fail "$program.svg is no SVG image"
+
+  metainfo=$destdir/usr/share/metainfo/org.example.$program.metainfo.xml
+  if command -v appstreamcli >/dev/null; then
+    report=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) ||
+      fail "org.example.$program.metainfo.xml is not valid: $report"
+  else
+    fail "appstreamcli is needed (Debian package appstream)"
+  fi
+  grep -qx "  <launchable type=\"desktop-id\">$program.desktop</launchable>" "$metainfo" ||
+    fail "org.example.$program.metainfo.xml does not launch $program.desktop"
+  grep -qx "    <binary>$program</binary>" "$metainfo" ||
+    fail "org.example.$program.metainfo.xml does not provide the program $program"
+  for lang in en de; do
+    selector='<summary>'
+    [ "$lang" = de ] && selector='<summary xml:lang="de">'
+    grep -qF "$selector" "$metainfo" || fail "org.example.$program.metainfo.xml has no $lang summary"
+  done
+  grep -q '<p xml:lang="de">' "$metainfo" && grep -q '<p>' "$metainfo" ||
+    fail "org.example.$program.metainfo.xml lacks the German or the English description"
 
   page=$destdir/usr/share/man/man1/$program.1.gz
   gzip -t "$page" || fail "$program.1.gz is not gzip data"

@@ -188,27 +188,35 @@ TEST_F(OpenTextFileTest, WhenNeitherTheDesktopNorTheEditorCanOpenItTheUserIsTold
   EXPECT_EQ(boxes.boxes, expected);
 }
 
-// The editor first; the file's own program only when no editor is installed (31).
+// The editor first; the file's own program only when no editor is installed (31). When
+// nothing opened the file the user is told, as by OpenTextFile.
 TEST_F(OpenTextFileTest, InTheEditorFallsBackToTheFilesProgramOnlyWithoutAnEditor) {
   const std::string log = "/daten/Daten.log";
+  const RecordedBox notOpened{RecordedBox::Information,
+                              ApplyLineBreakRule(log + "\rkonnte nicht geöffnet werden!"), true};
   struct Case {
     std::deque<int> results;
     std::vector<RecordedStart> starts;
+    bool told;
   };
   const std::vector<Case> cases = {
-      {{42}, {Editor(log)}},
-      {{2}, {Editor(log)}},
-      {{32}, {Editor(log)}},
-      {{31, 42}, {Editor(log), Shell(log)}},
-      {{31, 31}, {Editor(log), Shell(log)}},
+      {{42}, {Editor(log)}, false},
+      {{2}, {Editor(log)}, true},
+      {{32}, {Editor(log)}, true},
+      {{31, 42}, {Editor(log), Shell(log)}, false},
+      {{31, 31}, {Editor(log), Shell(log)}, true},
+      {{31, 2}, {Editor(log), Shell(log)}, true},
   };
   for (const Case& c : cases) {
     launcher.starts.clear();
     launcher.results = c.results;
+    boxes.boxes.clear();
     OpenInTextEditor(log);
     EXPECT_EQ(launcher.starts, c.starts) << c.results.front();
+    EXPECT_EQ(boxes.boxes,
+              c.told ? std::vector<RecordedBox>{notOpened} : std::vector<RecordedBox>{})
+        << c.results.front() << " " << c.results.back();
   }
-  EXPECT_TRUE(boxes.boxes.empty());
 }
 
 // Copying one file into its target directory.

@@ -140,6 +140,8 @@ TEST_F(CommandLineTest, FirstBackupIsFullStoresItsTimeAndLeavesTheSettingsAlone)
   const std::vector<std::string> log = CrLfLines(temp.readFile(DataFile("log")));
   ASSERT_EQ(log.size(), 5u);
   EXPECT_TRUE(log[0].starts_with("Datensicherung \"Daten\" am ")) << log[0];
+  // Never backed up before: no previous backup (not the date 0, 30.12.1899).
+  EXPECT_EQ(log[1], "(Vorhergehende Sicherung: keine)");
   EXPECT_EQ(log[3], "Es sind keine Fehler aufgetreten.");
   EXPECT_EQ(log[4], "4 Dateien wurden kopiert.");
 

@@ -81,12 +81,12 @@ TEST_F(RunSourceTest, AListingThatBreaksOffIsTheFoldersErrorAndKeepsTheOldTime) 
 
   EXPECT_LT(run.TotalCopied, 13);
   EXPECT_EQ(display.resultCell(1), "?? " + std::to_string(run.TotalCopied));
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
+  EXPECT_EQ(LogLines(), (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead,
                                "Das Verzeichnis " + (dir / "src/D/") +
                                    " konnte nicht vollständig gelesen werden (Fehlercode 21). Es "
                                    "konnten nicht alle Dateien aus diesem Verzeichnis kopiert "
                                    "werden.",
-                               std::to_string(run.TotalCopied) + " Dateien wurden kopiert."}));
+                               CopiedLine(run.TotalCopied)}));
   EXPECT_EQ(StoredDate(), "30.12.1899");
 }
 

@@ -181,7 +181,7 @@ TEST_F(RunTargetTest, SourceGrowingDuringItsCopyIsReportedAndKeepsTheOldCopy) {
 
   EXPECT_EQ(run.RunStatus, 32);
   EXPECT_EQ(display.resultCell(1), "?? 0");
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
+  EXPECT_EQ(LogLines(), (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead,
                                "Die Datei " + dir / "src/Daten/log.txt" +
                                    " wurde während des Kopierens geändert und deshalb nicht "
                                    "kopiert.",
@@ -204,13 +204,10 @@ TEST_F(RunTargetTest, TargetsAreFlushedOnceBeforeTheNewTimeAndAFailureKeepsTheOl
     Lines log;
   };
   const std::vector<Case> cases = {
-      {0,
-       "17.05.2024",
-       {TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kNoErrors,
-        "2 Dateien wurden kopiert."}},
+      {0, "17.05.2024", {TitleLine(), kNoPreviousLine, "", kNoErrors, "2 Dateien wurden kopiert."}},
       {EIO,
        "30.12.1899",
-       {TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
+       {TitleLine(), kNoPreviousLine, "", kErrorsHead,
         "Die kopierten Dateien konnten nicht vollständig auf den Datenträger " + Target() +
             " geschrieben werden (Fehlercode 21).",
         "2 Dateien wurden kopiert."}}};

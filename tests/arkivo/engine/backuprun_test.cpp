@@ -26,7 +26,9 @@ const std::string kNoErrors = "Es sind keine Fehler aufgetreten.";
 const std::string kErrorsHead = "Folgende Fehler sind aufgetreten:";
 const std::string kCancelLine = "Der Kopiervorgang wurde durch den Benutzer abgebrochen.";
 
-std::string Count(int n) { return std::to_string(n) + "\rDateien\rkopiert."; }
+std::string Count(int n) {
+  return std::to_string(n) + (n == 1 ? "\rDatei\rkopiert." : "\rDateien\rkopiert.");
+}
 
 using BackupRunTest = RunFixture;
 
@@ -58,8 +60,8 @@ TEST_F(BackupRunTest, FullRunMirrorsTheTreeWithHiddenFilesAndDeletesNothing) {
   EXPECT_EQ(run.RunStatus, 0);
   EXPECT_EQ(run.TotalCopied, 4);
   EXPECT_EQ(display.calls, (Lines{"running", "finished", "close 3"}));
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kNoErrors,
-                               "4 Dateien wurden kopiert."}));
+  EXPECT_EQ(LogLines(),
+            (Lines{TitleLine(), kNoPreviousLine, "", kNoErrors, "4 Dateien wurden kopiert."}));
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(StoredDate(), "17.05.2024");
   EXPECT_EQ(StoredTime(), "09:05");
@@ -116,8 +118,8 @@ TEST_F(BackupRunTest, SpecialFilesArePassedOverAndTheRunCountsAsComplete) {
   EXPECT_EQ(TreeListing(dir / "target"), (Lines{"Daten", "Daten/normal.txt = normal"}));
   EXPECT_EQ(display.resultCell(1), "OK 1");
   EXPECT_EQ(display.currentFileTexts.size(), 1u);
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kNoErrors,
-                               "1 Dateien wurden kopiert."}));
+  EXPECT_EQ(LogLines(),
+            (Lines{TitleLine(), kNoPreviousLine, "", kNoErrors, "1 Datei wurde kopiert."}));
   EXPECT_EQ(StoredDate(), "17.05.2024");
   if (!device) std::cout << "[ note ] no device node in the fixture: needs root\n";
 }
@@ -139,11 +141,11 @@ TEST_F(BackupRunTest, UnreadableDirectoryIsReportedAndMarksTheRow) {
 
   EXPECT_EQ(cell, "?? 1");
   EXPECT_EQ(dir.readFile("target/D/offen.txt"), "x");
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
+  EXPECT_EQ(LogLines(), (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead,
                                "Das Verzeichnis " + (dir / "src/D/geheim/") +
                                    " konnte nicht gelesen werden (Fehlercode 5). Es konnten "
                                    "keine Dateien aus diesem Verzeichnis kopiert werden.",
-                               "1 Dateien wurden kopiert."}));
+                               "1 Datei wurde kopiert."}));
 }
 
 TEST_F(BackupRunTest, TwoSourcesWithTheSameLastLevelShareOneTargetDirectory) {
@@ -311,12 +313,11 @@ TEST_F(BackupRunTest, MissingSourceDirectoryGivesTwoLinesAndOkZeroAndTheRunGoesO
 
   EXPECT_EQ(display.resultCell(1), "OK 0");
   EXPECT_EQ(display.resultCell(2), "OK 1");
-  EXPECT_EQ(LogLines(),
-            (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead, "",
-                   "Das Startverzeichnis " + (dir / "src/Fehlt") +
-                       " existiert nicht. Es konnten keine Dateien aus diesem "
-                       "Verzeichnis kopiert werden.",
-                   "1 Dateien wurden kopiert."}));
+  EXPECT_EQ(LogLines(), (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead, "",
+                               "Das Startverzeichnis " + (dir / "src/Fehlt") +
+                                   " existiert nicht. Es konnten keine Dateien aus diesem "
+                                   "Verzeichnis kopiert werden.",
+                               "1 Datei wurde kopiert."}));
   // The last copy succeeded, but a source was missing: the old time stays, so its
   // files are still picked up by the next supplementary run.
   EXPECT_EQ(run.RunStatus, 0);
@@ -339,7 +340,7 @@ TEST_F(BackupRunTest, AnErrorFollowedBySuccessesMarksTheRowAndKeepsTheOldTime) {
   EXPECT_EQ(display.resultCell(1), "?? 10");
   EXPECT_EQ(run.RunStatus, 0);
   EXPECT_EQ(LogLines(),
-            (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
+            (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead,
                    "Die Datei " + lost + " wurde nicht gefunden.", "10 Dateien wurden kopiert."}));
   EXPECT_EQ(StoredDate(), "30.12.1899");
   ASSERT_EQ(boxes.boxes.size(), 1u);  // only the question to see the messages
@@ -404,8 +405,8 @@ TEST_F(BackupRunTest, CancelAtAMessagePassStopsWithoutQuestionAndLeavesLowerRows
   EXPECT_EQ(display.resultCells.count(2), 0u);
   EXPECT_EQ(display.resultCells.count(3), 0u);
   EXPECT_FALSE(fs::exists(dir / "target/B"));
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
-                               kCancelLine, "3 Dateien wurden kopiert."}));
+  EXPECT_EQ(LogLines(), (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead, kCancelLine,
+                               "3 Dateien wurden kopiert."}));
   EXPECT_EQ(boxes.boxes, (Boxes{RecordedBox{RecordedBox::Information,
                                             "\r\rDer Kopiervorgang wurde abgebrochen.", false}}));
   EXPECT_EQ(StoredDate(), "30.12.1899");
@@ -432,7 +433,7 @@ TEST_F(BackupRunTest, TargetDirectoryThatCannotBeMadeStopsEveryFurtherCopy) {
   EXPECT_EQ(display.resultCell(2), "OK 0");
   EXPECT_EQ(display.resultCell(3), "OK 0");
   EXPECT_EQ(LogLines(),
-            (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
+            (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead,
                    (dir / "blockiert/A/") + ": Das Zielverzeichnis konnte nicht angelegt werden.",
                    "0 Dateien wurden kopiert."}));
   // The target question, then the question to see the messages; no closing box.
@@ -560,10 +561,10 @@ TEST_F(BackupRunTest, UnexpectedFailureOfACopyStepIsReportedAndKeepsTheOldTime) 
     EXPECT_EQ(display.resultCell(1), "?? " + std::to_string(c.files));
     const std::string failed =
         display.currentFileTexts.at(0).substr(std::string("Kopiere ").size());
-    EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
+    EXPECT_EQ(LogLines(), (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead,
                                  "Beim Kopieren von " + failed +
                                      " ist ein unerwarteter Fehler aufgetreten: display failed",
-                                 std::to_string(c.files) + " Dateien wurden kopiert."}));
+                                 CopiedLine(c.files)}));
     EXPECT_EQ(boxes.boxes, c.boxes) << c.files;
     EXPECT_EQ(StoredDate(), "30.12.1899");
   }
@@ -574,8 +575,8 @@ TEST_F(BackupRunTest, RunWithoutRowsKeepsTheOldTime) {
   run.RunBackup();
 
   EXPECT_EQ(run.RunStatus, 0);
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kNoErrors,
-                               "0 Dateien wurden kopiert."}));
+  EXPECT_EQ(LogLines(),
+            (Lines{TitleLine(), kNoPreviousLine, "", kNoErrors, "0 Dateien wurden kopiert."}));
   EXPECT_EQ(StoredDate(), "30.12.1899");
 }
 
@@ -595,9 +596,9 @@ TEST_F(BackupRunTest, FailureElsewhereInTheRowLoopStillRunsTheEndStepsButNotTheQ
   // The log says the run did not finish, and row B was never copied: the old time stays
   // although the status is 0.
   EXPECT_EQ(LogLines(),
-            (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
+            (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead,
                    "Der Kopiervorgang wurde durch einen unerwarteten Fehler vorzeitig beendet.",
-                   "1 Dateien wurden kopiert."}));
+                   "1 Datei wurde kopiert."}));
   EXPECT_EQ(StoredDate(), "30.12.1899");
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[0].kind, RecordedBox::Question);

@@ -32,18 +32,6 @@ void SetModified(const std::string& path, int year, int month, int day, int hour
   SetTimes(path, LocalTime(year, month, day, hour, minute, second), 0);
 }
 
-void PrintTo(const RecordedBox& box, std::ostream* out) {
-  static const char* const kinds[] = {"Information", "Plain", "Question"};
-  *out << kinds[box.kind] << (box.beeped ? " with beep: " : ": ")
-       << ::testing::PrintToString(box.text);
-}
-
-void PrintTo(const RecordedStart& start, std::ostream* out) {
-  *out << "start(" << ::testing::PrintToString(start.file) << ", "
-       << ::testing::PrintToString(start.parameters) << ", "
-       << ::testing::PrintToString(start.directory) << ", " << start.showMode << ")";
-}
-
 int64_t LocalInstant(int year, int month, int day, int hour, int minute, int second) {
   return LocalTimeToInstant(year, month, day, hour, minute, second, 0);
 }
@@ -99,6 +87,10 @@ std::string RunFixture::TitleLine() const {
 
 std::string RunFixture::PreviousLine(const std::string& date, const std::string& time) const {
   return "(Vorhergehende Sicherung: " + date + "/" + time + ")";
+}
+
+std::string RunFixture::CopiedLine(int n) {
+  return n == 1 ? "1 Datei wurde kopiert." : std::to_string(n) + " Dateien wurden kopiert.";
 }
 
 std::string RunFixture::StoredDate() const { return Backups->GetLastDateText(CurrentBackup); }

@@ -22,10 +22,6 @@ void SetModified(const std::string& path, int year, int month, int day, int hour
 // The instant of a local calendar time: a cut-off, or a file's time.
 int64_t LocalInstant(int year, int month, int day, int hour, int minute, int second);
 
-// Readable failure messages for recorded boxes and starts.
-void PrintTo(const RecordedBox& box, std::ostream* out);
-void PrintTo(const RecordedStart& start, std::ostream* out);
-
 class RunFixture : public ::testing::Test {
  protected:
   // The fixed moment of every test: 17.05.2024 09:05:30.
@@ -49,6 +45,10 @@ class RunFixture : public ::testing::Test {
   std::vector<std::string> Messages() const;
   std::string TitleLine() const;
   std::string PreviousLine(const std::string& date, const std::string& time) const;
+  // The previous-backup line of a definition never backed up.
+  static constexpr char kNoPreviousLine[] = "(Vorhergehende Sicherung: keine)";
+  // The log's last line: "1 Datei wurde kopiert.", "<n> Dateien wurden kopiert.".
+  static std::string CopiedLine(int n);
   // Last-backup date and time of the definition as texts.
   std::string StoredDate() const;
   std::string StoredTime() const;

@@ -41,7 +41,9 @@ const std::string kConflictsHead =
     "Folgende Dateien wurden vor dem Ersetzen unter neuem Namen aufbewahrt:";
 const std::string kTag = " (Konflikt 17.05.2024 09.05)";
 
-std::string Copied(int n) { return std::to_string(n) + " Dateien wurden kopiert."; }
+std::string Copied(int n) {
+  return n == 1 ? "1 Datei wurde kopiert." : std::to_string(n) + " Dateien wurden kopiert.";
+}
 
 // The lines of a listing that concern one name (the name itself and what lies below it,
 // or its conflict copies).
