@@ -91,7 +91,8 @@ std::string UpperExtension(const std::string& path) {
 }
 
 int32_t CopyOneFile(const std::string& source, const std::string& target, bool overwrite,
-                    bool clearReadOnly, const std::string& targetRoot, int sourceDirectoryFd) {
+                    bool clearReadOnly, const std::string& targetRoot, int sourceDirectoryFd,
+                    const platform::ListedEntry* expectedTarget) {
   std::string fullTarget = target;
   if (NamePart(fullTarget).empty()) fullTarget += NamePart(source);
   const std::string previousErrorFileName = ErrorFileName;
@@ -101,8 +102,9 @@ int32_t CopyOneFile(const std::string& source, const std::string& target, bool o
   const std::string prefix = AddBackslash(targetRoot);
   int32_t result = kErrorDirectory;
   if (fullTarget.starts_with(prefix) && !(prefix.empty() && fullTarget.starts_with('/')))
-    result = CopyFileBelowRoot(source, sourceDirectoryFd, targetRoot,
-                               fullTarget.substr(prefix.size()), overwrite, !clearReadOnly);
+    result =
+        CopyFileBelowRoot(source, sourceDirectoryFd, targetRoot, fullTarget.substr(prefix.size()),
+                          overwrite, !clearReadOnly, expectedTarget);
   if (result == kErrorDirectory)
     ErrorFileName = previousErrorFileName;
   else if (result == 0)

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string>
 
+namespace platform {
+struct ListedEntry;
+}
+
 std::string ProgramDir();
 std::string ProgramFileName();
 // The settings file: ProgramDir followed by the program file's name with the extension
@@ -35,8 +39,10 @@ std::string UpperExtension(const std::string& path);
 // error texts expect: the full target and a blank, emptied on success, left as it was
 // after 267. sourceDirectoryFd: the open directory that holds the source, which is
 // then reached by its name from there without following a link; -1: the path as given.
+// expectedTarget: the target is replaced only while it is still as listed (filecopy.h).
 int32_t CopyOneFile(const std::string& source, const std::string& target, bool overwrite,
-                    bool clearReadOnly, const std::string& targetRoot, int sourceDirectoryFd = -1);
+                    bool clearReadOnly, const std::string& targetRoot, int sourceDirectoryFd = -1,
+                    const platform::ListedEntry* expectedTarget = nullptr);
 // Shows the file: one the desktop could run (batch file, shell script, desktop entry,
 // execute permission) in the text editor, rich text in the word processor, any other
 // with its own program, else in the editor; a box tells when neither could open it.

@@ -1,6 +1,7 @@
 // Failures travel as the system's error numbers (2 file not found, 3 path not found,
 // 5 access denied, 13 invalid data, 19 write-protected, 21 device not ready, 32 file
-// in use, 80 file exists, 112 disk full, 267 invalid directory, 1117 I/O device error).
+// in use, 80 file exists, 112 disk full, 267 invalid directory, 1006 altered from outside,
+// 1117 I/O device error).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,8 @@ constexpr int32_t kErrorDiskFull = 112;
 constexpr int32_t kErrorFilenameTooLong = 206;
 constexpr int32_t kErrorDirectory = 267;
 constexpr int32_t kErrorIoDevice = 1117;
+// The file was altered from outside: an entry to be replaced changed after it was listed.
+constexpr int32_t kErrorTargetChanged = 1006;
 
 // Maps an errno value. ENOENT gives 2 when it concerns the file itself and 3 when it
 // concerns a directory on the way (pathMissing).

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "shared/platform/entrycheck.h"
 #include "shared/platform/errorcodes.h"
 #include "shared/platform/fdguard.h"
 #include "shared/platform/fileservices.h"
@@ -68,7 +69,13 @@ int SourceErrorCode(const SourceAt& at, int err) {
   return ErrorCodeFromErrno(ENOENT, !FolderExists(directory));
 }
 
-int CodeOfTargetError(int err) { return err == 0 ? 0 : ErrorCodeFromErrno(err, err == ENOENT); }
+// Not an errno value: the entry to be replaced is no longer as listed.
+constexpr int kTargetChanged = -1;
+
+int CodeOfTargetError(int err) {
+  if (err == kTargetChanged) return kErrorTargetChanged;
+  return err == 0 ? 0 : ErrorCodeFromErrno(err, err == ENOENT);
+}
 
 // ------------------------------------------------------------------------- content
 
@@ -187,11 +194,14 @@ bool SameSizeAndTime(const struct stat& before, const struct stat& after) {
 
 // ------------------------------------------------------------------- the new entry
 
-// Puts the finished entry `temp` of the directory in place as `name`; 0 or an errno
-// value.
+// Puts the finished entry `temp` of the directory in place as `name`; 0, an errno value,
+// or kTargetChanged when the entry it would replace is no longer as expected.
 int RenameIntoPlace(int dirFd, const std::string& temp, const char* name, bool overwrite,
-                    TempEntryGuard& guard) {
+                    TempEntryGuard& guard, const ListedEntry* expected) {
   if (overwrite) {
+    if (expected && !StillAsListed(dirFd, name, *expected)) return kTargetChanged;
+    // What remains is the moment between that check and this rename: a change made to
+    // the old entry in it is replaced.
     if (renameat(dirFd, temp.c_str(), dirFd, name) != 0) return errno;
     guard.release();
     return 0;
@@ -256,15 +266,15 @@ class NewFile {
 
   // Closes the file (a network file system may report a failed write only here) and
   // puts it in place; 0 or an errno value.
-  int PutInPlace(bool overwrite) {
-    if (temp_.empty()) return LinkInPlace(overwrite);
+  int PutInPlace(bool overwrite, const ListedEntry* expected) {
+    if (temp_.empty()) return LinkInPlace(overwrite, expected);
     const int closed = close(std::exchange(fd_, -1));
     if (closed != 0 && errno != EINTR) return errno;
-    return RenameIntoPlace(dirFd_, temp_, name_.c_str(), overwrite, *tempGuard_);
+    return RenameIntoPlace(dirFd_, temp_, name_.c_str(), overwrite, *tempGuard_, expected);
   }
 
  private:
-  int LinkInPlace(bool overwrite) {
+  int LinkInPlace(bool overwrite, const ListedEntry* expected) {
     int err = replacing_ && overwrite ? EEXIST : LinkUnnamed(fd_, dirFd_, name_.c_str());
     if (err == EEXIST && overwrite) {
       // Replacing (or made meanwhile) needs a name to rename over it.
@@ -274,7 +284,7 @@ class NewFile {
       });
       if (err == 0) {
         TempEntryGuard guard(temp, dirFd_);
-        err = RenameIntoPlace(dirFd_, temp, name_.c_str(), true, guard);
+        err = RenameIntoPlace(dirFd_, temp, name_.c_str(), true, guard, expected);
       }
     }
     const int closed = close(std::exchange(fd_, -1));
@@ -294,7 +304,8 @@ class NewFile {
 // ------------------------------------------------------------------ kinds of source
 
 int CopyRegularFile(const SourceAt& source, const TargetDirectory& directory,
-                    const std::string& name, bool overwrite, bool replacing) {
+                    const std::string& name, bool overwrite, bool replacing,
+                    const ListedEntry* expected) {
   // Non-blocking: should a FIFO have taken the file's place since it was examined, the
   // open does not hang.
   FdGuard in(openat(source.directoryFd, source.name,
@@ -324,11 +335,12 @@ int CopyRegularFile(const SourceAt& source, const TargetDirectory& directory,
   struct stat after;
   if (fstat(in.get(), &after) != 0) return ErrorCodeFromErrno(errno);
   if (!SameSizeAndTime(before, after)) return kErrorSharingViolation;
-  return CodeOfTargetError(out.PutInPlace(overwrite));
+  return CodeOfTargetError(out.PutInPlace(overwrite, expected));
 }
 
 int CopySymbolicLink(const SourceAt& source, const TargetDirectory& directory,
-                     const std::string& name, bool overwrite, const struct stat& st) {
+                     const std::string& name, bool overwrite, const struct stat& st,
+                     const ListedEntry* expected) {
   std::string content(static_cast<size_t>(st.st_size) + 1, '\0');
   for (;;) {
     const ssize_t length =
@@ -349,7 +361,7 @@ int CopySymbolicLink(const SourceAt& source, const TargetDirectory& directory,
   TempEntryGuard guard(temp, directory.fd);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   if (utimensat(directory.fd, temp.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) err = errno;
-  if (err == 0) err = RenameIntoPlace(directory.fd, temp, name.c_str(), overwrite, guard);
+  if (err == 0) err = RenameIntoPlace(directory.fd, temp, name.c_str(), overwrite, guard, expected);
   return CodeOfTargetError(err);
 }
 
@@ -362,7 +374,7 @@ std::pair<std::string_view, std::string> SplitRelative(std::string_view relative
 
 int CopyIntoDirectory(const SourceAt& source, const struct stat& st,
                       const TargetDirectory& directory, const std::string& name, bool overwrite,
-                      bool refuseReadOnly) {
+                      bool refuseReadOnly, const ListedEntry* expected) {
   // In a directory the session made, a name is taken only by another copy of the
   // session (two rows into one directory); putting the copy in place sees that.
   struct stat existing;
@@ -373,14 +385,16 @@ int CopyIntoDirectory(const SourceAt& source, const struct stat& st,
       return kErrorWriteProtect;
     if (!overwrite) return kErrorFileExists;
   }
-  if (S_ISREG(st.st_mode)) return CopyRegularFile(source, directory, name, overwrite, exists);
-  return CopySymbolicLink(source, directory, name, overwrite, st);
+  if (S_ISREG(st.st_mode))
+    return CopyRegularFile(source, directory, name, overwrite, exists, expected);
+  return CopySymbolicLink(source, directory, name, overwrite, st, expected);
 }
 
 }  // namespace
 
 int CopyFileBelowRoot(const std::string& sourcePath, int sourceDirectoryFd, const std::string& root,
-                      const std::string& relative, bool overwrite, bool refuseReadOnly) {
+                      const std::string& relative, bool overwrite, bool refuseReadOnly,
+                      const ListedEntry* expectedTarget) {
   const SourceAt source = LocateSource(sourcePath, sourceDirectoryFd);
   struct stat st;
   if (fstatat(source.directoryFd, source.name, &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -394,7 +408,9 @@ int CopyFileBelowRoot(const std::string& sourcePath, int sourceDirectoryFd, cons
   for (int attempt = 0; attempt < 2; ++attempt) {
     TargetDirectory directory;
     code = OpenTargetDirectory(root, directoryPath, sourcePath, directory);
-    if (code == 0) code = CopyIntoDirectory(source, st, directory, name, overwrite, refuseReadOnly);
+    if (code == 0)
+      code =
+          CopyIntoDirectory(source, st, directory, name, overwrite, refuseReadOnly, expectedTarget);
     // A directory kept open from an earlier copy that has been removed since: once more
     // from the root.
     if (code == 0 || !TargetDirectoryRemoved(directory)) break;

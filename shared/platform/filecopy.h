@@ -7,6 +7,8 @@
 
 namespace platform {
 
+struct ListedEntry;
+
 // Copies `source` to root + "/" + relative (relative: the file's path below the root).
 // With sourceDirectoryFd (the open directory that holds the source, or -1) the source
 // is reached by its name from there, so that no link on the way to it is followed.
@@ -34,12 +36,15 @@ namespace platform {
 // and the previous copy stays.
 //
 // A link at the target is replaced, never written through; a directory there gives 5.
+// With expectedTarget, the target is replaced only when it is still as expected right
+// before the rename over it (entrycheck.h), else kErrorTargetChanged and it stays.
 // With refuseReadOnly an existing target without the owner's write permission gives
 // 19; with overwrite false an existing target gives 80. A missing source gives 2, or 3
 // when its directory is missing too. 267: the root or a level cannot be made. Other
 // failures by errno (errorcodes.h).
 int CopyFileBelowRoot(const std::string& source, int sourceDirectoryFd, const std::string& root,
-                      const std::string& relative, bool overwrite, bool refuseReadOnly);
+                      const std::string& relative, bool overwrite, bool refuseReadOnly,
+                      const ListedEntry* expectedTarget = nullptr);
 
 // Makes the directory root + "/" + relative (and every missing level on the way) as a
 // copy below the root makes the levels of its file: nothing below the root is reached

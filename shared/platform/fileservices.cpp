@@ -284,6 +284,13 @@ bool IdentityOf(const std::string& path, bool followLinks, FileIdentity& identit
   return true;
 }
 
+bool IdentityOfOpen(int fd, FileIdentity& identity) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return true;
+}
+
 int GetFileAttributes(const std::string& path) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) return -1;
