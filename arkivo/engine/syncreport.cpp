@@ -30,6 +30,14 @@ bool SyncRun::WriteSyncReport() {
     lines.push_back("Folgende Dateien wurden vor dem Ersetzen unter neuem Namen aufbewahrt:");
     lines.insert(lines.end(), Conflicts.begin(), Conflicts.end());
   }
+  if (!Trashed.empty()) {
+    lines.push_back(std::string());
+    lines.push_back(
+        "Folgendes wurde in den Papierkorb verschoben, weil es im anderen Verzeichnis gelöscht "
+        "wurde:");
+    lines.insert(lines.end(), Trashed.begin(), Trashed.end());
+    lines.push_back(IntText(TotalTrashed) + " Einträge wurden in den Papierkorb verschoben.");
+  }
   lines.push_back(IntText(TotalCopied) + " Dateien wurden kopiert.");
 
   // Names of files and folders may hold line breaks; each message stays one line.
