@@ -733,9 +733,10 @@ void SyncRun::ResolveConflict(const SyncPath& path, const std::vector<SyncPath>&
                         "\" erhalten.");
     if (!RecordNow(path.path, &path.sides[winner], winner)) KeepOld(path, false);
   } else {
+    std::string itself = EntryWord(path.sides[loser].kind);
+    itself[0] = 'd';  // within the sentence
     Conflicts.push_back("Der Inhalt von " + loserPath + " ist " + where + " als \"" + *kept +
-                        "\" erhalten; " + EntryWord(path.sides[loser].kind) + loserPath +
-                        " selbst wurde nicht ersetzt.");
+                        "\" erhalten; " + itself + loserPath + " selbst wurde nicht ersetzt.");
     KeepOld(path, false);
   }
 }

@@ -249,8 +249,12 @@ TrashResult Trash::Move(int directoryFd, const std::string& directoryPath, const
     const int infoFd = openat(can.info->get(), infoName.c_str(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (infoFd < 0) {
-      if (errno == EEXIST) continue;
-      return {TrashOutcome::kFailed, ErrorCodeFromErrno(errno), {}};
+      const int err = errno;
+      if (err == EEXIST) continue;
+      // A trash that may not be written (read-only, another's) is no usable trash.
+      const bool unusable = err == EROFS || err == EACCES || err == EPERM;
+      return {unusable ? TrashOutcome::kNoTrash : TrashOutcome::kFailed, ErrorCodeFromErrno(err),
+              {}};
     }
     TempEntryGuard infoGuard(infoName, can.info->get());
     FdGuard infoFile(infoFd);
