@@ -41,6 +41,18 @@ struct Options {
                               QStringLiteral("Überprüft die Sicherung <Name> und kopiert alle "
                                              "Dateien, die im Ziel fehlen."),
                               QStringLiteral("Name")};
+  QCommandLineOption sync{QStringLiteral("synchronisieren"),
+                          QStringLiteral("Gleicht die Verzeichnispaare der Synchronisation <Name> "
+                                         "ab, wie \"Synchronisation starten\". Was in einem "
+                                         "Verzeichnis gelöscht wurde, kommt im anderen in den "
+                                         "Papierkorb."),
+                          QStringLiteral("Name")};
+  QCommandLineOption confirmTrash{
+      QStringLiteral("papierkorb-bestaetigen"),
+      QStringLiteral("Mit --synchronisieren: verschiebt auch dann in den Papierkorb, wenn es in "
+                     "einem Verzeichnis mehr als die Hälfte der Dateien oder mehr als 1000 "
+                     "Dateien sind. Ohne diese Option bleiben sie, wo sie sind, und der Lauf "
+                     "meldet es.")};
   // Qt's own texts, in Qt's German translation.
   QCommandLineOption help{
       {QStringLiteral("h"), QStringLiteral("?"), QStringLiteral("help")},
@@ -63,16 +75,19 @@ std::optional<Order> ParseOrder(const QStringList& arguments, ExitCode& code) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
       "Datensicherung. Ohne Optionen öffnet arkivo sein Fenster; mit einer der Optionen "
-      "--sichern, --ueberpruefen oder --vervollstaendigen arbeitet es ohne Fenster und "
-      "fragt nichts.\n"
+      "--sichern, --ueberpruefen, --vervollstaendigen oder --synchronisieren arbeitet es ohne "
+      "Fenster und fragt nichts.\n"
       "\n"
       "Rückgabewerte:\n"
       "  0  fertig ohne Fehler (Überprüfung: es fehlt nichts)\n"
       "  1  fertig mit Fehlern (Überprüfung: Dateien fehlen)\n"
       "  2  falscher Aufruf oder keine Datensicherung dieses Namens\n"
-      "  3  ein laufendes Arkivo benutzt das Datenverzeichnis"));
-  parser.addOptions({options.backup, options.full, options.check, options.complete, options.help,
-                     options.version});
+      "  3  ein laufendes Arkivo benutzt das Datenverzeichnis\n"
+      "  4  keine Synchronisation dieses Namens\n"
+      "  5  ein Verzeichnis der Synchronisation fehlt oder ist leer (nicht eingehängt); "
+      "nichts getan"));
+  parser.addOptions({options.backup, options.full, options.check, options.complete, options.sync,
+                     options.confirmTrash, options.help, options.version});
   if (!parser.parse(arguments)) {
     code = UsageError(Std(parser.errorText()));
     return std::nullopt;
@@ -97,7 +112,8 @@ std::optional<Order> ParseOrder(const QStringList& arguments, ExitCode& code) {
   qsizetype commands = 0;
   for (const auto& [option, command] :
        {std::pair{&options.backup, Command::kBackup}, std::pair{&options.check, Command::kCheck},
-        std::pair{&options.complete, Command::kComplete}}) {
+        std::pair{&options.complete, Command::kComplete},
+        std::pair{&options.sync, Command::kSync}}) {
     const QStringList names = parser.values(*option);
     if (names.isEmpty()) continue;
     commands += names.size();
@@ -105,15 +121,21 @@ std::optional<Order> ParseOrder(const QStringList& arguments, ExitCode& code) {
     order.name = Std(names.first());
   }
   if (commands != 1) {
-    code = UsageError(commands == 0 ? "Es fehlt eine der Optionen --sichern, --ueberpruefen oder "
-                                      "--vervollstaendigen."
-                                    : "Nur eine der Optionen --sichern, --ueberpruefen und "
-                                      "--vervollstaendigen ist möglich, und nur einmal.");
+    code = UsageError(commands == 0 ? "Es fehlt eine der Optionen --sichern, --ueberpruefen, "
+                                      "--vervollstaendigen oder --synchronisieren."
+                                    : "Nur eine der Optionen --sichern, --ueberpruefen, "
+                                      "--vervollstaendigen und --synchronisieren ist möglich, und "
+                                      "nur einmal.");
     return std::nullopt;
   }
   order.full = parser.isSet(options.full);
   if (order.full && order.command != Command::kBackup) {
     code = UsageError("--komplett gilt nur mit --sichern.");
+    return std::nullopt;
+  }
+  order.confirmTrash = parser.isSet(options.confirmTrash);
+  if (order.confirmTrash && order.command != Command::kSync) {
+    code = UsageError("--papierkorb-bestaetigen gilt nur mit --synchronisieren.");
     return std::nullopt;
   }
   return order;

@@ -14,9 +14,11 @@
 #include "arkivo/engine/backuprun.h"
 #include "arkivo/engine/checkstart.h"
 #include "arkivo/engine/runstart.h"
+#include "arkivo/engine/syncrun.h"
 #include "arkivo/store/backups.h"
 #include "arkivo/store/definitionfiles.h"
 #include "arkivo/store/session.h"
+#include "arkivo/store/synchronisations.h"
 #include "shared/boxpresenter.h"
 #include "shared/platform/console.h"
 #include "shared/timeproc.h"
@@ -149,6 +151,44 @@ ExitCode Check(const Definition& definition, bool complete, Streams& streams) {
   return display.readable() && allCopied && !cancelled ? kExitDone : kExitFailed;
 }
 
+// "Synchronisation starten" of the stored synchronisation of that name. Nobody is asked:
+// a missing directory is not made and an empty one not filled (exit code 5 when no pair
+// could run for that), and many files go into the trash only with the order's consent.
+ExitCode Synchronise(const Order& order, Streams& streams) {
+  store::SyncStore& syncs = *Synchronisations;
+  if (const std::optional<std::string>& failure = syncs.LoadFailure()) {
+    streams.error(*failure);
+    return kExitFailed;
+  }
+  const int index = syncs.IndexOfName(order.name);
+  if (index < 0) {
+    streams.error("Es gibt keine Synchronisation \"" + order.name + "\".");
+    if (syncs.Count() == 0) {
+      streams.error("Es ist noch keine Synchronisation angelegt.");
+    } else {
+      streams.error("Vorhandene Synchronisationen:");
+      for (const std::string& name : syncs.Names()) streams.error("  " + name);
+    }
+    return kExitUnknownName;
+  }
+  const store::Synchronisation& sync = syncs.Get(static_cast<size_t>(index));
+  streams.line("Synchronisation \"" + sync.name + "\"");
+  std::vector<DirectoryRow> pairs;
+  for (const store::SyncPair& pair : sync.pairs) pairs.push_back({pair.first, pair.second});
+
+  ConsoleSyncDisplay display(std::move(pairs), streams.progress, streams.out, streams.errors);
+  SyncRun run(display, syncs);
+  display.watch(run);
+  run.MassTrashConfirmed = order.confirmTrash;
+  run.RunSync(static_cast<size_t>(index));
+  if (run.PairsWalked == 0 && run.DirectoryMissing) return kExitNotMounted;
+  if (!display.started()) return kExitFailed;
+  streams.line(IntText(run.TotalCopied) + " Dateien wurden kopiert.");
+  if (run.TotalTrashed > 0)
+    streams.line(IntText(run.TotalTrashed) + " Einträge wurden in den Papierkorb verschoben.");
+  return run.RunStatus == 0 && run.ErrorsReported == 0 ? kExitDone : kExitFailed;
+}
+
 }  // namespace
 
 ExitCode Execute(const Order& order, std::ostream& out, std::ostream& errors, int columns) {
@@ -165,7 +205,10 @@ ExitCode Execute(const Order& order, std::ostream& out, std::ostream& errors, in
   } else {
     bool changed = false;
     try {
-      if (const std::optional<Definition> definition = FindDefinition(order.name, streams, code)) {
+      if (order.command == Command::kSync) {
+        code = Synchronise(order, streams);
+      } else if (const std::optional<Definition> definition =
+                     FindDefinition(order.name, streams, code)) {
         CurrentBackup = definition->index;
         code = order.command == Command::kBackup
                    ? Backup(*definition, order.full, streams, changed)

@@ -187,6 +187,7 @@ void SyncRun::RunSteps(size_t index) {
   TotalCopied = 0;
   TotalTrashed = 0;
   RunStatus = 0;
+  ErrorsReported = 0;
   RunMessages.clear();
   Conflicts.clear();
   Trashed.clear();
@@ -825,6 +826,7 @@ void SyncRun::EndSteps() {
     ShowInfo("Bei der Synchronisation ist ein unerwarteter Fehler aufgetreten.", true);
   else if (RunStatus == kCancelled)
     ShowInfo("Die Synchronisation wurde abgebrochen.", false);
+  ErrorsReported = RunMessages.size();
   std::vector<std::string>().swap(RunMessages);
   std::vector<std::string>().swap(Conflicts);
   std::vector<std::string>().swap(Trashed);

@@ -57,7 +57,8 @@ class SyncRun {
   int32_t PairCopied = 0;
   int CurrentPair = 0;
   std::string PairMark;
-  std::vector<std::string> RunMessages;  // errors and pairs not synchronised
+  std::vector<std::string> RunMessages;  // errors and pairs not synchronised; released at the end
+  size_t ErrorsReported = 0;             // RunMessages' lines, kept after the end
   std::vector<std::string> Conflicts;    // files kept under a conflict name
   std::vector<std::string> Trashed;      // entries moved into the trash
   int32_t PairsWalked = 0;               // pairs whose trees were listed

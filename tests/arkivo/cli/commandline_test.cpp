@@ -455,16 +455,19 @@ TEST_F(CommandLineTest, UsageErrorsChangeNothing) {
   };
   const Case cases[] = {
       {{"--komplett"},
-       "Es fehlt eine der Optionen --sichern, --ueberpruefen oder --vervollstaendigen."},
+       "Es fehlt eine der Optionen --sichern, --ueberpruefen, --vervollstaendigen oder "
+       "--synchronisieren."},
       {{"--sichern"}, "Nach '--sichern' fehlt der Wert."},
       {{"--sicher", "Daten"}, "Unbekannte Option 'sicher'."},
       {{"--sichern", "Daten", "--ueberpruefen", "Daten"},
-       "Nur eine der Optionen --sichern, --ueberpruefen und --vervollstaendigen ist möglich, und "
-       "nur einmal."},
+       "Nur eine der Optionen --sichern, --ueberpruefen, --vervollstaendigen und "
+       "--synchronisieren ist möglich, und nur einmal."},
       {{"--sichern", "Daten", "--sichern", "Fotos"},
-       "Nur eine der Optionen --sichern, --ueberpruefen und --vervollstaendigen ist möglich, und "
-       "nur einmal."},
+       "Nur eine der Optionen --sichern, --ueberpruefen, --vervollstaendigen und "
+       "--synchronisieren ist möglich, und nur einmal."},
       {{"--ueberpruefen", "Daten", "--komplett"}, "--komplett gilt nur mit --sichern."},
+      {{"--sichern", "Daten", "--papierkorb-bestaetigen"},
+       "--papierkorb-bestaetigen gilt nur mit --synchronisieren."},
       {{"--sichern", "Daten", "Fotos"}, "Überzähliges Argument: Fotos"},
   };
   for (const Case& each : cases) {
@@ -490,7 +493,8 @@ TEST_F(CommandLineTest, HelpAndVersionInGerman) {
     EXPECT_TRUE(help.out.starts_with("Aufruf: " + program + " [Optionen]\n")) << help.out;
     for (const char* part :
          {"\nOptionen:\n", "--sichern <Name>", "--komplett", "--ueberpruefen <Name>",
-          "--vervollstaendigen <Name>", "Zeigt Versionsinformation an.",
+          "--vervollstaendigen <Name>", "--synchronisieren <Name>", "--papierkorb-bestaetigen",
+          "Zeigt Versionsinformation an.",
           "Rückgabewerte:", "3  ein laufendes Arkivo benutzt das Datenverzeichnis"})
       EXPECT_NE(help.out.find(part), std::string::npos) << part;
     EXPECT_EQ(help.out.find("Displays"), std::string::npos) << "Qt's own texts in German";
