@@ -253,8 +253,8 @@ TrashResult Trash::Move(int directoryFd, const std::string& directoryPath, const
       if (err == EEXIST) continue;
       // A trash that may not be written (read-only, another's) is no usable trash.
       const bool unusable = err == EROFS || err == EACCES || err == EPERM;
-      return {unusable ? TrashOutcome::kNoTrash : TrashOutcome::kFailed, ErrorCodeFromErrno(err),
-              {}};
+      return {
+          unusable ? TrashOutcome::kNoTrash : TrashOutcome::kFailed, ErrorCodeFromErrno(err), {}};
     }
     TempEntryGuard infoGuard(infoName, can.info->get());
     FdGuard infoFile(infoFd);
