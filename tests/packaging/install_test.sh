@@ -4,7 +4,7 @@
 # passes without a remark and whose program and icon are installed, manual pages that
 # man renders without a warning, the handbook's pictures beside it, programs without
 # a build-tree run path, and systemd user units that systemd-analyze accepts and that
-# hand an escaped definition name to the installed program whole.
+# hand an escaped definition's or synchronisation's name to the installed program whole.
 #   install_test.sh <build-dir>
 set -uo pipefail
 build=$1
@@ -20,6 +20,8 @@ expected=(
   usr/bin/fegro
   usr/lib/systemd/user/arkivo-sichern@.service
   usr/lib/systemd/user/arkivo-sichern@.timer
+  usr/lib/systemd/user/arkivo-synchronisieren@.service
+  usr/lib/systemd/user/arkivo-synchronisieren@.timer
   usr/share/applications/arkivo.desktop
   usr/share/applications/fegro.desktop
   usr/share/doc/arkivo/arkivo-definieren.png
@@ -90,28 +92,30 @@ done
 # page is found there too. The instance is a name with a blank, umlauts and "&", escaped
 # as the manual page tells the user to; the unit's dump shows the program's arguments.
 units=$destdir/usr/lib/systemd/user
-grep -qx 'ExecStart=/usr/bin/arkivo --sichern "%I"' "$units/arkivo-sichern@.service" ||
-  fail "arkivo-sichern@.service does not start the installed /usr/bin/arkivo --sichern"
-if command -v systemd-analyze >/dev/null && command -v systemd-escape >/dev/null; then
-  check=$destdir/unit-check
-  mkdir -p "$check/units" "$check/run"
-  chmod 700 "$check/run"
-  sed "s|^ExecStart=/usr/bin/|ExecStart=$destdir/usr/bin/|" "$units/arkivo-sichern@.service" \
-    >"$check/units/arkivo-sichern@.service"
-  cp "$units/arkivo-sichern@.timer" "$check/units/"
-  instance=arkivo-sichern@$(systemd-escape 'Grüße & Fotos')
-  verify() {
-    MANPATH=$destdir/usr/share/man XDG_RUNTIME_DIR=$check/run \
-      systemd-analyze verify --user "$@" "$check/units/$instance.service" "$check/units/$instance.timer"
-  }
-  report=$(verify 2>&1) && [ -z "$report" ] || fail "systemd-analyze verify: $report"
-  command_line=$(SYSTEMD_LOG_LEVEL=debug verify 2>&1 | grep -m1 'Command Line:' | sed 's/^[[:space:]]*//')
-  [ "$command_line" = "Command Line: $destdir/usr/bin/arkivo --sichern \"Grüße & Fotos\"" ] ||
-    fail "the service does not start arkivo with the name as one argument: $command_line"
-  rm -rf "$check"
-else
-  fail "systemd-analyze and systemd-escape are needed (Debian package systemd)"
-fi
+for unit in sichern synchronisieren; do
+  grep -qx "ExecStart=/usr/bin/arkivo --$unit \"%I\"" "$units/arkivo-$unit@.service" ||
+    fail "arkivo-$unit@.service does not start the installed /usr/bin/arkivo --$unit"
+  if command -v systemd-analyze >/dev/null && command -v systemd-escape >/dev/null; then
+    check=$destdir/unit-check
+    mkdir -p "$check/units" "$check/run"
+    chmod 700 "$check/run"
+    sed "s|^ExecStart=/usr/bin/|ExecStart=$destdir/usr/bin/|" "$units/arkivo-$unit@.service" \
+      >"$check/units/arkivo-$unit@.service"
+    cp "$units/arkivo-$unit@.timer" "$check/units/"
+    instance=arkivo-$unit@$(systemd-escape 'Grüße & Fotos')
+    verify() {
+      MANPATH=$destdir/usr/share/man XDG_RUNTIME_DIR=$check/run \
+        systemd-analyze verify --user "$@" "$check/units/$instance.service" "$check/units/$instance.timer"
+    }
+    report=$(verify 2>&1) && [ -z "$report" ] || fail "systemd-analyze verify: $report"
+    command_line=$(SYSTEMD_LOG_LEVEL=debug verify 2>&1 | grep -m1 'Command Line:' | sed 's/^[[:space:]]*//')
+    [ "$command_line" = "Command Line: $destdir/usr/bin/arkivo --$unit \"Grüße & Fotos\"" ] ||
+      fail "the service does not start arkivo with the name as one argument: $command_line"
+    rm -rf "$check"
+  else
+    fail "systemd-analyze and systemd-escape are needed (Debian package systemd)"
+  fi
+done
 
 zcat "$destdir/usr/share/doc/arkivo/changelog.gz" | head -1 | grep -q '^arkivo (' ||
   fail "changelog.gz does not start with an arkivo entry"
