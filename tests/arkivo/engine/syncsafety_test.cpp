@@ -120,14 +120,14 @@ std::vector<SafetyCase> Cases() {
        [](SafetyTest& t) {
          t.Synced({{"sub/brief.txt", "Stand 1"}});
          t.Put("eins/sub/brief.txt", "Stand 2", 600);
-         t.Put("eins/a-neu.txt", "neu");
-         // The run decides from its listing; once it copies, the user saves the file it
-         // is about to replace.
+         t.Put("eins/sub/a-neu.txt", "neu");
+         // The run decides from its listing; once it copies the file beside, the user
+         // saves the file it is about to replace.
          bool saved = false;
          t.display.onPump = [&](int) {
            const auto& texts = t.display.currentFileTexts;
            if (saved || std::find(texts.begin(), texts.end(),
-                                  "Kopiere " + t.First() + "/a-neu.txt") == texts.end())
+                                  "Kopiere " + t.First() + "/sub/a-neu.txt") == texts.end())
              return;
            t.Put("zwei/sub/brief.txt", "im Lauf gespeichert", 900);
            saved = true;
@@ -141,7 +141,8 @@ std::vector<SafetyCase> Cases() {
          // The next run sees both changes: the newer keeps the name, the other is kept.
          t.display.onPump = nullptr;
          t.RunAgain();
-         const Lines both = {"sub", "sub/brief (Konflikt 17.05.2024 09.05).txt = Stand 2",
+         const Lines both = {"sub", "sub/a-neu.txt = neu",
+                             "sub/brief (Konflikt 17.05.2024 09.05).txt = Stand 2",
                              "sub/brief.txt = im Lauf gespeichert"};
          for (const std::string& root : {t.First(), t.Second()}) {
            Lines sub = t.Listing(root);
