@@ -152,6 +152,25 @@ struct Trash::Can {
   }
 };
 
+namespace {
+
+// Whether the info file of the name holds what this move writes, up to its deletion
+// date, while "files" holds nothing of that name: what a move of the same entry left
+// when it was killed between the two steps.
+bool LeftForThisEntry(const Trash::Can& can, const std::string& trashName,
+                      const std::string& info) {
+  struct stat st;
+  if (fstatat(can.files->get(), trashName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+      errno != ENOENT)
+    return false;
+  std::string existing;
+  if (ReadRegularFileAt(can.info->get(), trashName + kInfoSuffix, existing) != 0) return false;
+  const size_t date = info.find("DeletionDate=");
+  return existing.compare(0, date, info, 0, date) == 0;
+}
+
+}  // namespace
+
 Trash::Trash() : homeTrash_(HomeTrashPath()) {
   FileIdentity identity;
   if (IdentityOf(homeTrash_, false, identity)) homeIdentity_ = identity;
@@ -245,11 +264,17 @@ TrashResult Trash::Move(int directoryFd, const std::string& directoryPath, const
   for (int attempt = 1; attempt <= kNameAttempts; ++attempt) {
     const std::string trashName = TrashName(name, attempt);
     const std::string infoName = trashName + kInfoSuffix;
-    // The info file first: made exclusively, it reserves the name.
-    const int infoFd = openat(can.info->get(), infoName.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // The info file first: made exclusively, it reserves the name. One that a killed
+    // move of this very entry left, with nothing in "files", is taken over.
+    int infoFd = openat(can.info->get(), infoName.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int err = infoFd < 0 ? errno : 0;
+    if (err == EEXIST && LeftForThisEntry(can, trashName, info)) {
+      infoFd =
+          openat(can.info->get(), infoName.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+      err = infoFd < 0 ? errno : 0;
+    }
     if (infoFd < 0) {
-      const int err = errno;
       if (err == EEXIST) continue;
       // A trash that may not be written (read-only, another's) is no usable trash.
       const bool unusable = err == EROFS || err == EACCES || err == EPERM;
@@ -258,7 +283,7 @@ TrashResult Trash::Move(int directoryFd, const std::string& directoryPath, const
     }
     TempEntryGuard infoGuard(infoName, can.info->get());
     FdGuard infoFile(infoFd);
-    int err = WriteAll(infoFd, info.data(), info.size());
+    err = WriteAll(infoFd, info.data(), info.size());
     const int closed = infoFile.close();
     if (err == 0) err = closed;
     if (err != 0) return {TrashOutcome::kFailed, ErrorCodeFromErrno(err), {}};

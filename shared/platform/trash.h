@@ -60,8 +60,10 @@ class Trash {
   // The trash directories that received entries, for a flush to disk.
   std::vector<std::string> UsedDirectories() const;
 
- private:
+  // One trash directory with its parts (trash.cpp).
   struct Can;
+
+ private:
   Can& CanFor(uint64_t device, const std::string& directoryPath);
   Can& HomeCan(uint64_t device);
 

@@ -67,6 +67,26 @@ TEST_F(TrashTest, EachEntryGetsANameOfItsOwnAndItsInfo) {
   EXPECT_EQ(StatOf(home + "/info").st_mode & 0777, 0700u);  // made by the trash
 }
 
+// A move killed between its info file and its rename leaves the info file alone: the
+// next move of that entry takes it over rather than leave it behind; one of another
+// entry keeps its name.
+TEST_F(TrashTest, AnInfoFileLeftByAKilledMoveOfTheSameEntryIsTakenOver) {
+  dir.writeFile("baum/a", "a");
+  dir.writeFile("baum/b", "b");
+  const std::string base = ResolvedPath(dir / "baum");
+  dir.writeFile("daten/Trash/info/a.trashinfo",
+                "[Trash Info]\nPath=" + base + "/a\nDeletionDate=2020-01-01T00:00:00\n");
+  dir.writeFile("daten/Trash/info/b.trashinfo",
+                "[Trash Info]\nPath=" + base + "/anderes\nDeletionDate=2020-01-01T00:00:00\n");
+  Trash trash;
+  EXPECT_EQ(Move(trash, "baum/a").location, dir / "daten/Trash/files/a");
+  EXPECT_EQ(Move(trash, "baum/b").location, dir / "daten/Trash/files/b.2");
+  EXPECT_NE(Info(dir / "daten/Trash", "a"),
+            "[Trash Info]\nPath=" + base + "/a\nDeletionDate=2020-01-01T00:00:00\n");
+  EXPECT_EQ(ListNames(dir / "daten/Trash/info"),
+            (std::vector<std::string>{"a.trashinfo", "b.2.trashinfo", "b.trashinfo"}));
+}
+
 TEST(TrashInfoPath, EscapesEveryByteButTheUnreservedAndTheSlash) {
   EXPECT_EQ(TrashInfoPathText("/home/anna/Brief an Jörg (2)%.odt"),
             "/home/anna/Brief%20an%20J%C3%B6rg%20%282%29%25.odt");
