@@ -316,7 +316,13 @@ bool SyncRun::Synchronise(FileFinder roots[2]) {
     return false;
   }
   ++PairsWalked;
-  old_ = ReadState(roots);
+  int failedSide = 0;
+  if (const int32_t code = ReadState(roots, failedSide)) {
+    AddError("Der Stand der Synchronisation in " + sides_[failedSide].root +
+             " konnte nicht gelesen werden" + CodeText(code) +
+             "; das Verzeichnispaar wurde nicht synchronisiert.");
+    return false;
+  }
   std::vector<SyncPath>& paths = walk.paths;
   PlanSync(paths, old_ ? &*old_ : nullptr);
   AskBeforeMassTrash(paths, walk.files);
@@ -334,13 +340,21 @@ bool SyncRun::Synchronise(FileFinder roots[2]) {
 
 // ---------------------------------------------------------------- the state
 
-std::optional<PairState> SyncRun::ReadState(FileFinder roots[2]) const {
-  if (identity_.empty()) return std::nullopt;
+int32_t SyncRun::ReadState(FileFinder roots[2], int& failedSide) {
+  old_.reset();
+  if (identity_.empty()) return 0;
   std::string files[2];
-  for (int side = 0; side < 2; ++side)
-    if (ReadRegularFileAt(roots[side].fd(), StateFileName(identity_), files[side]) != 0)
-      return std::nullopt;
-  return DecodeState(files[0], files[1], identity_);
+  bool missing = false;
+  for (int side = 0; side < 2; ++side) {
+    const int32_t code = ReadRegularFileAt(roots[side].fd(), StateFileName(identity_), files[side]);
+    missing = missing || code == kErrorFileNotFound;
+    if (code != 0 && code != kErrorFileNotFound) {
+      failedSide = side;
+      return code;
+    }
+  }
+  if (!missing) old_ = DecodeState(files[0], files[1], identity_);
+  return 0;
 }
 
 void SyncRun::WriteState(FileFinder roots[2]) {
@@ -391,8 +405,9 @@ bool SyncRun::RecordNow(const std::string& path, const ListedSide* known, int kn
       continue;
     }
     const int fd = LevelFd(side, path);
-    if (fd < 0) return false;
-    now[side] = ListEntryAt(fd, NameOf(path), keeping_.At(fd));
+    bool keeps = false;
+    if (fd < 0 || keeping_.At(fd, keeps) != 0) return false;
+    now[side] = ListEntryAt(fd, NameOf(path), keeps);
     if (!now[side]) return false;
   }
   const EntryKind kind = now[0]->kind;

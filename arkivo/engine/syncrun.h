@@ -114,8 +114,10 @@ class SyncRun {
   // Walks, plans and carries out one pair; false when it was cancelled or could not be
   // walked (then no state is stored).
   bool Synchronise(platform::FileFinder roots[2]);
-  // The pair's state as both of its files hold it, or none.
-  std::optional<PairState> ReadState(platform::FileFinder roots[2]) const;
+  // Reads the pair's state into old_: as both of its files hold it, or none when a file
+  // is missing or they do not belong together. 0, or the code of a file that could not
+  // be read (then failedSide tells whose): no state to decide without.
+  int32_t ReadState(platform::FileFinder roots[2], int& failedSide);
   // Writes the new state to both sides (after the flush); reported when it fails.
   void WriteState(platform::FileFinder roots[2]);
   // Asks before mass deletion; a side whose deletions wait gets true.

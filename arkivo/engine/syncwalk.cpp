@@ -35,24 +35,30 @@ ListedEntry ListedSide::listed() const {
   return {kind, size, writeTimeNs, changeTimeNs, inode, identityKept};
 }
 
-bool IdentityKeeping::Of(int directoryFd, uint64_t device) {
-  for (const auto& [known, kept] : known_)
-    if (known == device) return kept;
-  const bool kept = KeepsIdentityAcrossMountsAt(directoryFd);
-  known_.emplace_back(device, kept);
-  return kept;
+int32_t IdentityKeeping::Of(int directoryFd, uint64_t device, bool& keeps) {
+  for (const auto& [known, kept] : known_) {
+    if (known != device) continue;
+    keeps = kept;
+    return 0;
+  }
+  if (const int32_t code = KeepsIdentityAcrossMountsAt(directoryFd, keeps)) return code;
+  known_.emplace_back(device, keeps);
+  return 0;
 }
 
-bool IdentityKeeping::At(int directoryFd) {
+int32_t IdentityKeeping::At(int directoryFd, bool& keeps) {
   FileIdentity identity;
-  return IdentityOfOpen(directoryFd, identity) && Of(directoryFd, identity.device);
+  if (const int32_t code = IdentityOfOpen(directoryFd, identity)) return code;
+  return Of(directoryFd, identity.device, keeps);
 }
 
 bool SyncWalk::Walk(FileFinder& first, FileFinder& second) {
   FileFinder* roots[2] = {&first, &second};
   for (int side = 0; side < 2; ++side) {
-    if (!IdentityOfOpen(roots[side]->fd(), roots_[side])) {
-      rootError = RootError{side, roots[side]->error() ? roots[side]->error() : kErrorAccessDenied};
+    const int32_t code = roots[side]->opened() ? IdentityOfOpen(roots[side]->fd(), roots_[side])
+                                               : roots[side]->error();
+    if (code != 0) {
+      rootError = RootError{side, code};
       return false;
     }
     above_[side].clear();
@@ -65,20 +71,26 @@ bool SyncWalk::WalkLevel(const std::string& relative, FileFinder* levels[2]) {
   const size_t levelIndex = paths.size();  // the level's own path, when it is not a root
   std::vector<FileEntry> entries[2];
   uint64_t levelDevice[2] = {0, 0};
+  bool levelKeeps[2] = {false, false};
   for (int side = 0; side < 2; ++side) {
     FileFinder* level = levels[side];
     if (!level) continue;
+    // What the level's file system keeps decides how its entries are compared: when
+    // that cannot be told, the level is as unknown as one that cannot be listed.
     FileIdentity identity;
-    if (IdentityOfOpen(level->fd(), identity)) levelDevice[side] = identity.device;
+    int32_t code = IdentityOfOpen(level->fd(), identity);
+    if (code == 0) code = keeping_.Of(level->fd(), identity.device, levelKeeps[side]);
+    levelDevice[side] = identity.device;
     FileEntry entry;
-    while (level->next(entry)) entries[side].push_back(entry);
-    if (level->error() != 0) {
+    while (code == 0 && level->next(entry)) entries[side].push_back(entry);
+    if (code == 0) code = level->error();
+    if (code != 0) {
       // Not taken for empty: nothing below this level is known on either side.
       if (relative.empty()) {
-        rootError = RootError{side, level->error()};
+        rootError = RootError{side, code};
         return false;
       }
-      paths[levelIndex - 1].sides[side].listError = level->error();
+      paths[levelIndex - 1].sides[side].listError = code;
     }
     std::sort(entries[side].begin(), entries[side].end(), ByName);
   }
@@ -132,8 +144,7 @@ bool SyncWalk::WalkLevel(const std::string& relative, FileFinder* levels[2]) {
       listed.writeTimeNs = entry->writeTimeNs;
       listed.changeTimeNs = entry->changeTimeNs;
       listed.inode = entry->identity.inode;
-      listed.identityKept = entry->identity.device == levelDevice[side] &&
-                            keeping_.Of(levels[side]->fd(), levelDevice[side]);
+      listed.identityKept = entry->identity.device == levelDevice[side] && levelKeeps[side];
       listed.error = entry->error;
       if (entry->kind == EntryKind::File || entry->kind == EntryKind::Link) ++files[side];
       directoryEverywhere =

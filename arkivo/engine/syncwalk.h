@@ -71,13 +71,14 @@ struct Leftover {
 };
 
 // Whether the file system of an open directory keeps inode numbers and change times
-// from one mount to the next (filesystemkind.h), asked once per file system.
+// from one mount to the next (filesystemkind.h), asked once per file system. Each
+// answers 0 and sets `keeps`, or gives the code why it cannot be told.
 class IdentityKeeping {
  public:
   // The directory's file system, whose device is known.
-  bool Of(int directoryFd, uint64_t device);
-  // The directory's file system; false when the directory cannot be examined.
-  bool At(int directoryFd);
+  int32_t Of(int directoryFd, uint64_t device, bool& keeps);
+  // The directory's file system.
+  int32_t At(int directoryFd, bool& keeps);
 
  private:
   std::vector<std::pair<uint64_t, bool>> known_;

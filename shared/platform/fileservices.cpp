@@ -284,11 +284,11 @@ bool IdentityOf(const std::string& path, bool followLinks, FileIdentity& identit
   return true;
 }
 
-bool IdentityOfOpen(int fd, FileIdentity& identity) {
+int32_t IdentityOfOpen(int fd, FileIdentity& identity) {
   struct stat st;
-  if (fstat(fd, &st) != 0) return false;
+  if (fstat(fd, &st) != 0) return ErrorCodeFromErrno(errno);
   identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-  return true;
+  return 0;
 }
 
 int GetFileAttributes(const std::string& path) {

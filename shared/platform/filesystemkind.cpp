@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <sys/vfs.h>
 
+#include <cerrno>
+
+#include "shared/platform/errorcodes.h"
+
 namespace platform {
 
 namespace {
@@ -19,9 +23,11 @@ bool KeepsIdentityAcrossMounts(int64_t fileSystemType) {
          fileSystemType != kFuseMagic;
 }
 
-bool KeepsIdentityAcrossMountsAt(int fd) {
+int32_t KeepsIdentityAcrossMountsAt(int fd, bool& keeps) {
   struct statfs fs;
-  return fstatfs(fd, &fs) == 0 && KeepsIdentityAcrossMounts(static_cast<int64_t>(fs.f_type));
+  if (fstatfs(fd, &fs) != 0) return ErrorCodeFromErrno(errno);
+  keeps = KeepsIdentityAcrossMounts(static_cast<int64_t>(fs.f_type));
+  return 0;
 }
 
 bool IsMountTop(int directoryFd) {

@@ -12,8 +12,9 @@ namespace platform {
 // so, an entry only looks changed after a new mount, which costs a comparison and
 // never a user's change.
 bool KeepsIdentityAcrossMounts(int64_t fileSystemType);
-// The same for the file system that holds the open entry; false when it cannot be told.
-bool KeepsIdentityAcrossMountsAt(int fd);
+// The same for the file system that holds the open entry: 0 and `keeps` set, or the
+// code why it cannot be told.
+int32_t KeepsIdentityAcrossMountsAt(int fd, bool& keeps);
 
 // Whether the open directory is the top directory of a mounted file system (a bind
 // mount's too): its parent lies on another mount, or it is its own parent ("/").
