@@ -68,8 +68,7 @@ void Generate(const fs::path& root, int files, const std::string& shape) {
 void Change(const fs::path& root, size_t every, size_t offset) {
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file() &&
-        !engine::IsStateFileName(entry.path().filename().string()))
+    if (entry.is_regular_file() && !engine::IsStateFileName(entry.path().filename().string()))
       files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   bench::Random random;
