@@ -106,6 +106,12 @@ TEST_F(SyncRunTest, EachPathGoesByTheDecisionTable) {
        None(),
        {"geloescht-zweites.txt = geaendert"}},
       {"ordner-geloescht", Directory("i"), unchanged, None(), {}},
+      // Deleted on the second, but a file below it changed on the first: it comes back.
+      {"ordner-teils-geaendert",
+       Directory("i"),
+       Directory("geändert"),
+       None(),
+       {"ordner-teils-geaendert", "ordner-teils-geaendert/innen.txt = geändert"}},
       {"verweis", None(), Link("irgendwo/hin"), None(), {"verweis -> irgendwo/hin"}},
       {"anderer-verweis",
        Link("alt-ziel"),
@@ -177,11 +183,11 @@ TEST_F(SyncRunTest, EachPathGoesByTheDecisionTable) {
   // A replaced file has its source's last-write time.
   EXPECT_EQ(StatOf(Second() + "/erstes-geaendert.txt").st_mtime, base + 600);
 
-  // Copied: three new files and the link, three changed entries, the one copied back,
+  // Copied: three new files and the link, three changed entries, the two copied back,
   // the one put back, and the conflict's kept copy into both directories and the newer
   // over it (new directories are made, not copied).
-  EXPECT_EQ(run->TotalCopied, 12);
-  EXPECT_EQ(display.resultCell(1), "?? 12");
+  EXPECT_EQ(run->TotalCopied, 13);
+  EXPECT_EQ(display.resultCell(1), "?? 13");
   const std::vector<TrashedEntry> trashed = TrashEntries(HomeTrash());
   ASSERT_EQ(trashed.size(), 2u);
   EXPECT_EQ(trashed[0].name, "geloescht-erstes.txt");
@@ -199,7 +205,7 @@ TEST_F(SyncRunTest, EachPathGoesByTheDecisionTable) {
                  "Verzeichnissen als \"beide-geaendert" +
                  kConflictTag + ".txt\" erhalten.",
              "", kTrashedHead, Second() + "/geloescht-erstes.txt", First() + "/ordner-geloescht",
-             Trashed(2), Copied(12)}));
+             Trashed(2), Copied(13)}));
   // Not a box about mass deletion: only the offer to see the messages.
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].text,

@@ -348,6 +348,20 @@ std::vector<SafetyCase> Cases() {
          EXPECT_EQ(t.Listing(t.First()).size(), 4u);
          EXPECT_EQ(t.TrashEntries(t.HomeTrash()).size(), 6u);
        }},
+      {"Brake_AsksBeforeMoreThanAThousand",
+       [](SafetyTest& t) {
+         // Fewer than half of the files, but more than 1,000.
+         t.Synced({}, 2004);
+         for (int i = 0; i < 1001; ++i) fs::remove(t.dir / ("eins/bleibt-" + std::to_string(i)));
+         t.boxes.answers = {false};
+         t.RunAgain();
+         ASSERT_FALSE(t.boxes.boxes.empty());
+         EXPECT_EQ(t.boxes.boxes[0].text, "1001 Dateien sind in " + t.First() +
+                                              " nicht mehr vorhanden.\rSollen sie auch in " +
+                                              t.Second() + " in den Papierkorb verschoben werden?");
+         EXPECT_EQ(t.Listing(t.Second()).size(), 2004u);
+         EXPECT_TRUE(t.TrashEntries(t.HomeTrash()).empty());
+       }},
       {"Renames_EndUpOnce",
        [](SafetyTest& t) {
          t.Synced({{"alt.txt", "text"}, {"ordner-alt/x.txt", "x"}});
