@@ -5,19 +5,23 @@
 #
 # Environment: FILES (small files per tree, default 20000), CHANGED (changed files on
 # each side, default 2000), REPEAT (timed pairs per figure after one warm-up pair,
-# default 5), BENCH_DIR (where the trees go, default /tmp).
+# default 5), STATE_FILES (files of the tree whose state is measured, default 100000),
+# BENCH_DIR (where the trees go, default /tmp).
 #
 # Every figure is a whole process: the engine alone (sync_bench, no Qt) against
-# `rsync -au first/ second/` followed by `rsync -au second/ first/`. Every comparison is
-# made of pairs: the engine and rsync run one right after the other, in alternating
-# order, each on trees prepared alike; each pair's ratio is taken, and the median of the
+# `rsync -au first/ second/` followed by `rsync -au second/ first/`. The engine reads the
+# pair's state and writes the new one in every run it times. Every comparison is made
+# of pairs: the engine and rsync run one right after the other, in alternating order,
+# each on trees prepared alike; each pair's ratio is taken, and the median of the
 # ratios is printed beside the median times. `sync` runs before every timed run.
 #
-#  1. Nothing to do: two equal trees (goal: at most 0.5).
+#  1. Nothing to do: two equal trees that were synchronised before (goal: at most 0.5).
 #  2. CHANGED files changed on each side, different ones, since the pair was last
-#     synchronised: the engine flushes both trees before it stores the pair's time, so
+#     synchronised: the engine flushes both trees before it stores the pair's state, so
 #     rsync is followed by `sync -f` on both (goal: at most 1.0); and both without the
 #     flush.
+#  3. The size of the state file of a tree of STATE_FILES files (goal: at most 16 MiB
+#     at 100,000 files).
 # The trees of each run are checked to be equal afterwards. The machine's load (uptime)
 # is printed with the figures.
 set -euo pipefail
@@ -30,6 +34,7 @@ bin=$build/bench/sync_bench
 files=${FILES:-20000}
 changed=${CHANGED:-2000}
 repeat=${REPEAT:-5}
+state_files=${STATE_FILES:-100000}
 every=$((files / changed))
 work=$(mktemp -d "${BENCH_DIR:-/tmp}/arkivo-sync-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -43,17 +48,21 @@ engine_no_flush() { "$bin" run "$work/eins" "$work/zwei" "$work/daten" --no-flus
 rsync_both() { rsync -au "$work/eins/" "$work/zwei/" && rsync -au "$work/zwei/" "$work/eins/"; }
 rsync_both_sync() { rsync_both && sync -f "$work/eins" && sync -f "$work/zwei"; }
 
-# The two trees as the figure needs them: equal, or equal and then changed on each side.
+# The two trees as the figure needs them: equal and synchronised; or equal, brought
+# together once (the pair's state, untimed), and then changed on each side.
 keep() { :; }
 fresh_changed() {
   rm -rf "$work/eins" "$work/zwei"
   cp -a "$work/basis" "$work/eins"
   cp -a "$work/basis" "$work/zwei"
+  "$bin" run "$work/eins" "$work/zwei" "$work/daten" --no-flush >/dev/null 2>"$work/err" ||
+    fail "the untimed run before the changes"
   "$bin" change "$work/eins" "$every" 0
   "$bin" change "$work/zwei" "$every" $((every / 2))
 }
+# The state files differ (each holds its own side's times); the rest must be equal.
 same_trees() {
-  diff -r "$work/eins" "$work/zwei" >/dev/null || fail "the trees differ after a run"
+  diff -r -x '.arkivo-sync-*' "$work/eins" "$work/zwei" >/dev/null || fail "the trees differ after a run"
 }
 
 # pair LABEL ENGINE TOOL PREPARE: one warm-up pair, then REPEAT pairs in alternating order.
@@ -81,6 +90,8 @@ mkdir -p "$work/daten"
 echo "== $files small files (1-16 KiB) in each tree    load: $(uptime | sed 's/.*load average: //')"
 cp -a "$work/basis" "$work/eins"
 cp -a "$work/basis" "$work/zwei"
+# The first run compares the contents and records the state.
+"$bin" run "$work/eins" "$work/zwei" "$work/daten" >/dev/null 2>"$work/err" || fail "the first run"
 pair "nothing to do / rsync -au both ways" engine rsync_both keep
 pair "$changed changed on each side / + sync -f" engine rsync_both_sync fresh_changed
 pair "  the same, --no-flush / rsync -au both ways" engine_no_flush rsync_both fresh_changed
@@ -90,3 +101,14 @@ copied=$("$bin" run "$work/eins" "$work/zwei" "$work/daten")
 [[ $copied == *" copied=$((2 * changed)) "* && $copied == *"complete=1"* ]] ||
   fail "unexpected run: $copied"
 echo "   load after: $(uptime | sed 's/.*load average: //')"
+
+# The state of a large tree: empty files of the photo library's shape on both sides.
+rm -rf "$work/eins" "$work/zwei" "$work/daten" "$work/basis"
+mkdir -p "$work/daten"
+"$bin" generate "$work/eins" "$state_files" empty
+cp -a "$work/eins" "$work/zwei"
+line=$("$bin" run "$work/eins" "$work/zwei" "$work/daten" --no-flush 2>"$work/err") ||
+  fail "the run of $state_files files ($line)"
+[[ $line =~ state_bytes=([0-9]+) ]] || fail "no state_bytes in: $line"
+awk -v b="${BASH_REMATCH[1]}" -v n="$state_files" \
+  'BEGIN { printf "== the state of %d files: %.2f MiB (%.1f bytes a file)\n", n, b / 1048576, b / n }'

@@ -2,31 +2,34 @@
 // alone (no window, no Qt), and changes files in a tree the way a user would. Timed by
 // run_sync_bench.sh as whole processes against rsync -au run in both directions.
 //
-//   sync_bench generate <dir> <files>
+//   sync_bench generate <dir> <files> [wide|empty]
 //   sync_bench change <dir> <every> <offset>
 //   sync_bench run <first dir> <second dir> <data dir> [--no-flush]
 //
-// "generate" makes the tree of small files of run_backup_bench, last written a year ago
-// (long before the pair's last synchronisation). "change" rewrites every
-// file whose place in the tree's sorted listing is <offset> modulo <every>, with new
-// content of another size, written a minute from now. "run" synchronises the pair as
-// one that was last synchronised when the run starts (so what "change" wrote is the
-// user's change) and prints "engine_seconds=<s> copied=<n> status=<RunStatus>
-// complete=<1 when the pair went through without an error>"; --no-flush leaves out the
-// flush of what was written.
+// "generate" makes the tree of small files of run_backup_bench (deep; "wide": the photo
+// library's shape; "empty": that shape with empty files, for the size of a state),
+// last written a year ago. "change" rewrites every file whose place in the tree's
+// sorted listing is <offset> modulo <every>, with new content of another size, written
+// a minute from now. "run" synchronises the pair as the synchronisation "Bench" of the
+// data directory (made there at its first run; its state lies in the two trees, so the
+// first run on new trees compares their contents, and every later run decides from
+// the state) and prints "engine_seconds=<s> copied=<n> status=<RunStatus>
+// complete=<1 when the pair went through without an error> state_bytes=<size of the
+// first directory's state file>"; --no-flush leaves out the flush of what was written.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "arkivo/engine/syncrun.h"
+#include "arkivo/engine/syncstate.h"
 #include "arkivo/store/backups.h"
 #include "bench/backup_bench.h"
 #include "shared/platform/filecopy.h"
-#include "shared/platform/filetime.h"
 
 namespace {
 
@@ -42,8 +45,21 @@ class SilentSyncDisplay : public engine::SyncDisplay {
   void pump() override {}
 };
 
-void Generate(const fs::path& root, int files) {
-  bench::GenerateSmall(root, files);
+void Generate(const fs::path& root, int files, const std::string& shape) {
+  if (shape == "empty") {
+    // The wide shape's directories, each file empty.
+    for (int i = 0; i < files; ++i) {
+      const fs::path directory = root / ("jahr" + std::to_string(2010 + i % 10)) /
+                                 ("monat" + std::to_string(1 + i / 10 % 12)) /
+                                 ("tag" + std::to_string(1 + i / 120 % 9));
+      fs::create_directories(directory);
+      std::ofstream(directory / ("foto" + std::to_string(i) + ".jpg"));
+    }
+  } else if (shape == "wide") {
+    bench::GenerateWide(root, files);
+  } else {
+    bench::GenerateSmall(root, files);
+  }
   const auto written = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
   for (const auto& entry : fs::recursive_directory_iterator(root))
     if (entry.is_regular_file()) fs::last_write_time(entry.path(), written);
@@ -52,7 +68,8 @@ void Generate(const fs::path& root, int files) {
 void Change(const fs::path& root, size_t every, size_t offset) {
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) files.push_back(entry.path());
+    if (entry.is_regular_file() && !engine::IsStateFileName(entry.path().filename().string()))
+      files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   bench::Random random;
   random.state += offset;
@@ -74,17 +91,22 @@ int Run(const std::string& first, const std::string& second, const std::string& 
 
   const auto start = std::chrono::steady_clock::now();
   store::SyncStore store;
-  store.Add("Bench", {{first, second}});
-  const int64_t now = platform::FileClockNow();
-  store.SetPairTimes(0, 0, {now - int64_t{3600} * 1'000'000'000, now});
+  store.Load();
+  if (store.Count() == 0) store.Add("Bench", {{first, second}});
+  const auto before = store.Get(0).pairs[0].lastSync;
   SilentSyncDisplay display;
   engine::SyncRun run(display, store);
   run.RunSync(0);
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
 
-  const bool complete = store.Get(0).pairs[0].lastSync && store.Get(0).pairs[0].lastSync->end > now;
-  std::printf("engine_seconds=%.4f copied=%d status=%d complete=%d\n", seconds.count(),
-              run.TotalCopied, run.RunStatus, complete ? 1 : 0);
+  const store::SyncPair& pair = store.Get(0).pairs[0];
+  const bool complete = pair.lastSync && pair.lastSync != before;
+  std::error_code ignored;
+  const auto stateBytes =
+      fs::file_size(fs::path(first) / engine::StateFileName(pair.identity), ignored);
+  std::printf("engine_seconds=%.4f copied=%d status=%d complete=%d state_bytes=%lld\n",
+              seconds.count(), run.TotalCopied, run.RunStatus, complete ? 1 : 0,
+              ignored ? -1LL : static_cast<long long>(stateBytes));
   shared::SetBoxPresenter(nullptr);
   shared::SetLauncher(nullptr);
   SetDataDirForTesting(std::string());
@@ -92,7 +114,7 @@ int Run(const std::string& first, const std::string& second, const std::string& 
 }
 
 int Usage() {
-  std::cerr << "usage: sync_bench generate <dir> <files>\n"
+  std::cerr << "usage: sync_bench generate <dir> <files> [wide|empty]\n"
                "       sync_bench change <dir> <every> <offset>\n"
                "       sync_bench run <first dir> <second dir> <data dir> [--no-flush]\n";
   return 2;
@@ -102,8 +124,8 @@ int Usage() {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 3 && args[0] == "generate") {
-    Generate(args[1], std::stoi(args[2]));
+  if ((args.size() == 3 || args.size() == 4) && args[0] == "generate") {
+    Generate(args[1], std::stoi(args[2]), args.size() == 4 ? args[3] : "deep");
     return 0;
   }
   if (args.size() == 4 && args[0] == "change") {

@@ -105,7 +105,8 @@ std::string UpperExtension(const std::string& path) {
 }
 
 CopyResult CopyOneFile(const std::string& source, const std::string& target, bool overwrite,
-                       bool clearReadOnly, const std::string& targetRoot, int sourceDirectoryFd) {
+                       bool clearReadOnly, const std::string& targetRoot, int sourceDirectoryFd,
+                       const platform::ListedEntry* expectedTarget) {
   std::string fullTarget = target;
   if (NamePart(fullTarget).empty()) fullTarget += NamePart(source);
   const std::string previousErrorFileName = ErrorFileName;
@@ -115,7 +116,7 @@ CopyResult CopyOneFile(const std::string& source, const std::string& target, boo
   std::string relative;
   if (BelowRoot(fullTarget, targetRoot, relative))
     result = CopyFileBelowRoot(source, sourceDirectoryFd, targetRoot, relative, overwrite,
-                               !clearReadOnly);
+                               !clearReadOnly, expectedTarget);
   if (result.code == kErrorDirectory)
     ErrorFileName = previousErrorFileName;
   else if (result.code == 0)

@@ -39,9 +39,11 @@ std::string UpperExtension(const std::string& path);
 // reading it failed), emptied on success, left as it was after 267.
 // sourceDirectoryFd: the open directory that holds the source, which is then reached by
 // its name from there without following a link; -1: the path as given.
+// expectedTarget: the target is replaced only while it is still as listed (filecopy.h).
 platform::CopyResult CopyOneFile(const std::string& source, const std::string& target,
                                  bool overwrite, bool clearReadOnly, const std::string& targetRoot,
-                                 int sourceDirectoryFd = -1);
+                                 int sourceDirectoryFd = -1,
+                                 const platform::ListedEntry* expectedTarget = nullptr);
 // Narrows the existing folder below targetRoot to the bits for group and others of its
 // source folder (open at sourceFolderFd), never widening it
 // (NarrowDirectoryBelowRoot, targetdirectory.h). 0 or an error code; 267 for a folder

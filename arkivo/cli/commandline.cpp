@@ -85,6 +85,18 @@ struct Options {
                      "Fehlschlag wird auf dem Desktop gemeldet und beim nächsten Start des "
                      "Fensters gezeigt; Fehlermeldungen gehen mit der Priorität \"Fehler\" "
                      "ins Journal.")};
+  QCommandLineOption sync{QStringLiteral("synchronisieren"),
+                          QStringLiteral("Gleicht die Verzeichnispaare der Synchronisation <Name> "
+                                         "ab, wie \"Synchronisation starten\". Was in einem "
+                                         "Verzeichnis gelöscht wurde, kommt im anderen in den "
+                                         "Papierkorb."),
+                          QStringLiteral("Name")};
+  QCommandLineOption confirmTrash{
+      QStringLiteral("papierkorb-bestaetigen"),
+      QStringLiteral("Mit --synchronisieren: verschiebt auch dann in den Papierkorb, wenn es in "
+                     "einem Verzeichnis mehr als die Hälfte der Dateien oder mehr als 1000 "
+                     "Dateien sind. Ohne diese Option bleiben sie, wo sie sind, und der Lauf "
+                     "meldet es.")};
   // Qt's own texts, in Qt's German translation.
   QCommandLineOption help{
       {QStringLiteral("h"), QStringLiteral("?"), QStringLiteral("help")},
@@ -94,7 +106,7 @@ struct Options {
       QCoreApplication::translate("QCommandLineParser", "Displays version information.")};
 
   QList<QCommandLineOption> all() const {
-    return {backup, full, check, complete, unattended, help, version};
+    return {backup, full, check, complete, sync, confirmTrash, unattended, help, version};
   }
 };
 
@@ -166,17 +178,17 @@ std::optional<Order> ParseOrder(const QStringList& arguments, std::ostream& out,
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
       "Datensicherung. Ohne Optionen öffnet arkivo sein Fenster; mit einer der Optionen "
-      "--sichern, --ueberpruefen oder --vervollstaendigen arbeitet es ohne Fenster und "
-      "fragt nichts.\n"
+      "--sichern, --ueberpruefen, --vervollstaendigen oder --synchronisieren arbeitet es ohne "
+      "Fenster und fragt nichts.\n"
       "\n"
       "Rückgabewerte:\n"
       "  0  fertig ohne Fehler (Überprüfung: es fehlt nichts)\n"
       "  1  fertig mit Fehlern (Überprüfung: Dateien fehlen)\n"
       "  2  falscher Aufruf\n"
       "  3  ein anderes Arkivo benutzt das Datenverzeichnis; nichts getan\n"
-      "  4  keine Datensicherung dieses Namens; nichts getan\n"
-      "  5  das Zielverzeichnis fehlt oder ist leer, obwohl schon dorthin gesichert wurde\n"
-      "     (Datenträger nicht eingehängt?); nichts getan\n"
+      "  4  keine Datensicherung (Synchronisation) dieses Namens; nichts getan\n"
+      "  5  das Zielverzeichnis (ein Verzeichnis der Synchronisation) fehlt oder ist leer,\n"
+      "     obwohl schon dorthin gesichert wurde (Datenträger nicht eingehängt?); nichts getan\n"
       "  128 + N  durch das Signal N abgebrochen (130 Strg+C, 143 SIGTERM, 129 SIGHUP)"));
   parser.addOptions(options.all());
   if (!parser.parse(arguments)) {
@@ -206,7 +218,8 @@ std::optional<Order> ParseOrder(const QStringList& arguments, std::ostream& out,
   qsizetype commands = 0;
   for (const auto& [option, command] :
        {std::pair{&options.backup, Command::kBackup}, std::pair{&options.check, Command::kCheck},
-        std::pair{&options.complete, Command::kComplete}}) {
+        std::pair{&options.complete, Command::kComplete},
+        std::pair{&options.sync, Command::kSync}}) {
     const QStringList names = parser.values(*option);
     if (names.isEmpty()) continue;
     commands += names.size();
@@ -215,15 +228,21 @@ std::optional<Order> ParseOrder(const QStringList& arguments, std::ostream& out,
   }
   if (commands != 1) {
     code = UsageError(errors, commands == 0
-                                  ? "Es fehlt eine der Optionen --sichern, --ueberpruefen oder "
-                                    "--vervollstaendigen."
-                                  : "Nur eine der Optionen --sichern, --ueberpruefen und "
-                                    "--vervollstaendigen ist möglich, und nur einmal.");
+                                  ? "Es fehlt eine der Optionen --sichern, --ueberpruefen, "
+                                    "--vervollstaendigen oder --synchronisieren."
+                                  : "Nur eine der Optionen --sichern, --ueberpruefen, "
+                                    "--vervollstaendigen und --synchronisieren ist möglich, und "
+                                    "nur einmal.");
     return std::nullopt;
   }
   order.full = parser.isSet(options.full);
   if (order.full && order.command != Command::kBackup) {
     code = UsageError(errors, "--komplett gilt nur mit --sichern.");
+    return std::nullopt;
+  }
+  order.confirmTrash = parser.isSet(options.confirmTrash);
+  if (order.confirmTrash && order.command != Command::kSync) {
+    code = UsageError(errors, "--papierkorb-bestaetigen gilt nur mit --synchronisieren.");
     return std::nullopt;
   }
   return order;

@@ -1,6 +1,6 @@
-// arkivo's command line: a backup, a check or a completion of a named definition
-// without a window (for a timer or a terminal), --help and --version. It needs no
-// display: it makes only a QCoreApplication.
+// arkivo's command line: a backup, a check or a completion of a named definition, or a
+// run of a stored synchronisation, without a window (for a timer or a terminal), --help
+// and --version. It needs no display: it makes only a QCoreApplication.
 #pragma once
 
 namespace cli {

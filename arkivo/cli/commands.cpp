@@ -16,12 +16,15 @@
 #include "arkivo/engine/checkstart.h"
 #include "arkivo/engine/runstart.h"
 #include "arkivo/engine/walkrule.h"
+#include "arkivo/engine/syncrun.h"
 #include "arkivo/store/backups.h"
 #include "arkivo/store/definitionfiles.h"
 #include "arkivo/store/session.h"
+#include "arkivo/store/synchronisations.h"
 #include "shared/boxpresenter.h"
 #include "shared/platform/console.h"
 #include "shared/platform/fileservices.h"
+#include "shared/textutil.h"
 #include "shared/timeproc.h"
 
 namespace cli {
@@ -177,6 +180,48 @@ ExitCode Check(const Definition& definition, bool complete, Streams& streams) {
   return display.readable() && allCopied && !cancelled ? kExitDone : kExitFailed;
 }
 
+// "Synchronisation starten" of the stored synchronisation of that name. Nobody is asked:
+// a missing directory is not made and an empty one not filled (exit code 5 when no pair
+// could run for that), and many files go into the trash only with the order's consent.
+Outcome Synchronise(const Order& order, Streams& streams) {
+  store::SyncStore& syncs = *Synchronisations;
+  if (const std::optional<std::string>& failure = syncs.LoadFailure()) {
+    streams.error(*failure);
+    return {kExitFailed};
+  }
+  const int index = syncs.IndexOfName(order.name);
+  if (index < 0) {
+    streams.error("Es gibt keine Synchronisation \"" + order.name + "\".");
+    if (syncs.Count() == 0) {
+      streams.error("Es ist noch keine Synchronisation angelegt.");
+    } else {
+      streams.error("Vorhandene Synchronisationen:");
+      for (const std::string& name : syncs.Names()) streams.error("  " + name);
+    }
+    return {kExitUnknownName};
+  }
+  const store::Synchronisation& sync = syncs.Get(static_cast<size_t>(index));
+  streams.line("Synchronisation \"" + sync.name + "\"");
+  std::vector<DirectoryRow> pairs;
+  for (const store::SyncPair& pair : sync.pairs) pairs.push_back({pair.first, pair.second});
+  const std::string log = DataDir() + sync.logFile;
+
+  ConsoleSyncDisplay display(std::move(pairs), streams.progress, streams.out, streams.errors);
+  SyncRun run(display, syncs);
+  display.watch(run);
+  run.MassTrashConfirmed = order.confirmTrash;
+  run.RunSync(static_cast<size_t>(index));
+  if (run.PairsWalked == 0 && run.DirectoryMissing) return {kExitNotMounted};
+  if (!display.started()) return {kExitFailed};
+  streams.line(CopiedFilesLine(run.TotalCopied));
+  if (run.TotalTrashed > 0)
+    streams.line(
+        IntText(run.TotalTrashed) + " " +
+        std::string(shared::ForCount(run.TotalTrashed, "Eintrag wurde", "Einträge wurden")) +
+        " in den Papierkorb verschoben.");
+  return {run.RunStatus == 0 && run.ErrorsReported == 0 ? kExitDone : kExitFailed, log};
+}
+
 // An order on the definition it names.
 Outcome CarryOnDefinition(const Order& order, Streams& streams, bool& changed) {
   ExitCode refusal = kExitFailed;
@@ -194,6 +239,8 @@ Outcome Carry(const Order& order, Streams& streams, bool& changed) {
     case Command::kCheck:
     case Command::kComplete:
       return CarryOnDefinition(order, streams, changed);
+    case Command::kSync:
+      return Synchronise(order, streams);
   }
   return {kExitUsage};
 }
@@ -211,6 +258,9 @@ Subject SubjectOf(const Order& order) {
     case Command::kComplete:
       return {"vervollstaendigen", order.name, "Vervollständigung \"" + order.name + "\"",
               std::string()};
+    case Command::kSync:
+      return {"synchronisieren", order.name, "Synchronisation \"" + order.name + "\"",
+              UnitName(desktop::kSyncTemplate, order.name, "service")};
   }
   return {};
 }

@@ -1,7 +1,9 @@
 // The commands of the command line: a backup run, a check and a completion of one named
-// definition, without a window. Each opens the stores as the program's start does
-// (the data directory's lock included, so that a window and a command never work on one
-// data directory at once) and closes them without touching the settings.
+// The commands of the command line: a backup run, a check and a completion of one named
+// definition, and a run of one stored synchronisation, without a window. Each opens the
+// stores as the program's start does (the data directory's lock included, so that a
+// window and a command never work on one data directory at once) and closes them without
+// touching the settings.
 //
 // A further command adds its value to Command, its case to Execute and its line to
 // SubjectOf; the exit codes, the stop signals and an unattended run's reports
@@ -20,21 +22,24 @@ enum ExitCode : int {
   kExitFailed = 1,       // done with errors, files missing, or the data could not be opened
   kExitUsage = 2,        // a usage error
   kExitInUse = 3,        // another arkivo works on the data directory: nothing was done
-  kExitUnknownName = 4,  // no definition of that name: nothing was done
-  // the target root is missing, or empty where a backup was made before (a disk not
-  // mounted): nothing was done
+  // no definition (or synchronisation) of that name: nothing was done
+  kExitUnknownName = 4,
+  // the target root (or a synchronisation's directory) is missing, or empty where a
+  // backup was made before (a disk not mounted): nothing was done
   kExitNotMounted = 5,
 };
 // A command that a stop signal (SIGINT, SIGTERM, SIGHUP) cancelled exits with this
 // plus the signal's number, as a shell shows a program that the signal ended.
 constexpr int kExitBySignal = 128;
 
-enum class Command { kBackup, kCheck, kComplete };
+enum class Command { kBackup, kCheck, kComplete, kSync };
 
 struct Order {
   Command command = Command::kBackup;
-  std::string name;   // the definition's name, compared without regard to case
+  std::string name;   // the definition's (synchronisation's) name, without regard to case
   bool full = false;  // a backup: full even when the definition has a last backup
+  // A synchronisation: many files may go into the trash without the question.
+  bool confirmTrash = false;
 };
 
 // How a command ended.

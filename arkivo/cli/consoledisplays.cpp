@@ -41,69 +41,118 @@ std::vector<DirectoryRow> DirectoryRows(const std::vector<std::string>& rowTexts
   return rows;
 }
 
+// ------------------------------------------------------------------ rows
+
+namespace {
+
+void WriteMessages(ProgressLine& progress, std::ostream& stream,
+                   const std::vector<std::string>& messages) {
+  for (const std::string& message : messages)
+    if (!message.empty()) WriteLine(progress, stream, LineBreaksAsBlanks(message));
+}
+
+}  // namespace
+
+RowProgress::RowProgress(std::vector<DirectoryRow> rows, std::string between,
+                         ProgressLine& progress, std::ostream& out)
+    : rows_(std::move(rows)), between_(std::move(between)), progress_(progress), out_(out) {}
+
+void RowProgress::setResult(int row, const std::string& text) {
+  if (row != shownRow_) writeRowLine();
+  shownRow_ = row;
+  rowResult_ = text;
+}
+
+void RowProgress::writeRowLine() {
+  if (shownRow_ == 0) return;
+  const DirectoryRow& shown = row(shownRow_);
+  const std::string result = finalResult ? finalResult(rowResult_) : rowResult_;
+  WriteLine(progress_, out_, shown.source + between_ + shown.target + ": " + result);
+  shownRow_ = 0;
+}
+
+void RowProgress::setCurrentFileText(const std::string& text) {
+  if (progress_.due()) progress_.paint(countText_.empty() ? text : countText_ + " " + text);
+}
+
+void RowProgress::setCountText(const std::string& text) { countText_ = OneLine(text); }
+
+void RowProgress::finish() {
+  writeRowLine();
+  progress_.clear();
+}
+
 // ------------------------------------------------------------------ run
 
 ConsoleRunDisplay::ConsoleRunDisplay(std::string name, std::vector<DirectoryRow> rows,
                                      ProgressLine& progress, std::ostream& out,
                                      std::ostream& errors)
     : name_(std::move(name)),
-      rows_(std::move(rows)),
+      rows_(std::move(rows), " -> ", progress, out),
       progress_(progress),
-      out_(out),
-      errors_(errors) {}
-
-int ConsoleRunDisplay::rowCount() const { return static_cast<int>(rows_.size()); }
-
-std::string ConsoleRunDisplay::sourceDirectory(int row) const { return rows_.at(row - 1).source; }
-
-std::string ConsoleRunDisplay::targetDirectory(int row) const { return rows_.at(row - 1).target; }
-
-void ConsoleRunDisplay::setResultCell(int row, const std::string& text) {
-  if (row != shownRow_) {
-    writeRowLine();
-    rowMessages_ = run_ ? run_->RunMessages.size() : 0;
-  }
-  shownRow_ = row;
-  rowResult_ = text;
+      errors_(errors) {
+  rows_.finalResult = [this](const std::string& result) { return FinalRowResult(result); };
 }
 
-void ConsoleRunDisplay::writeRowLine() {
-  if (shownRow_ == 0) return;
-  std::string result = rowResult_;
-  if (run_) {
-    // A row the run left while in it (a cancel) shows its running mark and a count
-    // that may lag: it reads as failed, with its exact count.
-    if (result.starts_with(kRunningMark)) {
-      result = kFailedMark + IntText(run_->RowCopied);
-    } else if (result.starts_with(kDoneMark) &&
-               (run_->RunMessages.size() > rowMessages_ || IsStopCode(run_->RunStatus))) {
-      // A row with an error line (its source directory missing) or one the run passed
-      // over after a stop (a full disk) is not done.
-      result.replace(0, std::string_view(kDoneMark).size(), kFailedMark);
-    }
-  }
-  const DirectoryRow& row = rows_.at(shownRow_ - 1);
-  WriteLine(progress_, out_, row.source + " -> " + row.target + ": " + result);
-  shownRow_ = 0;
+std::string ConsoleRunDisplay::FinalRowResult(const std::string& last) const {
+  if (!run_) return last;
+  // A row the run left while in it (a cancel) shows its running mark and a count that
+  // may lag: it reads as failed, with its exact count.
+  if (last.starts_with(kRunningMark)) return kFailedMark + IntText(run_->RowCopied);
+  // A row with an error line (its source directory missing) or one the run passed over
+  // after a stop (a full disk) is not done.
+  if (last.starts_with(kDoneMark) &&
+      (run_->RunMessages.size() > rowMessages_ || IsStopCode(run_->RunStatus)))
+    return kFailedMark + last.substr(std::string_view(kDoneMark).size());
+  return last;
+}
+
+int ConsoleRunDisplay::rowCount() const { return rows_.count(); }
+
+std::string ConsoleRunDisplay::sourceDirectory(int row) const { return rows_.row(row).source; }
+
+std::string ConsoleRunDisplay::targetDirectory(int row) const { return rows_.row(row).target; }
+
+void ConsoleRunDisplay::setResultCell(int row, const std::string& text) {
+  const bool leaves = row != rows_.shownRow();
+  rows_.setResult(row, text);
+  if (leaves) rowMessages_ = run_ ? run_->RunMessages.size() : 0;
 }
 
 void ConsoleRunDisplay::setCurrentFileText(const std::string& text) {
-  if (progress_.due()) progress_.paint(countText_.empty() ? text : countText_ + " " + text);
+  rows_.setCurrentFileText(text);
 }
 
-void ConsoleRunDisplay::setCountText(const std::string& text) { countText_ = OneLine(text); }
+void ConsoleRunDisplay::setCountText(const std::string& text) { rows_.setCountText(text); }
 
 void ConsoleRunDisplay::switchToRunning() { started_ = true; }
 
 void ConsoleRunDisplay::switchToFinished() {
-  writeRowLine();
-  progress_.clear();
-  if (!run_) return;
-  for (const std::string& message : run_->RunMessages)
-    if (!message.empty()) WriteLine(progress_, errors_, LineBreaksAsBlanks(message));
+  rows_.finish();
+  if (run_) WriteMessages(progress_, errors_, run_->RunMessages);
 }
 
 void ConsoleRunDisplay::pump() {
+  if (run_ && StopRequested()) run_->Cancel();
+}
+
+// ------------------------------------------------------------------ synchronisation
+
+ConsoleSyncDisplay::ConsoleSyncDisplay(std::vector<DirectoryRow> pairs, ProgressLine& progress,
+                                       std::ostream& out, std::ostream& errors)
+    : rows_(std::move(pairs), " <-> ", progress, out),
+      progress_(progress),
+      out_(out),
+      errors_(errors) {}
+
+void ConsoleSyncDisplay::switchToFinished() {
+  rows_.finish();
+  if (!run_) return;
+  WriteMessages(progress_, errors_, run_->RunMessages);
+  WriteMessages(progress_, out_, run_->Conflicts);
+}
+
+void ConsoleSyncDisplay::pump() {
   if (run_ && StopRequested()) run_->Cancel();
 }
 

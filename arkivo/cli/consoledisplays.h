@@ -1,10 +1,12 @@
-// The displays of a command: what the run, the check and the completion show goes to
-// the output stream as lines (one per source directory, one per completed directory)
-// and, on a terminal, to the progress line; nothing is asked, every option of the
-// dialogs is off. A stop signal (platform::StopRequested) acts as "Abbrechen".
+// The displays of a command: what the run, the check, the completion and the
+// synchronisation show goes to the output stream as lines (one per source directory,
+// one per completed directory, one per pair) and, on a terminal, to the progress line;
+// nothing is asked, every option of the dialogs is off. A stop signal
+// (platform::StopRequested) acts as "Abbrechen".
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@
 #include "arkivo/engine/checkdisplay.h"
 #include "arkivo/engine/completiondisplay.h"
 #include "arkivo/engine/rundisplay.h"
+#include "arkivo/engine/syncdisplay.h"
+#include "arkivo/engine/syncrun.h"
 
 namespace cli {
 
@@ -28,10 +32,42 @@ struct DirectoryRow {
 // Rows given as the grid's texts ("source\rtarget", further cells ignored).
 std::vector<DirectoryRow> DirectoryRows(const std::vector<std::string>& rowTexts);
 
+// What a run and a synchronisation show alike: a row's line ("<source><between><target>:
+// <result>") when the run leaves the row, and on a terminal the count and the current
+// file in the progress line.
+class RowProgress {
+ public:
+  RowProgress(std::vector<DirectoryRow> rows, std::string between, ProgressLine& progress,
+              std::ostream& out);
+  const DirectoryRow& row(int row) const { return rows_.at(row - 1); }
+  int count() const { return static_cast<int>(rows_.size()); }
+  int shownRow() const { return shownRow_; }
+  void setResult(int row, const std::string& text);
+  void setCurrentFileText(const std::string& text);
+  void setCountText(const std::string& text);
+  // Writes the line of the row the run is in, and clears the progress line.
+  void finish();
+  // Gives a row's last result its final form when its line is written; none: as it is.
+  std::function<std::string(const std::string&)> finalResult;
+
+ private:
+  void writeRowLine();
+
+  std::vector<DirectoryRow> rows_;
+  std::string between_;
+  ProgressLine& progress_;
+  std::ostream& out_;
+  int shownRow_ = 0;  // the row whose result the run writes; 0 before the first
+  std::string rowResult_;
+  std::string countText_;
+};
+
 class ConsoleRunDisplay : public engine::RunDisplay {
  public:
   ConsoleRunDisplay(std::string name, std::vector<DirectoryRow> rows, ProgressLine& progress,
                     std::ostream& out, std::ostream& errors);
+  ConsoleRunDisplay(const ConsoleRunDisplay&) = delete;  // its rows call back into it
+  ConsoleRunDisplay& operator=(const ConsoleRunDisplay&) = delete;
   // The run it shows: its errors are written when it finishes, and a stop cancels it.
   void watch(engine::BackupRun& run) { run_ = &run; }
   // Whether the run began copying (a "Nein" to the target question stops it before).
@@ -57,19 +93,41 @@ class ConsoleRunDisplay : public engine::RunDisplay {
   std::string definitionName() const override { return name_; }
 
  private:
-  void writeRowLine();
+  std::string FinalRowResult(const std::string& last) const;
 
   std::string name_;
-  std::vector<DirectoryRow> rows_;
+  RowProgress rows_;
   ProgressLine& progress_;
-  std::ostream& out_;
   std::ostream& errors_;
   engine::BackupRun* run_ = nullptr;
   bool started_ = false;
-  int shownRow_ = 0;  // the row whose result the run writes; 0 before the first
-  std::string rowResult_;
   size_t rowMessages_ = 0;  // the run's error lines when the shown row began
-  std::string countText_;
+};
+
+// The synchronisation's display: a line per pair ("<first> <-> <second>: OK 3") and,
+// when it ends, the run's errors on the error stream and its conflicts on the output.
+class ConsoleSyncDisplay : public engine::SyncDisplay {
+ public:
+  ConsoleSyncDisplay(std::vector<DirectoryRow> pairs, ProgressLine& progress, std::ostream& out,
+                     std::ostream& errors);
+  void watch(engine::SyncRun& run) { run_ = &run; }
+  // Whether the run began (pairs whose directory is missing are left out before).
+  bool started() const { return started_; }
+
+  void setResultCell(int row, const std::string& text) override { rows_.setResult(row, text); }
+  void setCurrentFileText(const std::string& text) override { rows_.setCurrentFileText(text); }
+  void setCountText(const std::string& text) override { rows_.setCountText(text); }
+  void switchToRunning() override { started_ = true; }
+  void switchToFinished() override;
+  void pump() override;
+
+ private:
+  RowProgress rows_;
+  ProgressLine& progress_;
+  std::ostream& out_;
+  std::ostream& errors_;
+  engine::SyncRun* run_ = nullptr;
+  bool started_ = false;
 };
 
 class ConsoleCheckDisplay : public engine::CheckDisplay {

@@ -9,6 +9,8 @@ namespace desktop {
 
 // The template of the daily backup: "arkivo-sichern".
 inline constexpr char kBackupTemplate[] = "arkivo-sichern";
+// The template of the daily synchronisation: "arkivo-synchronisieren".
+inline constexpr char kSyncTemplate[] = "arkivo-synchronisieren";
 
 // The instance text of a name as systemd-escape writes it: "/" becomes "-", letters,
 // digits, ":", "_" and "." (but a leading ".") stay, every other byte becomes \xhh.

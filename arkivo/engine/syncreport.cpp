@@ -8,6 +8,7 @@
 #include "shared/errorbox.h"
 #include "shared/grundprc.h"
 #include "shared/platform/textfile.h"
+#include "shared/textutil.h"
 #include "shared/timeproc.h"
 
 namespace engine {
@@ -29,6 +30,16 @@ bool SyncRun::WriteSyncReport() {
     lines.push_back(std::string());
     lines.push_back("Folgende Dateien wurden vor dem Ersetzen unter neuem Namen aufbewahrt:");
     lines.insert(lines.end(), Conflicts.begin(), Conflicts.end());
+  }
+  if (!Trashed.empty()) {
+    lines.push_back(std::string());
+    lines.push_back(
+        "Folgendes wurde in den Papierkorb verschoben, weil es im anderen Verzeichnis gelöscht "
+        "wurde:");
+    lines.insert(lines.end(), Trashed.begin(), Trashed.end());
+    lines.push_back(IntText(TotalTrashed) + " " +
+                    std::string(shared::ForCount(TotalTrashed, "Eintrag wurde", "Einträge wurden")) +
+                    " in den Papierkorb verschoben.");
   }
   lines.push_back(CopiedFilesLine(TotalCopied));
 

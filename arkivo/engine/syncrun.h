@@ -2,25 +2,27 @@
 // synchronisation together, shows its progress through the run dialog and writes the
 // synchronisation's log.
 //
-// For every relative path below the pair's two directories:
-// - a file or link on one side only is copied to the other (never over anything: a
-//   name that turned up there meanwhile is an error); a directory on one side only is
-//   made on the other when the walk reaches it, empty ones too;
-// - of two files (or links) whose last-write times lie within 2 seconds of each other
-//   and whose sizes are equal, nothing is copied; otherwise the newer is copied over
-//   the older. Before the older is replaced it is kept under a conflict name, in both
-//   directories, when it changed since the pair's last synchronisation (or, before
-//   the first, when its content differs): its last-write time is at most 2 seconds
-//   before the moment that run began or later, or its change time is after the moment
-//   that run ended (the run's own copies fall between the two);
-// - two files within 2 seconds whose sizes differ are a conflict too: the first
-//   directory's keeps the name in both, the second's is kept under a conflict name;
-// - nothing is ever deleted; entries of different kinds under one name are reported
-//   and left alone; FIFOs, sockets and device nodes take no part.
-// The copy rules are the backup run's (CopyOneFile): no link below a root is followed
-// or written through, a copy is complete under its final name or not there, a source
-// that changed during its copy is not copied (32). A pair that went through without an
-// error is flushed to disk on both sides before its new times are stored.
+// Each pair goes in three steps. The walk lists both trees (syncwalk.h); the plan
+// decides every path from what each side holds and from the pair's state, by the table
+// in syncplan.h; then the run carries the decisions out in the walk's order:
+// - a copy follows the backup run's rules (CopyOneFile): no link below a root is
+//   followed or written through, a copy is complete under its final name or not there,
+//   a source that changed during its copy is not copied (32);
+// - a file to be replaced, and an entry to be moved into the trash, is checked against
+//   its listing right before the rename over it or into the trash; one that changed
+//   meanwhile is left as it is and reported (the next run applies the table to it).
+//   What remains is the moment between that check and the rename;
+// - a conflict keeps the file that loses its name under a conflict name, in its own
+//   directory first and then in the other; a copy of the same content kept by an
+//   earlier, interrupted run is taken instead of a second one;
+// - a deletion moves the other side's entry into the trash of its file system
+//   (platform/trash.h): nothing is ever unlinked. Before a side would move more than
+//   half of its files, or more than 1,000, the user is asked once; "Nein" leaves them
+//   and what they would bring back as they are, reported, until the next run asks again;
+// - temporary names left by a killed copy are cleared.
+// Then both sides are flushed to disk, and the pair gets its new state: what both now
+// hold in common; a path that did not go through keeps its entry of the old state, so
+// that the next run decides it again as this one did. A cancelled run stores nothing.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +32,11 @@
 
 #include "arkivo/engine/copyerrors.h"
 #include "arkivo/engine/syncdisplay.h"
+#include "arkivo/engine/syncstate.h"
+#include "arkivo/engine/syncwalk.h"
 #include "arkivo/store/synchronisations.h"
 #include "shared/platform/fileservices.h"
+#include "shared/platform/trash.h"
 
 namespace engine {
 
@@ -39,16 +44,26 @@ class SyncRun {
  public:
   SyncRun(SyncDisplay& display, store::SyncStore& store) : display_(display), store_(store) {}
 
+  // Without a window nobody can be asked: with this set, moving many files into the
+  // trash is taken as confirmed (the command line's option); otherwise the question is
+  // asked, and a command answers "Nein".
+  bool MassTrashConfirmed = false;
+
   // Run variables: valid during one run, kept until the next. RunStatus is 0, a stop
   // code of the backup run (999 cancelled, 112 disk full, 267 directory cannot be
   // made) that ended the run, or 1 after an unexpected failure.
   int32_t RunStatus = 0;
   int32_t TotalCopied = 0;
+  int32_t TotalTrashed = 0;
   int32_t PairCopied = 0;
   int CurrentPair = 0;
   std::string PairMark;
-  std::vector<std::string> RunMessages;  // errors and pairs not synchronised
+  std::vector<std::string> RunMessages;  // errors and pairs not synchronised; released at the end
+  size_t ErrorsReported = 0;             // RunMessages' lines, kept after the end
   std::vector<std::string> Conflicts;    // files kept under a conflict name
+  std::vector<std::string> Trashed;      // entries moved into the trash
+  int32_t PairsWalked = 0;               // pairs whose trees were listed
+  bool DirectoryMissing = false;         // a pair was left out: a directory missing or empty
 
   // The whole run of the stored synchronisation `index` ("Synchronisation starten").
   // First, for each pair with a directory that is missing, or empty while the other is
@@ -65,6 +80,9 @@ class SyncRun {
 
   static constexpr int32_t kUnexpectedFailure = 1;
   static constexpr int32_t kCancelled = 999;
+  // More files than this, or more than half of a side's, are not moved into its trash
+  // without a question.
+  static constexpr size_t kMassTrashFiles = 1000;
 
  private:
   // What becomes of a pair, decided before the run.
@@ -79,69 +97,68 @@ class SyncRun {
     PairStart start;
     std::string reason;  // the report's line for a pair that does not run
   };
-  // One of the pair's two trees at the level being walked.
+  // One of the pair's two directories.
   struct Side {
-    std::string root;       // the directory as entered
-    std::string directory;  // the root, "/", the level's relative path
-    platform::FileFinder* finder;
-  };
-  // The entries of one name in the two directories; either may be missing.
-  struct NamePair {
-    const platform::FileEntry* first;
-    const platform::FileEntry* second;
-  };
-  // A copy without a file to keep first: done after the level's conflicts, all copies
-  // into one directory in a row.
-  struct PlainCopy {
-    const std::string* name;
-    bool toSecond;
-    bool replaces;
+    std::string root;  // as entered
+    std::string real;  // without links, for the trash's records
+    // The directory of the last entry worked on (below the root), open.
+    std::string openDirectory;
+    std::optional<platform::FileFinder> open;
   };
 
   void RunSteps(size_t index);
   std::vector<PairPlan> AskAboutPairs(const store::Synchronisation& sync);
   void SyncPairs(size_t index, const std::vector<PairPlan>& plans);
-  // True when the pair's new times were stored.
+  // True when the store changed (a new identity or new times).
   bool SyncPair(size_t index, size_t pair, const PairPlan& plan);
-  // Whether the pair can run: it is not left out, its missing directory could be made
-  // and its directories lie apart. Reports why not.
   bool Prepare(const store::SyncPair& pair, const PairPlan& plan);
-  // Flushes the directories that received copies; false (reported) when that failed.
+  // Walks, plans and carries out one pair; false when it was cancelled or could not be
+  // walked (then no state is stored).
+  bool Synchronise(platform::FileFinder roots[2]);
+  // Reads the pair's state into old_: as both of its files hold it, or none when a file
+  // is missing or they do not belong together. 0, or the code of a file that could not
+  // be read (then failedSide tells whose): no state to decide without.
+  int32_t ReadState(platform::FileFinder roots[2], int& failedSide);
+  // Writes the new state to both sides (after the flush); reported when it fails.
+  void WriteState(platform::FileFinder roots[2]);
+  // Asks before mass deletion; a side whose deletions wait gets true.
+  void AskBeforeMassTrash(const std::vector<SyncPath>& paths, const size_t files[2]);
   bool Flush();
   void EndSteps();
 
-  void SyncLevel(const std::string& relative, platform::FileFinder& first,
-                 platform::FileFinder& second);
-  bool ListLevel(platform::FileFinder& finder, const std::string& directory,
-                 std::vector<platform::FileEntry>& entries);
-  void SyncFiles(const NamePair& entries, std::vector<PlainCopy>& plain);
-  void SyncDirectory(const std::string& relative, const NamePair& entries,
-                     platform::FileFinder& first, platform::FileFinder& second);
-  // Whether the older file must be kept before the newer replaces it: it changed since
-  // the pair's last synchronisation, or before the first its content differs from the
-  // newer's. nullopt (reported) when the two cannot be compared.
-  std::optional<bool> MustKeep(const platform::FileEntry& older, bool olderIsFirst,
-                               const platform::FileEntry& newer);
-  // Copies the entry `name` of one side under a free conflict name into its own
-  // directory and then into the other's. The name, or nullopt (reported) when the
-  // entry could not be kept in its own directory.
-  std::optional<std::string> KeepUnderConflictName(const std::string& name, bool keptIsFirst);
-  std::string ConflictName(const std::string& name, int attempt) const;
-  bool NameTaken(const std::string& name) const;
+  // The decisions.
+  void Carry(SyncPath& path, const std::vector<SyncPath>& paths);
+  void CompareBoth(const SyncPath& path, const std::vector<SyncPath>& paths);
+  void CopyOver(const SyncPath& path, int to);
+  void ResolveConflict(const SyncPath& path, const std::vector<SyncPath>& paths);
+  // The conflict copy of the loser's entry in its own directory: an identical one an
+  // earlier run kept, or a new one. Its name, or nullopt (reported).
+  std::optional<std::string> KeepLoser(const SyncPath& path, int loser,
+                                       const std::vector<SyncPath>& paths, bool& made);
+  void MoveToTrash(const SyncPath& path, int side);
+  void ClearLeftovers(const std::vector<Leftover>& leftovers);
+
+  // The new state: the entry of a path as both sides hold it now, or the old one.
+  void RecordListed(const SyncPath& path);
+  // Records what the two sides hold at the path now (after a copy); false when that
+  // could not be told or differs from what was copied.
+  bool RecordNow(const std::string& path, const ListedSide* source, int sourceSide);
+  void KeepOld(const SyncPath& path, bool withBelow);
+
+  // The open directory of a path's level on a side (-1, reported, when it cannot be
+  // opened), and the full path of the entry there.
+  int LevelFd(int side, const std::string& path);
+  std::string FullPath(int side, const std::string& path) const;
 
   // Copies and counts; 0, the copy's code, or kReported for a failure already reported.
-  int32_t CopyEntry(const Side& from, const std::string& name, const Side& to,
-                    const std::string& targetName, bool overwrite);
-  // CopyEntry with its failure reported; true when copied.
-  bool Copy(const Side& from, const std::string& name, const Side& to,
-            const std::string& targetName, bool overwrite);
-  // Reports the last copy, which failed with the code.
-  void ReportCopyFailure(int32_t code);
-  // An error line: the pair is marked and gets no new times.
+  int32_t CopyEntry(int from, const std::string& path, int to, const std::string& targetPath,
+                    bool overwrite, const platform::ListedEntry* expected);
+  void ReportCopyFailure(int32_t code, int from, const std::string& path,
+                         const std::string& targetPath);
   void AddError(const std::string& line);
   void AddCancelNote();
   void ShowCount();
-  Side& SideOf(bool first) { return first ? first_ : second_; }
+  bool GoOn();
 
   SyncDisplay& display_;
   store::SyncStore& store_;
@@ -149,18 +166,18 @@ class SyncRun {
   std::string logFile_;
   std::string conflictMoment_;  // "DD.MM.YYYY HH.MM", the run's start
   // The pair being synchronised.
-  std::optional<store::SyncTimes> lastSync_;
+  std::string identity_;
   bool pairFailed_ = false;
+  bool trashWaits_[2] = {false, false};
   std::vector<std::string> writtenRoots_;
-  Side first_{}, second_{};
-  // The level whose files are being synchronised: its listings (sorted by name) and
-  // the conflict names made in it.
-  const std::vector<platform::FileEntry>* levelFirst_ = nullptr;
-  const std::vector<platform::FileEntry>* levelSecond_ = nullptr;
-  std::vector<std::string> levelMade_;
-  std::string sourcePath_;
+  Side sides_[2];
+  std::optional<platform::Trash> trash_;
+  IdentityKeeping keeping_;
+  std::optional<PairState> old_;
+  std::vector<StateEntry> next_;
+  std::vector<std::string> madeNames_;  // conflict names made in this run, full paths
   std::string currentFileText_;
-  FailedCopy failedCopy_;  // the last copy that failed
+  platform::CopyResult lastFailure_;  // of the last copy that failed
 };
 
 }  // namespace engine

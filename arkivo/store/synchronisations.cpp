@@ -22,6 +22,7 @@ constexpr std::string_view kNameKey = "Synchronisation=";
 constexpr std::string_view kLogKey = "Protokoll=";
 constexpr std::string_view kFirstKey = "Verzeichnis1=";
 constexpr std::string_view kSecondKey = "Verzeichnis2=";
+constexpr std::string_view kIdentityKey = "Kennung=";
 constexpr std::string_view kTimesKey = "Abgeglichen=";
 
 std::string FilePath() { return DataDir() + kSynchronisationsFileName; }
@@ -72,12 +73,16 @@ bool ParseLines(const std::vector<std::string>& lines, std::vector<Synchronisati
     } else if ((next == Next::kFirstPair || next == Next::kAfterPair) &&
                text.starts_with(kFirstKey)) {
       if (list.back().pairs.size() == kMaxSyncPairs || value(kFirstKey).empty()) return false;
-      list.back().pairs.push_back({value(kFirstKey), std::string(), std::nullopt});
+      list.back().pairs.push_back({value(kFirstKey), std::string(), std::nullopt, std::string()});
       next = Next::kSecond;
     } else if (next == Next::kSecond && text.starts_with(kSecondKey)) {
       list.back().pairs.back().second = value(kSecondKey);
       if (list.back().pairs.back().second.empty()) return false;
       next = Next::kAfterPair;
+    } else if (next == Next::kAfterPair && text.starts_with(kIdentityKey) &&
+               list.back().pairs.back().identity.empty() && !list.back().pairs.back().lastSync) {
+      if (!IsPairIdentity(text.substr(kIdentityKey.size()))) return false;
+      list.back().pairs.back().identity = value(kIdentityKey);
     } else if (next == Next::kAfterPair && text.starts_with(kTimesKey) &&
                !list.back().pairs.back().lastSync) {
       SyncTimes times;
@@ -99,6 +104,7 @@ std::vector<std::string> FileLines(const std::vector<Synchronisation>& list) {
     for (const SyncPair& pair : sync.pairs) {
       lines.push_back(std::string(kFirstKey) + pair.first);
       lines.push_back(std::string(kSecondKey) + pair.second);
+      if (!pair.identity.empty()) lines.push_back(std::string(kIdentityKey) + pair.identity);
       if (pair.lastSync)
         lines.push_back(std::string(kTimesKey) + std::to_string(pair.lastSync->begin) + " " +
                         std::to_string(pair.lastSync->end));
@@ -112,15 +118,20 @@ std::vector<SyncPair> NewPairs(const std::vector<DirectoryPair>& pairs,
   std::vector<SyncPair> result;
   for (const auto& [first, second] : pairs) {
     if (result.size() == kMaxSyncPairs) break;
-    SyncPair pair{first, second, std::nullopt};
+    SyncPair pair{first, second, std::nullopt, std::string()};
     for (const SyncPair& old : previous)
-      if (old.first == first && old.second == second) pair.lastSync = old.lastSync;
+      if (old.first == first && old.second == second) pair = old;
     result.push_back(std::move(pair));
   }
   return result;
 }
 
 }  // namespace
+
+bool IsPairIdentity(std::string_view text) {
+  return text.size() == kPairIdentityLength &&
+         text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
 
 void SyncStore::Load() {
   list_.clear();
@@ -209,6 +220,11 @@ void SyncStore::Delete(size_t index) {
 
 void SyncStore::SetPairTimes(size_t index, size_t pair, const SyncTimes& times) {
   list_.at(index).pairs.at(pair).lastSync = times;
+  pending_ = true;
+}
+
+void SyncStore::SetPairIdentity(size_t index, size_t pair, const std::string& identity) {
+  list_.at(index).pairs.at(pair).identity = identity;
   pending_ = true;
 }
 

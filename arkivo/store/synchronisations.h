@@ -9,13 +9,16 @@
 //   Protokoll=<file name of its log in the data directory>
 //   Verzeichnis1=<first directory of pair 1>
 //   Verzeichnis2=<second directory of pair 1>
+//   Kennung=<identity>               (only after the pair's first run)
 //   Abgeglichen=<begin> <end>        (only after a run of the pair without an error)
 //   Verzeichnis1=...                 (pairs 2 to 4 alike)
 //
-// and so on for every synchronisation, an empty line between two. <begin> and <end>
-// are the moments that run began and ended, in nanoseconds since 1970-01-01 00:00
-// UTC (the clock that stamps the files). Empty lines are passed over; any other line,
-// or a line out of this order, makes the file damaged.
+// and so on for every synchronisation, an empty line between two. <identity> names the
+// pair's state files in its two directories (32 lower-case hexadecimal digits).
+// <begin> and <end> are the moments that run began and ended, in nanoseconds since
+// 1970-01-01 00:00 UTC; they are kept for the user and decide nothing. Files written
+// before pairs had identities are read as they are. Empty lines are passed over; any
+// other line, or a line out of this order, makes the file damaged.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,12 +44,19 @@ struct SyncTimes {
   bool operator==(const SyncTimes&) const = default;
 };
 
+constexpr size_t kPairIdentityLength = 32;
+
 struct SyncPair {
   std::string first;
   std::string second;
   std::optional<SyncTimes> lastSync;  // none: never brought together without an error
+  std::string identity;               // empty until the pair's first run
   bool operator==(const SyncPair&) const = default;
 };
+
+// Whether the text can be a pair's identity: kPairIdentityLength lower-case
+// hexadecimal digits.
+bool IsPairIdentity(std::string_view text);
 
 struct Synchronisation {
   std::string name;
@@ -81,11 +92,14 @@ class SyncStore {
   // The name is stored trimmed and cut to 20 characters, at most four pairs. Add gives
   // the new synchronisation a log name of its own and returns its index.
   size_t Add(const std::string& name, const std::vector<DirectoryPair>& pairs);
-  // A pair that stays as it was keeps its last synchronisation; the log name stays.
+  // A pair that stays as it was keeps its last synchronisation and its identity; the
+  // log name stays.
   void Change(size_t index, const std::string& name, const std::vector<DirectoryPair>& pairs);
   // Removes it and deletes its log (a log that cannot be deleted is passed over).
   void Delete(size_t index);
   void SetPairTimes(size_t index, size_t pair, const SyncTimes& times);
+  // Gives the pair its identity (IsPairIdentity).
+  void SetPairIdentity(size_t index, size_t pair, const std::string& identity);
 
   // Replaces the file atomically with the store (an empty store deletes it). 0 or an
   // error code; after a failed load always kErrorAccessDenied, and nothing is written.

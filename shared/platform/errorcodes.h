@@ -1,7 +1,8 @@
 // Failures travel as the system's error numbers (2 file not found, 3 path not found,
 // 5 access denied, 13 invalid data, 19 write-protected, 21 device not ready, 32 file
 // in use, 80 file exists, 112 disk full, 123 invalid name, 183 name taken, 223 file too
-// large, 267 invalid directory, 1117 I/O device error, 1464 links not supported).
+// large, 267 invalid directory, 1006 altered from outside, 1117 I/O device error, 1464
+// links not supported).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,8 @@ constexpr int32_t kErrorDirectory = 267;
 constexpr int32_t kErrorIoDevice = 1117;
 // A symbolic link where the target's file system cannot store one.
 constexpr int32_t kErrorLinkNotStored = 1464;
+// The file was altered from outside: an entry to be replaced changed after it was listed.
+constexpr int32_t kErrorTargetChanged = 1006;
 
 // Maps an errno value. ENOENT gives 2 when it concerns the file itself and 3 when it
 // concerns a directory on the way (pathMissing).

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "shared/platform/entrycheck.h"
 #include "shared/platform/errorcodes.h"
 #include "shared/platform/fdguard.h"
 #include "shared/platform/fileservices.h"
@@ -69,7 +70,11 @@ CopyResult SourceFailure(const SourceAt& at, int err) {
   return {ErrorCodeFromErrno(ENOENT, !FolderExists(directory)), CopySide::kSource};
 }
 
+// Not an errno value: the entry to be replaced is no longer as listed.
+constexpr int kTargetChanged = -1;
+
 CopyResult TargetFailure(int err) {
+  if (err == kTargetChanged) return {kErrorTargetChanged};
   return {err == 0 ? 0 : ErrorCodeFromErrno(err, err == ENOENT)};
 }
 
@@ -217,11 +222,15 @@ bool SameSizeAndTime(const struct stat& before, const struct stat& after) {
 // Entries that no hard link can stand for (a file system without them).
 bool RefusesLinks(int err) { return err == EPERM || err == ENOSYS || err == EOPNOTSUPP; }
 
-// Puts the finished entry `temp` of the directory in place as `name`; 0 or an errno
-// value. Without overwrite a name that exists is never replaced (EEXIST).
+// Puts the finished entry `temp` of the directory in place as `name`; 0, an errno value,
+// or kTargetChanged when the entry it would replace is no longer as expected. Without
+// overwrite a name that exists is never replaced (EEXIST).
 int RenameIntoPlace(int dirFd, const std::string& temp, const char* name, bool overwrite,
-                    TempEntryGuard& guard) {
+                    TempEntryGuard& guard, const ListedEntry* expected) {
   if (overwrite) {
+    if (expected && !StillAsListed(dirFd, name, *expected)) return kTargetChanged;
+    // What remains is the moment between that check and this rename: a change made to
+    // the old entry in it is replaced.
     if (renameat(dirFd, temp.c_str(), dirFd, name) != 0) return errno;
     guard.release();
     return 0;
@@ -296,15 +305,15 @@ class NewFile {
 
   // Closes the file (a network file system may report a failed write only here) and
   // puts it in place; 0 or an errno value.
-  int PutInPlace(bool overwrite) {
-    if (temp_.empty()) return LinkInPlace(overwrite);
+  int PutInPlace(bool overwrite, const ListedEntry* expected) {
+    if (temp_.empty()) return LinkInPlace(overwrite, expected);
     const int closed = close(std::exchange(fd_, -1));
     if (closed != 0 && errno != EINTR) return errno;
-    return RenameIntoPlace(dirFd_, temp_, name_.c_str(), overwrite, *tempGuard_);
+    return RenameIntoPlace(dirFd_, temp_, name_.c_str(), overwrite, *tempGuard_, expected);
   }
 
  private:
-  int LinkInPlace(bool overwrite) {
+  int LinkInPlace(bool overwrite, const ListedEntry* expected) {
     int err = replacing_ && overwrite ? EEXIST : LinkUnnamed(fd_, dirFd_, name_.c_str());
     if (err == EEXIST && overwrite) {
       // Replacing (or made meanwhile) needs a name to rename over it.
@@ -314,7 +323,7 @@ class NewFile {
       });
       if (err == 0) {
         TempEntryGuard guard(temp, dirFd_);
-        err = RenameIntoPlace(dirFd_, temp, name_.c_str(), true, guard);
+        err = RenameIntoPlace(dirFd_, temp, name_.c_str(), true, guard, expected);
       }
     }
     const int closed = close(std::exchange(fd_, -1));
@@ -339,7 +348,8 @@ bool OwnedAsMade(const struct stat& source, const TargetDirectory& directory) {
 }
 
 CopyResult CopyRegularFile(const SourceAt& source, const TargetDirectory& directory,
-                           const std::string& name, bool overwrite, bool replacing) {
+                           const std::string& name, bool overwrite, bool replacing,
+                           const ListedEntry* expected) {
   // Non-blocking: should a FIFO have taken the file's place since it was examined, the
   // open does not hang.
   FdGuard in(openat(source.directoryFd, source.name,
@@ -380,11 +390,12 @@ CopyResult CopyRegularFile(const SourceAt& source, const TargetDirectory& direct
   struct stat after;
   if (fstat(in.get(), &after) != 0) return ResultOf(ReadFault(errno));
   if (!SameSizeAndTime(before, after)) return {kErrorSharingViolation, CopySide::kSource};
-  return TargetFailure(out.PutInPlace(overwrite));
+  return TargetFailure(out.PutInPlace(overwrite, expected));
 }
 
 CopyResult CopySymbolicLink(const SourceAt& source, const TargetDirectory& directory,
-                            const std::string& name, bool overwrite, const struct stat& st) {
+                            const std::string& name, bool overwrite, const struct stat& st,
+                            const ListedEntry* expected) {
   std::string content(static_cast<size_t>(st.st_size) + 1, '\0');
   for (;;) {
     const ssize_t length =
@@ -410,7 +421,7 @@ CopyResult CopySymbolicLink(const SourceAt& source, const TargetDirectory& direc
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   if (err == 0 && utimensat(directory.fd, temp.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
     err = errno;
-  if (err == 0) err = RenameIntoPlace(directory.fd, temp, name.c_str(), overwrite, guard);
+  if (err == 0) err = RenameIntoPlace(directory.fd, temp, name.c_str(), overwrite, guard, expected);
   return TargetFailure(err);
 }
 
@@ -423,7 +434,7 @@ std::pair<std::string_view, std::string> SplitRelative(std::string_view relative
 
 CopyResult CopyIntoDirectory(const SourceAt& source, const struct stat& st,
                              const TargetDirectory& directory, const std::string& name,
-                             bool overwrite, bool refuseReadOnly) {
+                             bool overwrite, bool refuseReadOnly, const ListedEntry* expected) {
   // Where the file system folds names, the name may stand for another entry, whose
   // copy is never replaced by this one.
   const bool folds = directory.traits.foldsNames;
@@ -444,9 +455,9 @@ CopyResult CopyIntoDirectory(const SourceAt& source, const struct stat& st,
       return {kErrorWriteProtect};
     if (!overwrite) return {kErrorFileExists};
   }
-  const CopyResult result = S_ISREG(st.st_mode)
-                                ? CopyRegularFile(source, directory, name, overwrite, exists)
-                                : CopySymbolicLink(source, directory, name, overwrite, st);
+  const CopyResult result =
+      S_ISREG(st.st_mode) ? CopyRegularFile(source, directory, name, overwrite, exists, expected)
+                          : CopySymbolicLink(source, directory, name, overwrite, st, expected);
   if (folds && result.code == 0) NoteNamePlaced(name);
   return result;
 }
@@ -455,7 +466,7 @@ CopyResult CopyIntoDirectory(const SourceAt& source, const struct stat& st,
 
 CopyResult CopyFileBelowRoot(const std::string& sourcePath, int sourceDirectoryFd,
                              const std::string& root, const std::string& relative, bool overwrite,
-                             bool refuseReadOnly) {
+                             bool refuseReadOnly, const ListedEntry* expectedTarget) {
   const SourceAt source = LocateSource(sourcePath, sourceDirectoryFd);
   struct stat st;
   if (fstatat(source.directoryFd, source.name, &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -470,7 +481,8 @@ CopyResult CopyFileBelowRoot(const std::string& sourcePath, int sourceDirectoryF
     TargetDirectory directory;
     result = {OpenTargetDirectory(root, directoryPath, sourcePath, directory)};
     if (result.code == 0)
-      result = CopyIntoDirectory(source, st, directory, name, overwrite, refuseReadOnly);
+      result = CopyIntoDirectory(source, st, directory, name, overwrite, refuseReadOnly,
+                                 expectedTarget);
     // A directory kept open from an earlier copy that has been removed since: once more
     // from the root.
     if (result.code == 0 || !TargetDirectoryRemoved(directory)) break;

@@ -28,6 +28,7 @@ struct CopyResult {
   // where it can be told.
   std::string sameNameAs;
 };
+struct ListedEntry;
 
 // Copies `source` to root + "/" + relative (relative: the file's path below the root).
 // The result's side tells whether the source or the target failed.
@@ -67,13 +68,15 @@ struct CopyResult {
 // file too large for the target's file system gives 223.
 //
 // A link at the target is replaced, never written through; a directory there gives 5.
+// With expectedTarget, the target is replaced only when it is still as expected right
+// before the rename over it (entrycheck.h), else kErrorTargetChanged and it stays.
 // With refuseReadOnly an existing target without the owner's write permission gives
 // 19; with overwrite false an existing target gives 80. A missing source gives 2, or 3
 // when its directory is missing too. 267: the root or a level cannot be made. Other
 // failures by errno (errorcodes.h).
 CopyResult CopyFileBelowRoot(const std::string& source, int sourceDirectoryFd,
                              const std::string& root, const std::string& relative, bool overwrite,
-                             bool refuseReadOnly);
+                             bool refuseReadOnly, const ListedEntry* expectedTarget = nullptr);
 
 // Makes the directory root + "/" + relative (and every missing level on the way) as a
 // copy below the root makes the levels of its file: nothing below the root is reached

@@ -31,6 +31,8 @@ struct FileIdentity {
 // The identity of the entry at the path, or of what it leads to with followLinks;
 // false when there is nothing.
 bool IdentityOf(const std::string& path, bool followLinks, FileIdentity& identity);
+// The identity of what the descriptor has open: 0, or the code why it cannot be told.
+int32_t IdentityOfOpen(int fd, FileIdentity& identity);
 
 // What an entry is, by lstat: a link is never a directory, whatever it points to.
 // FIFOs, sockets and device nodes are special.

@@ -34,11 +34,14 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-// 0 or an error code; the origin comes from the descriptor that was read.
-int ReadRegularFile(const std::string& path, std::string& bytes, FileOrigin* origin) {
+// The file at the path (relative to directoryFd), with extra open flags. 0 or an error
+// code; the origin comes from the descriptor that was read.
+int ReadRegularFile(int directoryFd, const std::string& path, int flags, std::string& bytes,
+                    FileOrigin* origin) {
   bytes.clear();
   // Non-blocking so that a FIFO in the file's place cannot hang the program.
-  FdGuard fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  FdGuard fd(
+      openat(directoryFd, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags));
   if (fd.get() < 0) return ErrorCodeFromErrno(errno);
   struct stat st;
   if (fstat(fd.get(), &st) != 0) return ErrorCodeFromErrno(errno);
@@ -69,7 +72,11 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
 }
 
 int ReadRegularFileBytes(const std::string& path, std::string& bytes) {
-  return ReadRegularFile(path, bytes, nullptr);
+  return ReadRegularFile(AT_FDCWD, path, 0, bytes, nullptr);
+}
+
+int ReadRegularFileAt(int directoryFd, const std::string& name, std::string& bytes) {
+  return ReadRegularFile(directoryFd, name, O_NOFOLLOW, bytes, nullptr);
 }
 
 bool NoFileThere(int code, const std::string& path) {
@@ -86,7 +93,7 @@ bool ReadTextFile(const std::string& path, std::vector<std::string>& lines) {
 int ReadTextFile(const std::string& path, std::vector<std::string>& lines, FileOrigin& origin) {
   lines.clear();
   std::string bytes;
-  const int code = ReadRegularFile(path, bytes, &origin);
+  const int code = ReadRegularFile(AT_FDCWD, path, 0, bytes, &origin);
   if (code == 0) lines = DecodeTextLines(bytes);
   return code;
 }
@@ -148,31 +155,48 @@ int ResolveLinks(const std::string& path, std::string& resolved) {
 
 }  // namespace
 
-int WriteFileAtomic(const std::string& linkedPath, const std::string& bytes) {
-  // A data file that is a link stays one: the file it names is replaced.
-  std::string path;
-  if (const int err = ResolveLinks(linkedPath, path)) return ErrorCodeFromErrno(err);
+namespace {
+
+// Writes the bytes under a temporary name beside `name` (relative to directoryFd),
+// syncs them and renames them over `name`; an entry there keeps its permission bits.
+// A link there is replaced, never written through. 0 or an error code.
+int ReplaceFile(int directoryFd, const std::string& name, const std::string& bytes) {
   struct stat existing;
-  const bool replacing = stat(path.c_str(), &existing) == 0;
+  const bool replacing = fstatat(directoryFd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISREG(existing.st_mode);
   int fd = -1;
   std::string temp;
   // A new file gets the usual creation mode; a replaced one keeps its permission bits.
-  int err = CreateAtTempName(path, temp, [&](const std::string& name) {
-    fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
+  int err = CreateAtTempName(name, temp, [&](const std::string& tempName) {
+    fd = openat(directoryFd, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                replacing ? 0600 : 0666);
     return fd < 0 ? errno : 0;
   });
   if (err != 0) return ErrorCodeFromErrno(err, err == ENOENT);
-  TempEntryGuard guard(temp);
+  TempEntryGuard guard(temp, directoryFd);
   FdGuard file(fd);
   err = WriteAll(fd, bytes.data(), bytes.size());
   if (err == 0 && replacing && fchmod(fd, existing.st_mode & 0777) != 0) err = errno;
   if (err == 0 && fsync(fd) != 0) err = errno;
   const int closeErr = file.close();
   if (err == 0) err = closeErr;
-  if (err == 0 && rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  if (err == 0 && renameat(directoryFd, temp.c_str(), directoryFd, name.c_str()) != 0) err = errno;
   if (err != 0) return ErrorCodeFromErrno(err, err == ENOENT);
   guard.release();
   return 0;
+}
+
+}  // namespace
+
+int WriteFileAtomic(const std::string& linkedPath, const std::string& bytes) {
+  // A data file that is a link stays one: the file it names is replaced.
+  std::string path;
+  if (const int err = ResolveLinks(linkedPath, path)) return ErrorCodeFromErrno(err);
+  return ReplaceFile(AT_FDCWD, path, bytes);
+}
+
+int WriteFileAtomicAt(int directoryFd, const std::string& name, const std::string& bytes) {
+  return ReplaceFile(directoryFd, name, bytes);
 }
 
 }  // namespace platform

@@ -48,6 +48,10 @@ bool ReadFileBytes(const std::string& path, std::string& bytes);
 // of why it could not be read (anything but a regular file in its place gives
 // kErrorAccessDenied); bytes are empty unless it was read.
 int ReadRegularFileBytes(const std::string& path, std::string& bytes);
+// The file `name` of the open directory, never through a link (a link there gives an
+// error code): 0, kErrorFileNotFound when there is none, or the code of why it could not
+// be read; bytes are empty unless it was read.
+int ReadRegularFileAt(int directoryFd, const std::string& name, std::string& bytes);
 // True when a read or a delete that failed with `code` found no file at the path:
 // nothing is there, or a directory stands in the file's place (as a missing file, it
 // is left to the next write to report). Any other failure means a file may be there.
@@ -57,5 +61,8 @@ bool NoFileThere(int code, const std::string& path);
 // link (or a chain of them), the file it names is replaced beside itself and the link
 // stays. 0 or an error code.
 int WriteFileAtomic(const std::string& path, const std::string& bytes);
+// The same for the entry `name` of the open directory: a link there is replaced by the
+// file, never written through.
+int WriteFileAtomicAt(int directoryFd, const std::string& name, const std::string& bytes);
 
 }  // namespace platform

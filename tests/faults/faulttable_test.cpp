@@ -19,6 +19,10 @@
 //   one. An outcome equal to the run without faults may report success: a failed
 //   call that the code recovered from (a clone that falls back to a copy) loses
 //   nothing.
+// The synchronisation keeps every change the run without faults keeps (in the pair or
+// in the trash), leaves no info file without its entry in the trash, and makes no
+// second conflict copy. A process killed at any moment and run again ends where the run
+// without faults ends, with nothing lost and nothing left over.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,8 +31,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <numeric>
+#include <random>
 #include <set>
 
+#include "arkivo/store/synchronisations.h"
 #include "tests/faults/faultrun.h"
 #include "tests/faults/faulttree.h"
 #include "tests/support/tempdir.h"
@@ -36,7 +42,7 @@
 namespace faults {
 namespace {
 
-enum class Operation { kRunFull, kRunSupplementary, kCheck, kComplete, kClean, kSave };
+enum class Operation { kRunFull, kRunSupplementary, kCheck, kComplete, kClean, kSave, kSync };
 
 struct Case {
   Operation operation;
@@ -58,6 +64,8 @@ const char* DriverName(Operation operation) {
       return "clean";
     case Operation::kSave:
       return "save";
+    case Operation::kSync:
+      return "sync";
   }
   return "";
 }
@@ -80,6 +88,9 @@ std::vector<Case> AllCases() {
       {Operation::kClean,
        {"readdir", "stat", "open", "read", "write", "sync", "rename", "unlink", "close", "attrs"}},
       {Operation::kSave, {"stat", "open", "read", "write", "sync", "rename", "close", "attrs"}},
+      {Operation::kSync,
+       {"opendir", "readdir", "stat", "open", "read", "write", "copy", "clone", "sync", "rename",
+        "link", "mkdir", "close", "attrs"}},
   };
   // The operations that copy content, with the fast copy and the clone refused: the
   // families of their fallback.
@@ -130,6 +141,9 @@ std::vector<std::string> Area(Operation operation) {
       return {kClean, std::string(kData) + "/fegro.dat"};
     case Operation::kSave:
       return {kStore};
+    case Operation::kSync:
+      return {kSync, std::string(kData) + "/" + store::kSynchronisationsFileName,
+              std::string(kData) + "/Synchronisation Test.log"};
   }
   return {};
 }
@@ -165,6 +179,56 @@ const Node* Find(const Snapshot& snapshot, const std::string& path) {
 // What went wrong in one faulted run, one text per broken rule.
 using Violations = std::vector<std::string>;
 
+// The synchronised pair's files and links (its state files left out), and what its
+// trash holds, by path.
+Snapshot PairEntries(const Snapshot& snapshot) {
+  Snapshot entries;
+  for (const char* side : {kSyncFirst, kSyncSecond})
+    for (const auto& [path, node] : Below(snapshot, side))
+      if (node.kind != 'd' && path.find("/.arkivo-sync-") == std::string::npos)
+        entries[path] = node;
+  return entries;
+}
+Snapshot TrashEntries(const Snapshot& snapshot) {
+  Snapshot entries;
+  for (const auto& [path, node] : Below(snapshot, std::string(kSyncHome) + "/Trash/files"))
+    if (node.kind != 'd') entries[path] = node;
+  return entries;
+}
+std::set<std::string> Contents(const Snapshot& snapshot) {
+  std::set<std::string> contents;
+  for (const auto& [path, node] : snapshot) contents.insert(node.content);
+  return contents;
+}
+// The same entries with the same contents (copies keep times, the trash its own).
+bool SameEntries(const Snapshot& a, const Snapshot& b) {
+  if (a.size() != b.size()) return false;
+  for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
+    if (x->first != y->first || x->second.kind != y->second.kind ||
+        x->second.content != y->second.content)
+      return false;
+  return true;
+}
+
+// What no synchronisation may leave, faulted or killed: an info file in the trash
+// without its entry, a second conflict copy of one file.
+Violations Leftovers(const Snapshot& after) {
+  Violations violations;
+  const std::string trash = std::string(kSyncHome) + "/Trash/";
+  for (const auto& [path, node] : Below(after, trash + "info")) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const std::string entry = trash + "files/" + name.substr(0, name.size() - 10);
+    if (node.kind == 'f' && !Find(after, entry)) violations.push_back("trash info alone: " + path);
+  }
+  for (const char* side : {kSyncFirst, kSyncSecond}) {
+    int copies = 0;
+    for (const auto& [path, node] : Below(after, side))
+      copies += path.find(" (Konflikt ") != std::string::npos;
+    if (copies > 1) violations.push_back(std::to_string(copies) + " conflict copies in " + side);
+  }
+  return violations;
+}
+
 class FaultTable : public ::testing::TestWithParam<Case> {
  protected:
   static void SetUpTestSuite() {
@@ -178,11 +242,15 @@ class FaultTable : public ::testing::TestWithParam<Case> {
     if (operation_ == Operation::kComplete) WriteCompletionRows();
   }
 
-  // A fresh tree at the same place, so that paths and call counts repeat.
-  void Rebuild() const {
+  // A fresh tree at the same place, so that paths and call counts repeat; for the
+  // synchronisation with its pair brought together once and changed since.
+  void Rebuild() {
     RemoveTree(tree_);
     ASSERT_EQ(mkdir(tree_.c_str(), 0755), 0);
     BuildFaultTree(tree_);
+    if (operation_ != Operation::kSync) return;
+    const DriverOutcome prepared = driver_.Run({"sync-prepare", tree_}, tree_, std::nullopt);
+    ASSERT_EQ(prepared.exitCode, 0) << prepared.errors;
   }
 
   DriverOutcome Run(const std::optional<Fault>& fault, bool leakCheck = true) {
@@ -214,6 +282,8 @@ class FaultTable : public ::testing::TestWithParam<Case> {
   Violations JudgeClean(const Snapshot& before, const DriverOutcome& outcome,
                         const Snapshot& after) const;
   Violations JudgeSave(const Snapshot& before, const DriverOutcome& outcome,
+                       const Snapshot& after) const;
+  Violations JudgeSync(const Snapshot& before, const DriverOutcome& outcome,
                        const Snapshot& after) const;
 
   TempDir dir_;
@@ -262,6 +332,9 @@ Violations FaultTable::Judge(const Snapshot& before, const DriverOutcome& outcom
       break;
     case Operation::kSave:
       own = JudgeSave(before, outcome, after);
+      break;
+    case Operation::kSync:
+      own = JudgeSync(before, outcome, after);
       break;
   }
   violations.insert(violations.end(), own.begin(), own.end());
@@ -456,6 +529,45 @@ Violations FaultTable::JudgeSave(const Snapshot& before, const DriverOutcome& ou
   return violations;
 }
 
+// Every change the run without faults keeps is kept, in the pair or in the trash, and
+// every file there is a version that was there before or that the run without faults
+// made; an outcome short of it is reported and stores no new times.
+Violations FaultTable::JudgeSync(const Snapshot& before, const DriverOutcome& outcome,
+                                 const Snapshot& after) const {
+  Violations violations = Leftovers(after);
+  Snapshot keptAfter = PairEntries(after), keptByReference = PairEntries(expected_);
+  keptAfter.merge(TrashEntries(after));
+  keptByReference.merge(TrashEntries(expected_));
+  const std::set<std::string> now = Contents(keptAfter), versions = Contents(Below(before, kSync));
+  const std::set<std::string> made = Contents(Below(expected_, kSync));
+  for (const std::string& content : Contents(PairEntries(before)))
+    if (Contents(keptByReference).contains(content) && !now.contains(content))
+      violations.push_back("a version lost: " + content.substr(0, 40));
+  for (const auto& [path, node] : keptAfter)
+    if (!versions.contains(node.content) && !made.contains(node.content))
+      violations.push_back("torn: " + path);
+
+  const std::string logPath = std::string(kData) + "/Synchronisation Test.log";
+  const Node* log = Find(after, logPath);
+  const Node* oldLog = Find(before, logPath);
+  const bool logReplaced = log && (!oldLog || log->content != oldLog->content);
+  if (logReplaced &&
+      (!log->content.starts_with("Synchronisation \"Test\" am 17.05.2024 um 09:05 Uhr.\r\n") ||
+       !log->content.ends_with(" Dateien wurden kopiert.\r\n")))
+    violations.push_back("log torn");
+  const bool errorsLogged = logReplaced && Contains(log->content, "Folgende Fehler");
+  const bool complete = SameEntries(PairEntries(after), PairEntries(expected_)) &&
+                        SameEntries(TrashEntries(after), TrashEntries(expected_));
+  const bool stored = outcome.Value("stored") == "new";
+  // The store that could not be read is what the program's start shows.
+  const bool storeUnread = !outcome.Value("store").empty();
+  if (!complete && !errorsLogged && !storeUnread && (logReplaced || outcome.Boxes().empty()))
+    violations.push_back("short of the run without faults and nothing reported");
+  if (!complete && stored) violations.push_back("short of the run without faults, yet new times");
+  if (errorsLogged && stored) violations.push_back("errors logged, yet new times");
+  return violations;
+}
+
 std::string Describe(const Fault& fault, const DriverOutcome& outcome) {
   std::string text = fault.family + " " + fault.error + " from call " + std::to_string(fault.nth) +
                      (fault.once ? " once" : " on");
@@ -509,6 +621,60 @@ TEST_P(FaultTable, KeepsFilesWholeAndReportsFailures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, FaultTable, ::testing::ValuesIn(AllCases()), CaseName);
+
+// The synchronisation killed (SIGKILL) at moments spread over all its file calls, then
+// run again: it ends where a run without faults ends, with nothing left over and no
+// second conflict copy. The moments come from a fixed seed, so that a failure repeats.
+TEST(SyncKill, ARerunAfterAKillEndsWhereAFullRunEnds) {
+  if (access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
+  TempDir dir;
+  DriverServer driver(dir.path());
+  const std::string tree = dir / "tree";
+  const auto prepare = [&] {
+    RemoveTree(tree);
+    ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
+    BuildFaultTree(tree);
+    ASSERT_EQ(driver.Run({"sync-prepare", tree}, tree, std::nullopt).exitCode, 0);
+  };
+  ASSERT_NO_FATAL_FAILURE(prepare());
+  const DriverOutcome reference = driver.Run({"sync", tree}, tree, std::nullopt);
+  ASSERT_EQ(reference.exitCode, 0) << reference.errors;
+  const Snapshot expected = TakeSnapshot(tree);
+  std::string families;
+  long calls = 0;
+  for (const auto& [family, count] : reference.calls) {
+    families += (families.empty() ? "" : ",") + family;
+    calls += count;
+  }
+  ASSERT_GT(calls, 0);
+
+  std::mt19937 random(20240517);
+  std::set<long> moments{1, calls};
+  while (moments.size() < 24) moments.insert(std::uniform_int_distribution<long>(1, calls)(random));
+  for (const long moment : moments) {
+    ASSERT_NO_FATAL_FAILURE(prepare());
+    const DriverOutcome killed =
+        driver.Run({"sync", tree}, tree, Fault{families, "KILL", moment, true}, false);
+    const DriverOutcome rerun = driver.Run({"sync", tree}, tree, std::nullopt);
+    const Snapshot after = TakeSnapshot(tree);
+    Violations violations = Leftovers(after);
+    if (killed.exitCode != -1) violations.push_back("not killed");
+    if (rerun.exitCode != 0) violations.push_back("the rerun failed: " + rerun.errors);
+    // (A killed save of the log leaves its temporary file in the data directory, which
+    // the program's start clears.)
+    for (const auto& [path, node] : Below(after, kSync))
+      if (IsTemporaryName(path)) violations.push_back("temporary file left: " + path);
+    if (!SameEntries(PairEntries(after), PairEntries(expected)))
+      violations.push_back("the pair is not where a full run leaves it");
+    if (!SameEntries(TrashEntries(after), TrashEntries(expected)))
+      violations.push_back("the trash is not where a full run leaves it");
+    if (!violations.empty()) {
+      std::string text;
+      for (const std::string& violation : violations) text += "\n  " + violation;
+      ADD_FAILURE() << "killed at call " << moment << " of " << calls << text;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace faults

@@ -11,6 +11,9 @@
 //   store                 the data directory of the program's start and end (arkivo.dat,
 //                         arkivo.ini, the definition's list files, log and count file)
 //   clean                 the directory fegro.dat lists
+//   sync/eins, sync/zwei  a synchronised pair (made by the driver's "sync-prepare"; its
+//                         synchronisation "Test" in data), sync/daheim the home data
+//                         folder whose trash takes what the synchronisation deletes
 #pragma once
 
 #include <string>
@@ -24,6 +27,10 @@ inline constexpr char kSibling[] = "sibling";
 inline constexpr char kData[] = "data";
 inline constexpr char kStore[] = "store";
 inline constexpr char kClean[] = "clean";
+inline constexpr char kSync[] = "sync";
+inline constexpr char kSyncFirst[] = "sync/eins";
+inline constexpr char kSyncSecond[] = "sync/zwei";
+inline constexpr char kSyncHome[] = "sync/daheim";
 
 // The most bytes one call moves in the table (the library's FAULT_CHUNK), so that the
 // file of several chunks takes several calls to read, write or copy.

@@ -37,6 +37,7 @@ void CheckTaken(const store::SyncStore& syncs) {
     for (const store::SyncPair& pair : sync.pairs) {
       FUZZ_CHECK(!pair.first.empty() && !pair.second.empty());
       FUZZ_CHECK(!pair.lastSync || pair.lastSync->begin <= pair.lastSync->end);
+      FUZZ_CHECK(pair.identity.empty() || store::IsPairIdentity(pair.identity));
     }
   }
 }

@@ -6,8 +6,8 @@
 # manual pages that
 # man renders without a warning, the handbook's pictures beside it, programs without
 # a build-tree run path, and systemd user units that systemd-analyze accepts, that hand
-# an escaped definition name to the installed program whole, and whose failure unit
-# hands the failed unit's name to the installed notice script.
+# an escaped definition's or synchronisation's name to the installed program whole, and
+# whose failure unit hands the failed unit's name to the installed notice script.
 #   install_test.sh <build-dir>
 set -uo pipefail
 build=$1
@@ -24,6 +24,8 @@ expected=(
   usr/lib/systemd/user/arkivo-meldung@.service
   usr/lib/systemd/user/arkivo-sichern@.service
   usr/lib/systemd/user/arkivo-sichern@.timer
+  usr/lib/systemd/user/arkivo-synchronisieren@.service
+  usr/lib/systemd/user/arkivo-synchronisieren@.timer
   usr/share/applications/arkivo.desktop
   usr/share/applications/fegro.desktop
   usr/share/doc/arkivo/arkivo-definieren.png
@@ -117,8 +119,10 @@ done
 # page is found there too. The instance is a name with a blank, umlauts and "&", escaped
 # as the manual page tells the user to; the units' dumps show the programs' arguments.
 units=$destdir/usr/lib/systemd/user
-grep -qx 'ExecStart=/usr/bin/arkivo --unbeaufsichtigt --sichern "%I"' "$units/arkivo-sichern@.service" ||
-  fail "arkivo-sichern@.service does not start the installed /usr/bin/arkivo --unbeaufsichtigt --sichern"
+for unit in sichern synchronisieren; do
+  grep -qx "ExecStart=/usr/bin/arkivo --unbeaufsichtigt --$unit \"%I\"" "$units/arkivo-$unit@.service" ||
+    fail "arkivo-$unit@.service does not start the installed /usr/bin/arkivo --unbeaufsichtigt --$unit"
+done
 grep -qx 'ExecStart=/usr/libexec/arkivo/fehlermeldung %i' "$units/arkivo-meldung@.service" ||
   fail "arkivo-meldung@.service does not start the installed notice script"
 [ -x "$destdir/usr/libexec/arkivo/fehlermeldung" ] || fail "the notice script is not executable"
@@ -126,32 +130,34 @@ if command -v systemd-analyze >/dev/null && command -v systemd-escape >/dev/null
   check=$destdir/unit-check
   mkdir -p "$check/units" "$check/run"
   chmod 700 "$check/run"
-  for unit in arkivo-sichern@.service arkivo-meldung@.service; do
+  for unit in arkivo-sichern@.service arkivo-synchronisieren@.service arkivo-meldung@.service; do
     sed "s|^ExecStart=/usr/|ExecStart=$destdir/usr/|" "$units/$unit" >"$check/units/$unit"
   done
-  cp "$units/arkivo-sichern@.timer" "$check/units/"
-  instance=arkivo-sichern@$(systemd-escape 'Grüße & Fotos')
-  notice=arkivo-meldung@$instance.service.service
+  cp "$units/arkivo-sichern@.timer" "$units/arkivo-synchronisieren@.timer" "$check/units/"
   verify() {
     MANPATH=$destdir/usr/share/man XDG_RUNTIME_DIR=$check/run \
       systemd-analyze verify --user "$@"
   }
-  report=$(verify "$check/units/$instance.service" "$check/units/$instance.timer" \
-    "$check/units/$notice" 2>&1) && [ -z "$report" ] || fail "systemd-analyze verify: $report"
   command_line() {
     SYSTEMD_LOG_LEVEL=debug verify "$1" 2>&1 | grep -m1 'Command Line:' | sed 's/^[[:space:]]*//'
   }
-  line=$(command_line "$check/units/$instance.service")
-  [ "$line" = "Command Line: $destdir/usr/bin/arkivo --unbeaufsichtigt --sichern \"Grüße & Fotos\"" ] ||
-    fail "the service does not start arkivo with the name as one argument: $line"
-  # The dump writes each backslash of the escaped unit name twice.
-  line=$(command_line "$check/units/$notice")
-  [ "$line" = "Command Line: $destdir/usr/libexec/arkivo/fehlermeldung \"$(echo "$instance" | sed 's/\\/\\\\/g').service\"" ] ||
-    fail "the failure unit does not hand the failed unit's name to the notice script: $line"
-  failure_unit=$(SYSTEMD_LOG_LEVEL=debug verify "$check/units/$instance.service" 2>&1 |
-    grep -m1 'OnFailure:' | sed 's/^[[:space:]]*//')
-  [ "$failure_unit" = "OnFailure: $notice (origin-file)" ] ||
-    fail "the service does not name its failure unit: $failure_unit"
+  for command in sichern synchronisieren; do
+    instance=arkivo-$command@$(systemd-escape 'Grüße & Fotos')
+    notice=arkivo-meldung@$instance.service.service
+    report=$(verify "$check/units/$instance.service" "$check/units/$instance.timer" \
+      "$check/units/$notice" 2>&1) && [ -z "$report" ] || fail "systemd-analyze verify: $report"
+    line=$(command_line "$check/units/$instance.service")
+    [ "$line" = "Command Line: $destdir/usr/bin/arkivo --unbeaufsichtigt --$command \"Grüße & Fotos\"" ] ||
+      fail "the $command service does not start arkivo with the name as one argument: $line"
+    # The dump writes each backslash of the escaped unit name twice.
+    line=$(command_line "$check/units/$notice")
+    [ "$line" = "Command Line: $destdir/usr/libexec/arkivo/fehlermeldung \"$(echo "$instance" | sed 's/\\/\\\\/g').service\"" ] ||
+      fail "the failure unit does not hand the failed unit's name to the notice script: $line"
+    failure_unit=$(SYSTEMD_LOG_LEVEL=debug verify "$check/units/$instance.service" 2>&1 |
+      grep -m1 'OnFailure:' | sed 's/^[[:space:]]*//')
+    [ "$failure_unit" = "OnFailure: $notice (origin-file)" ] ||
+      fail "the $command service does not name its failure unit: $failure_unit"
+  done
   rm -rf "$check"
 else
   fail "systemd-analyze and systemd-escape are needed (Debian package systemd)"

@@ -21,7 +21,8 @@
 //                   unlink   unlink unlinkat rmdir
 //                   attrs    fchmod fchmodat futimens utimensat ftruncate fsetxattr
 //   FAULT_ERRNO   the errno, by name (EIO, ENOSPC, EACCES, EINTR, EROFS, EDQUOT, ENOENT,
-//                 ...) or number; EIO when unset
+//                 ...) or number; EIO when unset. "KILL": the process is killed (SIGKILL)
+//                 at the chosen call instead, as a crash or a power cut would end it
 //   FAULT_NTH     the first call that fails, counted from 1 over the calls of the
 //                 chosen families that pass the folder filter; 1 when unset
 //   FAULT_ONCE    "1": only that call fails; otherwise it and every later one
@@ -64,6 +65,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -109,6 +111,7 @@ static struct {
   int error;
   long nth;
   int once;
+  int kill;  // FAULT_ERRNO=KILL
   char below[4096];
   size_t belowLength;
   char report[4096];
@@ -157,6 +160,7 @@ static void Init(void) {
   if (chunk && atol(chunk) > 0) state.chunk = (size_t)atol(chunk);
   const char* error = getenv("FAULT_ERRNO");
   if (error) state.error = ErrnoByName(error);
+  state.kill = error && strcmp(error, "KILL") == 0;
   const char* nth = getenv("FAULT_NTH");
   if (nth && atol(nth) > 0) state.nth = atol(nth);
   const char* once = getenv("FAULT_ONCE");
@@ -260,6 +264,7 @@ static int Fails(enum Family family, const char* call, const char* path) {
   if (state.injected < kMaxLoggedFaults)
     snprintf(state.faults[state.injected], sizeof state.faults[0], "%s %.300s", call, path);
   ++state.injected;
+  if (state.kill) syscall(SYS_kill, syscall(SYS_getpid), SIGKILL);
   errno = state.error;
   return 1;
 }

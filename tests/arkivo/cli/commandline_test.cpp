@@ -540,16 +540,19 @@ TEST_F(CommandLineTest, UsageErrorsChangeNothing) {
   };
   const Case cases[] = {
       {{"--komplett"},
-       "Es fehlt eine der Optionen --sichern, --ueberpruefen oder --vervollstaendigen."},
+       "Es fehlt eine der Optionen --sichern, --ueberpruefen, --vervollstaendigen oder "
+       "--synchronisieren."},
       {{"--sichern"}, "Nach '--sichern' fehlt der Wert."},
       {{"--sicher", "Daten"}, "Unbekannte Option 'sicher'."},
       {{"--sichern", "Daten", "--ueberpruefen", "Daten"},
-       "Nur eine der Optionen --sichern, --ueberpruefen und --vervollstaendigen ist möglich, und "
-       "nur einmal."},
+       "Nur eine der Optionen --sichern, --ueberpruefen, --vervollstaendigen und "
+       "--synchronisieren ist möglich, und nur einmal."},
       {{"--sichern", "Daten", "--sichern", "Fotos"},
-       "Nur eine der Optionen --sichern, --ueberpruefen und --vervollstaendigen ist möglich, und "
-       "nur einmal."},
+       "Nur eine der Optionen --sichern, --ueberpruefen, --vervollstaendigen und "
+       "--synchronisieren ist möglich, und nur einmal."},
       {{"--ueberpruefen", "Daten", "--komplett"}, "--komplett gilt nur mit --sichern."},
+      {{"--sichern", "Daten", "--papierkorb-bestaetigen"},
+       "--papierkorb-bestaetigen gilt nur mit --synchronisieren."},
       {{"--sichern", "Daten", "Fotos"}, "Überzähliges Argument: Fotos"},
       // Neither the program's nor Qt's: never a window (without a display Qt would abort).
       {{"-sichern", "Daten"}, "Unbekannte Option '-sichern' (gemeint: --sichern?)."},
@@ -674,9 +677,11 @@ TEST_F(CommandLineTest, HelpAndVersionInGerman) {
     EXPECT_TRUE(help.out.starts_with("Aufruf: " + program + " [Optionen]\n")) << help.out;
     for (const char* part :
          {"\nOptionen:\n", "--sichern <Name>", "--komplett", "--ueberpruefen <Name>",
-          "--vervollstaendigen <Name>", "Zeigt Versionsinformation an.",
-          "Rückgabewerte:", "4  keine Datensicherung dieses Namens", "--unbeaufsichtigt",
-          "5  das Zielverzeichnis fehlt", "128 + N  durch das Signal N abgebrochen"})
+          "--vervollstaendigen <Name>", "--synchronisieren <Name>", "--papierkorb-bestaetigen",
+          "Zeigt Versionsinformation an.", "Rückgabewerte:",
+          "4  keine Datensicherung (Synchronisation) dieses Namens", "--unbeaufsichtigt",
+          "5  das Zielverzeichnis (ein Verzeichnis der Synchronisation) fehlt",
+          "128 + N  durch das Signal N abgebrochen"})
       EXPECT_NE(help.out.find(part), std::string::npos) << part;
     EXPECT_EQ(help.out.find("Displays"), std::string::npos) << "Qt's own texts in German";
   }

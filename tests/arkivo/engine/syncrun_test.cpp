@@ -1,6 +1,7 @@
-// The synchronisation run on real fixture trees: what each kind of path becomes, the
-// files kept under a conflict name, links and special files, failures, the questions
-// for missing and empty directories, cancel, the log and the stored times.
+// The synchronisation run on real fixture trees: what each kind of path becomes by the
+// decision table, the first run's rules, conflict names, links and special files,
+// failures, the questions for missing and empty directories, cancel, the log, the
+// pair's state and the stored times.
 #include "arkivo/engine/syncrun.h"
 
 #include <gtest/gtest.h>
@@ -10,40 +11,20 @@
 #include <filesystem>
 #include <fstream>
 
-#include "arkivo/store/backups.h"
-#include "shared/clock.h"
-#include "shared/datevalue.h"
-#include "shared/errorbox.h"
-#include "shared/platform/encoding.h"
+#include "arkivo/engine/syncstate.h"
 #include "shared/platform/filecopy.h"
 #include "shared/platform/filetime.h"
 #include "shared/platform/textfile.h"
-#include "tests/arkivo/engine/fakesyncdisplay.h"
+#include "tests/arkivo/engine/syncfixture.h"
 #include "tests/support/childprocess.h"
-#include "tests/support/doubles.h"
 #include "tests/support/filefixtures.h"
-#include "tests/support/tempdir.h"
 
 using namespace engine;
 using namespace platform;
-using namespace shared;
 
 namespace fs = std::filesystem;
-using Lines = std::vector<std::string>;
 
 namespace {
-
-constexpr int64_t kSecond = 1'000'000'000;
-const std::string kTitle = "Synchronisation \"Test\" am 17.05.2024 um 09:05 Uhr.";
-const std::string kNoErrors = "Es sind keine Fehler aufgetreten.";
-const std::string kErrorsHead = "Folgende Fehler sind aufgetreten:";
-const std::string kConflictsHead =
-    "Folgende Dateien wurden vor dem Ersetzen unter neuem Namen aufbewahrt:";
-const std::string kTag = " (Konflikt 17.05.2024 09.05)";
-
-std::string Copied(int n) {
-  return n == 1 ? "1 Datei wurde kopiert." : std::to_string(n) + " Dateien wurden kopiert.";
-}
 
 // The lines of a listing that concern one name (the name itself and what lies below it,
 // or its conflict copies).
@@ -56,208 +37,188 @@ Lines Concerning(const Lines& listing, const std::string& name) {
   return lines;
 }
 
-class SyncRunTest : public ::testing::Test {
- protected:
-  static double FixedNow() { return EncodeDate(2024, 5, 17) + EncodeTime(9, 5, 30, 0); }
+using SyncRunTest = SyncFixture;
 
-  void SetUp() override {
-    SetClockForTesting(&FixedNow);
-    SetDataDirForTesting(data.path() + "/");
-    // The machine's disks are not flushed for every test; the flush is counted.
-    SetFileSystemFlushForTesting([this](int) {
-      ++flushes;
-      return 0;
-    });
-    dir.makeDir("eins");
-    dir.makeDir("zwei");
-  }
-  void TearDown() override {
-    SetCopyStepHookForTesting({});
-    SetFileSystemFlushForTesting({});
-    SetDataDirForTesting(std::string());
-    SetClockForTesting(nullptr);
-  }
-
-  std::string First() const { return dir / "eins"; }
-  std::string Second() const { return dir / "zwei"; }
-
-  // The synchronisation "Test" of the pair eins/zwei (or the given pairs), last brought
-  // together at `last`.
-  void Define(std::optional<store::SyncTimes> last = std::nullopt) {
-    Define({{First(), Second()}});
-    if (last) store.SetPairTimes(0, 0, *last);
-  }
-  void Define(const std::vector<store::DirectoryPair>& pairs) { store.Add("Test", pairs); }
-
-  // A last synchronisation that began an hour ago and ended now, after every fixture
-  // file was made: their change times lie before its end.
-  store::SyncTimes EndedNow() const {
-    const int64_t end = FileClockNow();
-    return {end - 3600 * kSecond, end};
-  }
-
-  std::optional<store::SyncTimes> StoredTimes(size_t pair = 0) const {
-    return store.Get(0).pairs.at(pair).lastSync;
-  }
-
-  Lines LogLines() const {
-    std::string bytes;
-    if (!ReadFileBytes(data / store.Get(0).logFile, bytes)) return {"<no log>"};
-    const std::string bom = "\xEF\xBB\xBF";
-    return CrLfLines(bytes.starts_with(bom) ? bytes.substr(bom.size()) : Cp1252ToUtf8(bytes));
-  }
-
-  void Write(const std::string& path, const std::string& content, std::time_t modified) {
-    dir.writeFile(path, content);
-    SetTimes(dir / path, modified, 0);
-  }
-
-  TempDir dir;
-  TempDir data;
-  RecordingBoxPresenter boxes;
-  RecordingLauncher launcher;
-  FakeSyncDisplay display;
-  store::SyncStore store;
-  SyncRun run{display, store};
-  int flushes = 0;
-};
-
-// What one path holds on each side before a run.
+// What one path holds on one side.
 struct Entry {
   enum Kind { kNone, kFile, kDirectory, kLink } kind = kNone;
   std::string content;   // of a file; the text of a link; a directory holds "innen.txt" with it
-  int64_t modified = 0;  // seconds from the last synchronisation's begin
+  int64_t modified = 0;  // seconds after the first run's files were written
 };
 
-struct PathCase {
-  std::string name;
-  Entry first, second;
-  Lines expected;  // the trees' listing lines of the name after the run
-  std::optional<Lines> expectedSecond = std::nullopt;  // when the second tree's differ
-};
-
-// Seconds from the last synchronisation's begin: unchanged since it, changed after it.
-constexpr int64_t kUnchanged = -7200;
-constexpr int64_t kChanged = 600;
-constexpr int64_t kChangedLater = 1200;
-
-Entry File(const std::string& content, int64_t modified) {
+Entry None() { return {}; }
+Entry File(const std::string& content, int64_t modified = 0) {
   return {Entry::kFile, content, modified};
 }
-Entry Link(const std::string& text, int64_t modified) { return {Entry::kLink, text, modified}; }
+Entry Link(const std::string& text, int64_t modified = 0) { return {Entry::kLink, text, modified}; }
 Entry Directory(const std::string& content = "") { return {Entry::kDirectory, content, 0}; }
 
-// Every kind of path after a synchronisation: each side ends up with the same, and a
-// file that changed on both sides since is kept under a conflict name in both.
-TEST_F(SyncRunTest, EachKindOfPathIsBroughtTogether) {
+// A path through two runs: what both sides held at the first, what each holds after
+// the users' changes, and what both hold after the second run.
+struct PathCase {
+  std::string name;
+  Entry before;
+  Entry first, second;
+  Lines expected;
+};
+
+// The table of syncplan.h over real trees: the first run brings two equal trees
+// together and records their state, the users change each side, the second run
+// decides every path from the state.
+TEST_F(SyncRunTest, EachPathGoesByTheDecisionTable) {
+  const Entry unchanged{Entry::kNone, "<unchanged>", 0};
   const std::vector<PathCase> cases = {
-      {"nur-erstes.txt", File("A", kUnchanged), {}, {"nur-erstes.txt = A"}},
-      {"nur-zweites.txt", {}, File("B", kUnchanged), {"nur-zweites.txt = B"}},
-      {"ordner-nur-erstes",
+      {"neu-erstes.txt", None(), File("A"), None(), {"neu-erstes.txt = A"}},
+      {"neu-zweites.txt", None(), None(), File("B"), {"neu-zweites.txt = B"}},
+      {"neuer-ordner",
+       None(),
        Directory("i"),
-       {},
-       {"ordner-nur-erstes", "ordner-nur-erstes/innen.txt = i"}},
-      {"leer-nur-zweites", {}, Directory(), {"leer-nur-zweites"}},
-      {"erstes-neuer.txt",
-       File("neu", kChanged),
-       File("alt", kUnchanged),
-       {"erstes-neuer.txt = neu"}},
-      {"zweites-neuer.txt",
-       File("alt", kUnchanged),
-       File("neu", kChanged),
-       {"zweites-neuer.txt = neu"}},
-      {"gleich.txt", File("x", kUnchanged), File("x", kUnchanged), {"gleich.txt = x"}},
-      // Within 2 seconds and of one size: the same file (a FAT stick keeps 2 seconds).
-      {"innerhalb-2s.txt",
-       File("abc", kUnchanged),
-       File("abd", kUnchanged + 1),
-       {"innerhalb-2s.txt = abc"},
-       Lines{"innerhalb-2s.txt = abd"}},
-      // Equally old, different sizes: the first's keeps the name, the second's is kept.
-      {"gleich-alt.txt",
-       File("kurz", kUnchanged),
-       File("länger", kUnchanged + 1),
-       {"gleich-alt (Konflikt 17.05.2024 09.05).txt = länger", "gleich-alt.txt = kurz"}},
+       None(),
+       {"neuer-ordner", "neuer-ordner/innen.txt = i"}},
+      {"neuer-leerer", None(), None(), Directory(), {"neuer-leerer"}},
+      {"erstes-geaendert.txt",
+       File("alt"),
+       File("neu", 600),
+       unchanged,
+       {"erstes-geaendert.txt = neu"}},
+      {"zweites-geaendert.txt",
+       File("alt"),
+       unchanged,
+       File("neu", 600),
+       {"zweites-geaendert.txt = neu"}},
+      {"unveraendert.txt", File("x"), unchanged, unchanged, {"unveraendert.txt = x"}},
       {"beide-geaendert.txt",
-       File("erstes", kChangedLater),
-       File("zweites", kChanged),
+       File("alt"),
+       File("erstes", 1200),
+       File("zweites", 600),
        {"beide-geaendert (Konflikt 17.05.2024 09.05).txt = zweites",
         "beide-geaendert.txt = erstes"}},
-      {"verweis", Link("irgendwo/hin", kUnchanged), {}, {"verweis -> irgendwo/hin"}},
-      {"neuerer-verweis",
-       Link("alt-ziel", kUnchanged),
-       Link("neu-ziel", kChanged),
-       {"neuerer-verweis -> neu-ziel"}},
+      // Changed on both sides alike: in sync, no conflict, nothing copied.
+      {"beide-gleich.txt",
+       File("alt"),
+       File("gleich", 600),
+       File("gleich", 900),
+       {"beide-gleich.txt = gleich"}},
+      {"geloescht-erstes.txt", File("weg"), None(), unchanged, {}},
+      {"geloescht-zweites.txt",
+       File("x"),
+       File("geaendert", 600),
+       None(),
+       {"geloescht-zweites.txt = geaendert"}},
+      {"ordner-geloescht", Directory("i"), unchanged, None(), {}},
+      // Deleted on the second, but a file below it changed on the first: it comes back.
+      {"ordner-teils-geaendert",
+       Directory("i"),
+       Directory("geändert"),
+       None(),
+       {"ordner-teils-geaendert", "ordner-teils-geaendert/innen.txt = geändert"}},
+      {"verweis", None(), Link("irgendwo/hin"), None(), {"verweis -> irgendwo/hin"}},
+      {"anderer-verweis",
+       Link("alt-ziel"),
+       unchanged,
+       Link("neu-ziel", 600),
+       {"anderer-verweis -> neu-ziel"}},
   };
-  const int64_t begin = FileClockNow() / kSecond - 3600;
+  const std::time_t base = LocalTime(2023, 1, 2, 3, 4, 6);
+  const auto make = [&](const std::string& path, const Entry& entry) {
+    switch (entry.kind) {
+      case Entry::kNone:
+        break;
+      case Entry::kFile:
+        Write(path, entry.content, base + entry.modified);
+        break;
+      case Entry::kDirectory:
+        dir.makeDir(path);
+        if (!entry.content.empty()) Write(path + "/innen.txt", entry.content, base);
+        break;
+      case Entry::kLink:
+        fs::create_symlink(entry.content, dir / path);
+        SetTimes(dir / path, base + entry.modified, 0);
+        break;
+    }
+  };
+  for (const PathCase& c : cases)
+    for (const char* side : {"eins/", "zwei/"}) make(side + c.name, c.before);
+  // Enough files that stay for the deletions to need no question.
+  for (int i = 0; i < 8; ++i)
+    for (const char* side : {"eins/", "zwei/"})
+      Write(side + std::string("bleibt-") + std::to_string(i), "b", base);
+  // A file that is a folder on one side now: both are left alone.
+  for (const char* side : {"eins/", "zwei/"}) Write(side + std::string("art.txt"), "a", base);
+  for (const char* side : {"eins/", "zwei/"})
+    Write(side + std::string("wiederhergestellt.txt"), "zuerst", base);
+  Define();
+  run->RunSync(0);
+  ASSERT_EQ(run->TotalCopied, 0);
+  ASSERT_EQ(StateFiles(First()).size(), 1u);
+  const std::optional<store::SyncTimes> firstTimes = StoredTimes();
+  ASSERT_TRUE(firstTimes);
+
   for (const PathCase& c : cases) {
     for (const auto& [side, entry] :
          {std::pair{"eins/", &c.first}, std::pair{"zwei/", &c.second}}) {
-      const std::string path = side + c.name;
-      switch (entry->kind) {
-        case Entry::kNone:
-          break;
-        case Entry::kFile:
-          Write(path, entry->content, begin + entry->modified);
-          break;
-        case Entry::kDirectory:
-          dir.makeDir(path);
-          if (!entry->content.empty()) dir.writeFile(path + "/innen.txt", entry->content);
-          break;
-        case Entry::kLink:
-          fs::create_symlink(entry->content, dir / path);
-          SetTimes(dir / path, begin + entry->modified, 0);
-          break;
-      }
+      if (entry->content == "<unchanged>") continue;
+      fs::remove_all(dir / (side + c.name));
+      make(side + c.name, *entry);
     }
   }
-  Define(EndedNow());
+  fs::remove(dir / "eins/art.txt");
+  Write("eins/art.txt/innen.txt", "jetzt ein Ordner", base);
+  // Put back from elsewhere with an older time: its inode and change time tell.
+  Write("anderswo/wiederhergestellt.txt", "von früher", base - 100);
+  fs::rename(dir / "anderswo/wiederhergestellt.txt", dir / "zwei/wiederhergestellt.txt");
+  RunAgain();
 
-  run.RunSync(0);
-
-  const Lines first = TreeListing(First());
-  const Lines second = TreeListing(Second());
+  const Lines first = Listing(First());
+  const Lines second = Listing(Second());
   for (const PathCase& c : cases) {
     EXPECT_EQ(Concerning(first, c.name), c.expected) << c.name;
-    EXPECT_EQ(Concerning(second, c.name), c.expectedSecond.value_or(c.expected)) << c.name;
+    EXPECT_EQ(Concerning(second, c.name), c.expected) << c.name;
   }
+  EXPECT_EQ(Concerning(first, "wiederhergestellt.txt"),
+            Lines{"wiederhergestellt.txt = von früher"});
+  EXPECT_EQ(Concerning(second, "art.txt"), Lines{"art.txt = a"});
+  EXPECT_EQ(Concerning(first, "art.txt"),
+            (Lines{"art.txt", "art.txt/innen.txt = jetzt ein Ordner"}));
   // A replaced file has its source's last-write time.
-  EXPECT_EQ(StatOf(Second() + "/erstes-neuer.txt").st_mtime, begin + kChanged);
-  EXPECT_EQ(StatOf(First() + "/zweites-neuer.txt").st_mtime, begin + kChanged);
-  EXPECT_TRUE(S_ISLNK(StatOf(Second() + "/verweis").st_mode));
+  EXPECT_EQ(StatOf(Second() + "/erstes-geaendert.txt").st_mtime, base + 600);
 
-  // 1 + 1 + 1 + 1 + 1 one-way copies, 2 links, and each conflict copied three times.
-  EXPECT_EQ(run.TotalCopied, 13);
-  EXPECT_EQ(display.resultCell(1), "OK 13");
-  EXPECT_EQ(display.calls, (Lines{"running", "finished"}));
+  // Copied: three new files and the link, three changed entries, the two copied back,
+  // the one put back, and the conflict's kept copy into both directories and the newer
+  // over it (new directories are made, not copied).
+  EXPECT_EQ(run->TotalCopied, 13);
+  EXPECT_EQ(display.resultCell(1), "?? 13");
+  const std::vector<TrashedEntry> trashed = TrashEntries(HomeTrash());
+  ASSERT_EQ(trashed.size(), 2u);
+  EXPECT_EQ(trashed[0].name, "geloescht-erstes.txt");
+  EXPECT_EQ(trashed[1].name, "ordner-geloescht");
+  EXPECT_EQ(dir.readFile("daten-home/Trash/files/ordner-geloescht/innen.txt"), "i");
   EXPECT_EQ(
       LogLines(),
-      (Lines{kTitle, "", kNoErrors, "", kConflictsHead,
+      (Lines{kSyncTitle, "", kErrorsHead,
+             "Die Einträge " + First() + "/art.txt und " + Second() +
+                 "/art.txt sind verschiedener Art (Datei, Verzeichnis, Verknüpfung); keiner von "
+                 "beiden wurde kopiert.",
+             "", kConflictsHead,
              "Die Datei " + Second() + "/beide-geaendert.txt wurde durch die neuere " + First() +
                  "/beide-geaendert.txt ersetzt; ihr bisheriger Inhalt ist in beiden "
                  "Verzeichnissen als \"beide-geaendert" +
-                 kTag + ".txt\" erhalten.",
-             "Die Dateien " + First() + "/gleich-alt.txt und " + Second() +
-                 "/gleich-alt.txt sind gleich alt, aber verschieden groß; der Inhalt der "
-                 "zweiten ist in beiden Verzeichnissen als \"gleich-alt" +
-                 kTag + ".txt\" erhalten.",
-             Copied(13)}));
-  // The conflicts are offered to be seen.
-  EXPECT_EQ(boxes.boxes, (std::vector<RecordedBox>{{RecordedBox::Question,
-                                                    "Es sind Konflikte aufgetreten. Wollen Sie die "
-                                                    "entsprechenden Meldungen ansehen?",
-                                                    false}}));
-  // The pair went through: flushed (both directories lie on one file system), and its
-  // new times lie after the previous end.
-  EXPECT_EQ(flushes, 1);
-  ASSERT_TRUE(StoredTimes());
-  EXPECT_GT(StoredTimes()->begin, begin * kSecond + 3600 * kSecond - kSecond);
-  EXPECT_LE(StoredTimes()->begin, StoredTimes()->end);
+                 kConflictTag + ".txt\" erhalten.",
+             "", kTrashedHead, Second() + "/geloescht-erstes.txt", First() + "/ordner-geloescht",
+             Trashed(2), Copied(13)}));
+  // Not a box about mass deletion: only the offer to see the messages.
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text,
+            "Es sind Fehler aufgetreten. Wollen Sie die entsprechenden Meldungen ansehen?");
+  // Both sides went to disk before the state; the pair had an error, so no new times.
+  EXPECT_GE(flushes, 1);
+  EXPECT_EQ(StoredTimes(), firstTimes);
 }
 
-// Before the first synchronisation a file is kept when its content differs from the
-// newer one's, whatever its times say.
-TEST_F(SyncRunTest, BeforeTheFirstRunADifferentContentIsKept) {
+// Without a state (the first run) two files are equal only when their contents are:
+// equal contents stay as they are whatever their times, different ones are a conflict
+// whatever their times say.
+TEST_F(SyncRunTest, TheFirstRunComparesContents) {
   const std::time_t old = LocalTime(2023, 1, 2, 3, 4, 6);
   Write("eins/gleicher-inhalt.txt", "derselbe", old + 100);
   Write("zwei/gleicher-inhalt.txt", "derselbe", old);
@@ -265,74 +226,96 @@ TEST_F(SyncRunTest, BeforeTheFirstRunADifferentContentIsKept) {
   Write("zwei/gleich-lang.txt", "alt!", old + 100);
   Write("eins/anders-lang.txt", "neuer", old + 100);
   Write("zwei/anders-lang.txt", "alt", old);
+  // Equal size and time, different content: a conflict, never "in sync".
+  Write("eins/gleiche-zeit.txt", "eins", old);
+  Write("zwei/gleiche-zeit.txt", "zwei", old);
   Define();
 
-  run.RunSync(0);
+  run->RunSync(0);
 
   const Lines expected = {"anders-lang (Konflikt 17.05.2024 09.05).txt = alt",
                           "anders-lang.txt = neuer",
                           "gleich-lang (Konflikt 17.05.2024 09.05).txt = neu!",
-                          "gleich-lang.txt = alt!", "gleicher-inhalt.txt = derselbe"};
-  EXPECT_EQ(TreeListing(First()), expected);
-  EXPECT_EQ(TreeListing(Second()), expected);
-  // The same content replaced for its time only: no copy kept.
-  EXPECT_EQ(StatOf(Second() + "/gleicher-inhalt.txt").st_mtime, old + 100);
-  EXPECT_EQ(run.TotalCopied, 7);
+                          "gleich-lang.txt = alt!",
+                          "gleiche-zeit (Konflikt 17.05.2024 09.05).txt = zwei",
+                          "gleiche-zeit.txt = eins",
+                          "gleicher-inhalt.txt = derselbe"};
+  EXPECT_EQ(Listing(First()), expected);
+  EXPECT_EQ(Listing(Second()), expected);
+  // The same content is not copied for its time.
+  EXPECT_EQ(StatOf(Second() + "/gleicher-inhalt.txt").st_mtime, old);
+  EXPECT_EQ(run->TotalCopied, 9);
   EXPECT_TRUE(StoredTimes());
 }
 
 // After a run the next sees what the user changed since, and only that: the run's own
 // copies never count as changed, so a file edited on one side replaces the other
-// without a conflict; edited on both, the older edit is kept.
+// without a conflict; edited on both, the older edit is kept. A run with nothing to do
+// writes nothing.
 TEST_F(SyncRunTest, TheRunsOwnCopiesAreNoChangesOfTheUser) {
   const std::time_t old = LocalTime(2023, 1, 2, 3, 4, 6);
   Write("eins/a.txt", "a1", old);
   Write("eins/b.txt", "b1", old);
   Write("zwei/c.txt", "c1", old);
   Define();
-  run.RunSync(0);
-  ASSERT_EQ(TreeListing(Second()), (Lines{"a.txt = a1", "b.txt = b1", "c.txt = c1"}));
+  run->RunSync(0);
+  ASSERT_EQ(Listing(Second()), (Lines{"a.txt = a1", "b.txt = b1", "c.txt = c1"}));
   ASSERT_TRUE(StoredTimes());
+
+  RunAgain();
+  EXPECT_EQ(run->TotalCopied, 0);
+  const std::string state = First() + "/" + StateFiles(First()).at(0);
+  const struct stat unchanged = StatOf(state);
+
+  RunAgain();
+  EXPECT_EQ(StatOf(state).st_ino, unchanged.st_ino) << "nothing to do rewrites no state";
 
   // Edited after the run: a on the side it was copied to, c on the side it came from,
   // b on both.
-  const std::time_t now = std::time(nullptr);
-  Write("zwei/a.txt", "a2", now + 10);
-  Write("zwei/c.txt", "c2", now + 10);
-  Write("eins/b.txt", "b-eins", now + 10);
-  Write("zwei/b.txt", "b-zwei", now + 20);
-  boxes.boxes.clear();
-  run.RunSync(0);
+  Write("zwei/a.txt", "a2", old + 10);
+  Write("zwei/c.txt", "c2", old + 10);
+  Write("eins/b.txt", "b-eins", old + 10);
+  Write("zwei/b.txt", "b-zwei", old + 20);
+  RunAgain();
 
   const Lines expected = {"a.txt = a2", "b (Konflikt 17.05.2024 09.05).txt = b-eins",
                           "b.txt = b-zwei", "c.txt = c2"};
-  EXPECT_EQ(TreeListing(First()), expected);
-  EXPECT_EQ(TreeListing(Second()), expected);
+  EXPECT_EQ(Listing(First()), expected);
+  EXPECT_EQ(Listing(Second()), expected);
 }
 
-// A file put in place with an old last-write time (moved in, or copied keeping its
-// time) is a change too: its change time tells, and it is kept when the other side's
-// newer file replaces it.
-TEST_F(SyncRunTest, AFileMovedInWithAnOldTimeIsKept) {
-  const std::time_t old = LocalTime(2023, 1, 2, 3, 4, 6);
-  Write("eins/brief.odt", "Stand 1", old + 60);
-  Write("zwei/brief.odt", "Stand 1", old + 60);
-  Write("anderswo/brief.odt", "wiederhergestellt", old);
-  // Beside it, one that was not moved: replaced without keeping.
-  Write("eins/kontrolle.odt", "neu", old + 60);
-  Write("zwei/kontrolle.odt", "alt", old);
-  const store::SyncTimes last = EndedNow();
-  Define(last);
-  // The move's change time lies after the stored end.
-  WaitForFileStampsAfter(dir.path(), last.end);
-  fs::rename(dir / "anderswo/brief.odt", dir / "zwei/brief.odt");
+// The state: a hidden file at the root of each directory, named after the pair's
+// identity (kept in synchronisationen.dat), never synchronised itself; a directory in
+// two pairs holds two. A damaged one is no state: the first run's rules, so a file
+// deleted on one side comes back rather than going into the trash.
+TEST_F(SyncRunTest, EachPairKeepsItsStateInBothDirectories) {
+  dir.writeFile("eins/a.txt", "a");
+  dir.writeFile("drei/b.txt", "b");
+  Define({{First(), Second()}, {dir / "drei", First()}});
+  boxes.answers = {true};  // zwei is empty: fill it
+  run->RunSync(0);
+  ASSERT_TRUE(StoredTimes(0) && StoredTimes(1));
 
-  run.RunSync(0);
+  const std::string one = store.Get(0).pairs[0].identity;
+  const std::string two = store.Get(0).pairs[1].identity;
+  ASSERT_TRUE(store::IsPairIdentity(one) && store::IsPairIdentity(two) && one != two);
+  Lines both = {StateFileName(one), StateFileName(two)};
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(StateFiles(First()), both);
+  EXPECT_EQ(StateFiles(Second()), Lines{StateFileName(one)});
+  EXPECT_EQ(StateFiles(dir / "drei"), Lines{StateFileName(two)});
+  store::SyncStore saved;
+  saved.Load();
+  EXPECT_EQ(saved.Get(0).pairs[0].identity, one);
 
-  const Lines expected = {"brief (Konflikt 17.05.2024 09.05).odt = wiederhergestellt",
-                          "brief.odt = Stand 1", "kontrolle.odt = neu"};
-  EXPECT_EQ(TreeListing(First()), expected);
-  EXPECT_EQ(TreeListing(Second()), expected);
+  // Deleted in zwei with a state: into the trash; with the state damaged: back again.
+  fs::remove(dir / "zwei/a.txt");
+  std::ofstream(Second() + "/" + StateFileName(one), std::ios::app) << "x";
+  boxes.answers = {true};  // zwei holds nothing but states: fill it
+  RunAgain();
+  EXPECT_EQ(Listing(Second()), (Lines{"a.txt = a", "b.txt = b"}));
+  EXPECT_TRUE(TrashEntries(HomeTrash()).empty());
+  EXPECT_EQ(StateFiles(Second()), Lines{StateFileName(one)});
 }
 
 // Conflict names: the extension stays last, a name beginning with a dot has none, a
@@ -350,29 +333,29 @@ TEST_F(SyncRunTest, ConflictNamesKeepTheExtensionAndAreUnique) {
     Write("zwei/" + name, "zwei!", old);
   }
   // Taken: the first choice on the first side, the second choice on the second.
-  Write("eins/Brief" + kTag + ".odt", "anderes", old);
+  Write("eins/Brief" + kConflictTag + ".odt", "anderes", old);
   Write("zwei/Brief (Konflikt 17.05.2024 09.05, 2).odt", "noch eins", old);
   Define();
 
-  run.RunSync(0);
+  run->RunSync(0);
 
   std::string longConflict;
   for (int i = 0; i < 111; ++i) longConflict += "ä";
-  longConflict += kTag + ".txt";
+  longConflict += kConflictTag + ".txt";
   ASSERT_LE(longConflict.size(), 255u);
   ASSERT_GT(longConflict.size(), 250u);
   const Lines kept = {"Brief (Konflikt 17.05.2024 09.05, 3).odt",
-                      ".profile" + kTag,
-                      "archiv.tar" + kTag + ".gz",
-                      "ohne" + kTag,
-                      "a." + kTag,
+                      ".profile" + kConflictTag,
+                      "archiv.tar" + kConflictTag + ".gz",
+                      "ohne" + kConflictTag,
+                      "a." + kConflictTag,
                       longConflict};
   for (const std::string& name : kept) {
     EXPECT_EQ(dir.readFile("eins/" + name), "zwei!") << name;
     EXPECT_EQ(dir.readFile("zwei/" + name), "zwei!") << name;
   }
   // What held the names before is untouched and reaches the other side.
-  EXPECT_EQ(dir.readFile("zwei/Brief" + kTag + ".odt"), "anderes");
+  EXPECT_EQ(dir.readFile("zwei/Brief" + kConflictTag + ".odt"), "anderes");
   EXPECT_EQ(dir.readFile("eins/Brief (Konflikt 17.05.2024 09.05, 2).odt"), "noch eins");
 }
 
@@ -386,14 +369,14 @@ TEST_F(SyncRunTest, LinksAreNeverFollowedNorWrittenThrough) {
   fs::create_directory_symlink(dir / "draussen", dir / "zwei/ordner");
   Define();
 
-  run.RunSync(0);
+  run->RunSync(0);
 
   EXPECT_EQ(TreeListing(dir / "draussen"), outside);
   EXPECT_EQ(fs::read_symlink(dir / "zwei/zum-ordner"), dir / "draussen");
   EXPECT_FALSE(fs::exists(dir / "eins/zum-ordner/zum-ordner"));
   EXPECT_TRUE(fs::is_symlink(dir / "zwei/ordner"));
   EXPECT_EQ(LogLines(),
-            (Lines{kTitle, "", kErrorsHead,
+            (Lines{kSyncTitle, "", kErrorsHead,
                    "Die Einträge " + First() + "/ordner und " + Second() +
                        "/ordner sind verschiedener Art (Datei, Verzeichnis, Verknüpfung); keiner "
                        "von beiden wurde kopiert.",
@@ -410,11 +393,13 @@ TEST_F(SyncRunTest, SpecialFilesArePassedOver) {
   dir.writeFile("eins/normal.txt", "normal");
   Define();
 
-  run.RunSync(0);
+  run->RunSync(0);
 
-  EXPECT_EQ(ListNames(First()), (Lines{"fifo", "normal.txt"}));
-  EXPECT_EQ(ListNames(Second()), (Lines{"normal.txt", "socket"}));
-  EXPECT_EQ(LogLines(), (Lines{kTitle, "", kNoErrors, Copied(1)}));
+  // (A listing of contents would open the FIFO.)
+  EXPECT_EQ(StateFiles(First()).size(), 1u);
+  EXPECT_EQ(ListNames(First()), (Lines{StateFiles(First())[0], "fifo", "normal.txt"}));
+  EXPECT_EQ(ListNames(Second()), (Lines{StateFiles(First())[0], "normal.txt", "socket"}));
+  EXPECT_EQ(LogLines(), (Lines{kSyncTitle, "", kNoErrors, Copied(1)}));
   EXPECT_TRUE(StoredTimes());
 }
 
@@ -433,7 +418,7 @@ TEST_F(SyncRunTest, UnreadableDirectoryIsReportedAndKeepsTheOldTimes) {
   Define();
 
   const std::string cell = RunAsOrdinaryUser([&] {
-    run.RunSync(0);
+    run->RunSync(0);
     return display.resultCell(1) + (StoredTimes() ? " stored" : " kept");
   });
 
@@ -442,7 +427,7 @@ TEST_F(SyncRunTest, UnreadableDirectoryIsReportedAndKeepsTheOldTimes) {
   EXPECT_FALSE(fs::exists(dir / "zwei/geheim"));
   EXPECT_TRUE(fs::is_empty(dir / "eins/gesperrt"));
   EXPECT_EQ(LogLines(),
-            (Lines{kTitle, "", kErrorsHead,
+            (Lines{kSyncTitle, "", kErrorsHead,
                    "Das Verzeichnis " + First() +
                        "/geheim/ konnte nicht gelesen werden. Es wurden keine Dateien dieses "
                        "Verzeichnisses abgeglichen (Fehlercode 5).",
@@ -465,12 +450,12 @@ TEST_F(SyncRunTest, SourceChangingDuringItsCopyIsNotCopied) {
   Define();
   boxes.answers = {true};  // the second directory is empty: fill it
 
-  run.RunSync(0);
+  run->RunSync(0);
 
-  EXPECT_EQ(ListNames(Second()), Lines{"fest.txt"});
-  EXPECT_EQ(run.TotalCopied, 1);
+  EXPECT_EQ(Listing(Second()), Lines{"fest.txt = fest"});
+  EXPECT_EQ(run->TotalCopied, 1);
   EXPECT_EQ(display.resultCell(1), "?? 1");
-  EXPECT_EQ(LogLines(), (Lines{kTitle, "", kErrorsHead,
+  EXPECT_EQ(LogLines(), (Lines{kSyncTitle, "", kErrorsHead,
                                "Die Datei " + dir / "eins/a-wachsend.log" +
                                    " wurde während des Kopierens geändert und deshalb nicht "
                                    "kopiert.",
@@ -492,13 +477,11 @@ TEST_F(SyncRunTest, FullDiskStopsTheRun) {
   for (int i = 0; i < 3; ++i) dir.writeFile("eins/gross" + std::to_string(i), block);
   dir.writeFile("drei/x.txt", "x");
   dir.writeFile("vier/y.txt", "y");
-  store.Add("Test", {{First(), dir / "klein"}, {dir / "drei", dir / "vier"}});
-  const store::SyncTimes before = EndedNow();
-  store.SetPairTimes(0, 0, before);
+  Define({{First(), dir / "klein"}, {dir / "drei", dir / "vier"}});
 
-  run.RunSync(0);
+  run->RunSync(0);
 
-  EXPECT_EQ(run.RunStatus, 112);
+  EXPECT_EQ(run->RunStatus, 112);
   const Lines log = LogLines();
   bool fullLine = false;
   for (const std::string& line : log)
@@ -509,26 +492,27 @@ TEST_F(SyncRunTest, FullDiskStopsTheRun) {
   EXPECT_TRUE(kept == "bisher" || kept == block + "neu");
   EXPECT_EQ(display.resultCell(2), "?? 0");
   EXPECT_EQ(ListNames(dir / "vier"), Lines{"y.txt"});
-  EXPECT_EQ(StoredTimes(0), before);
+  EXPECT_FALSE(StoredTimes(0));
   EXPECT_FALSE(StoredTimes(1));
 }
 
 // "&Abbrechen" stops the run at its next message pass: the pair keeps its progress
-// text and its old times, the log ends with the cancel line and no question is asked.
+// text, gets no state and no times, the log ends with the cancel line and no question
+// is asked.
 TEST_F(SyncRunTest, CancelStopsAtTheNextMessagePass) {
   for (int i = 0; i < 20; ++i) dir.writeFile("eins/d" + std::to_string(i) + ".txt", "x");
   dir.writeFile("zwei/schon-da.txt", "x");
   dir.writeFile("drei/x.txt", "x");
   dir.writeFile("vier/y.txt", "y");
-  store.Add("Test", {{First(), Second()}, {dir / "drei", dir / "vier"}});
-  // The passes: the level, its 21 names, then one before each copy.
+  Define({{First(), Second()}, {dir / "drei", dir / "vier"}});
+  // The passes: the level and its 21 names while listing, then one before each name.
   display.onPump = [&](int pass) {
-    if (pass == 30) run.Cancel();
+    if (pass == 30) run->Cancel();
   };
 
-  run.RunSync(0);
+  run->RunSync(0);
 
-  EXPECT_EQ(run.RunStatus, 999);
+  EXPECT_EQ(run->RunStatus, 999);
   EXPECT_EQ(ListNames(Second()).size(), 1u + 7u);
   EXPECT_EQ(display.resultCell(1), "<<< 7");
   EXPECT_EQ(display.resultCell(2), "");
@@ -541,6 +525,7 @@ TEST_F(SyncRunTest, CancelStopsAtTheNextMessagePass) {
                 {RecordedBox::Information, "\r\rDie Synchronisation wurde abgebrochen.", false}}));
   EXPECT_FALSE(StoredTimes(0));
   EXPECT_FALSE(StoredTimes(1));
+  EXPECT_TRUE(StateFiles(First()).empty());
 }
 
 // A pair with a missing directory runs only after the backup run's target question;
@@ -551,13 +536,13 @@ TEST_F(SyncRunTest, MissingOrEmptyDirectoryIsAskedAboutPerPair) {
   dir.writeFile("drei/b.txt", "b");
   dir.writeFile("fuenf/c.txt", "c");
   dir.makeDir("sechs");
-  store.Add("Test", {{First(), dir / "neu/zwei"},
-                     {dir / "drei", dir / "fehlt"},
-                     {dir / "fuenf", dir / "sechs"},
-                     {dir / "gibt-es-nicht", dir / "auch-nicht"}});
+  Define({{First(), dir / "neu/zwei"},
+          {dir / "drei", dir / "fehlt"},
+          {dir / "fuenf", dir / "sechs"},
+          {dir / "gibt-es-nicht", dir / "auch-nicht"}});
   boxes.answers = {true, false, false};
 
-  run.RunSync(0);
+  run->RunSync(0);
 
   EXPECT_EQ(boxes.boxes.size(), 4u);
   EXPECT_EQ(std::vector<RecordedBox>(boxes.boxes.begin(), boxes.boxes.begin() + 3),
@@ -574,13 +559,13 @@ TEST_F(SyncRunTest, MissingOrEmptyDirectoryIsAskedAboutPerPair) {
                  "Das Verzeichnis " + (dir / "sechs") + " ist leer.\rSollen alle Dateien aus " +
                      (dir / "fuenf") + " dorthin kopiert werden?",
                  false}}));
-  EXPECT_EQ(TreeListing(dir / "neu/zwei"), Lines{"a.txt = a"});
+  EXPECT_EQ(Listing(dir / "neu/zwei"), Lines{"a.txt = a"});
   EXPECT_FALSE(fs::exists(dir / "fehlt"));
   EXPECT_TRUE(fs::is_empty(dir / "sechs"));
   EXPECT_FALSE(fs::exists(dir / "gibt-es-nicht"));
   EXPECT_EQ(
       LogLines(),
-      (Lines{kTitle, "", kErrorsHead, "",
+      (Lines{kSyncTitle, "", kErrorsHead, "",
              "Das Verzeichnispaar " + (dir / "drei") + " und " + (dir / "fehlt") +
                  " wurde nicht synchronisiert: Das Verzeichnis " + (dir / "fehlt") +
                  " existiert nicht.",
@@ -595,16 +580,18 @@ TEST_F(SyncRunTest, MissingOrEmptyDirectoryIsAskedAboutPerPair) {
   EXPECT_EQ(display.resultCell(2), "?? 0");
   EXPECT_TRUE(StoredTimes(0));
   for (size_t pair = 1; pair < 4; ++pair) EXPECT_FALSE(StoredTimes(pair)) << pair;
+  EXPECT_EQ(run->PairsWalked, 1);
+  EXPECT_TRUE(run->DirectoryMissing);
 }
 
 // When the user leaves out every pair nothing runs: the backup run's message, no log,
 // the dialog stays ready.
 TEST_F(SyncRunTest, EveryPairLeftOutRunsNothing) {
   dir.writeFile("eins/a.txt", "a");
-  store.Add("Test", {{First(), dir / "fehlt"}, {dir / "leer", First()}});
+  Define({{First(), dir / "fehlt"}, {dir / "leer", First()}});
   dir.makeDir("leer");
 
-  run.RunSync(0);
+  run->RunSync(0);
 
   EXPECT_TRUE(display.calls.empty());
   ASSERT_EQ(boxes.boxes.size(), 3u);
@@ -619,15 +606,15 @@ TEST_F(SyncRunTest, NestedDirectoriesAreNotSynchronised) {
   dir.writeFile("eins/a.txt", "a");
   fs::create_directory_symlink(dir / "eins", dir / "verweis");
   dir.writeFile("zwei/b.txt", "b");
-  store.Add("Test", {{dir / "verweis/unter", First()}, {Second(), dir / "zwei/unter"}});
+  Define({{dir / "verweis/unter", First()}, {Second(), dir / "zwei/unter"}});
   dir.writeFile("eins/unter/c.txt", "c");
   dir.writeFile("zwei/unter/d.txt", "d");
 
-  run.RunSync(0);
+  run->RunSync(0);
 
   EXPECT_EQ(TreeListing(First()), (Lines{"a.txt = a", "unter", "unter/c.txt = c"}));
   EXPECT_EQ(TreeListing(Second()), (Lines{"b.txt = b", "unter", "unter/d.txt = d"}));
-  EXPECT_EQ(LogLines(), (Lines{kTitle, "", kErrorsHead,
+  EXPECT_EQ(LogLines(), (Lines{kSyncTitle, "", kErrorsHead,
                                "Die Verzeichnisse " + (dir / "verweis/unter") + " und " + First() +
                                    " liegen ineinander und wurden nicht synchronisiert.",
                                "Die Verzeichnisse " + Second() + " und " + (dir / "zwei/unter") +
@@ -642,11 +629,11 @@ TEST_F(SyncRunTest, OnlyAPairWithoutErrorsGetsNewTimesAndTheyAreSaved) {
   dir.writeFile("zwei/b.txt", "b");
   dir.writeFile("drei/ordner/x.txt", "x");
   dir.writeFile("vier/ordner", "a file where the other has a directory");
-  store.Add("Test", {{First(), Second()}, {dir / "drei", dir / "vier"}});
+  Define({{First(), Second()}, {dir / "drei", dir / "vier"}});
   ASSERT_EQ(store.Save(), 0);
   boxes.answers = {true};
 
-  run.RunSync(0);
+  run->RunSync(0);
 
   EXPECT_TRUE(StoredTimes(0));
   EXPECT_FALSE(StoredTimes(1));

@@ -34,6 +34,7 @@ TEST_F(SyncStoreTest, WhatIsSavedIsLoadedAgainAsItWas) {
                          {"/home/anna/Briefe", "/media/anna/STICK/Briefe"}});
   syncs.Add("Übergröße & Co.", {{"/a=b", "/c d"}});
   syncs.SetPairTimes(0, 1, {1765803900123456789, 1765803942000000001});
+  syncs.SetPairIdentity(0, 1, "0123456789abcdef0123456789abcdef");
   EXPECT_TRUE(syncs.SavePending());
   ASSERT_EQ(syncs.Save(), 0);
   EXPECT_FALSE(syncs.SavePending());
@@ -42,6 +43,7 @@ TEST_F(SyncStoreTest, WhatIsSavedIsLoadedAgainAsItWas) {
             (Lines{"Synchronisation=Fotos", "Protokoll=Synchronisation Fotos.log",
                    "Verzeichnis1=/home/anna/Fotos", "Verzeichnis2=/media/anna/STICK/Fotos",
                    "Verzeichnis1=/home/anna/Briefe", "Verzeichnis2=/media/anna/STICK/Briefe",
+                   "Kennung=0123456789abcdef0123456789abcdef",
                    "Abgeglichen=1765803900123456789 1765803942000000001", "",
                    "Synchronisation=\xDC"
                    "bergr\xF6\xDF"
@@ -89,6 +91,12 @@ TEST_F(SyncStoreTest, DamagedFileIsReportedAndNeverWrittenOver) {
       {good + "Abgeglichen=12 x\r\n", 5},
       {good + "Abgeglichen=12 11\r\n", 5},  // ends before it begins
       {good + "Abgeglichen=1 2\r\nAbgeglichen=1 2\r\n", 6},
+      {good + "Kennung=0123456789ABCDEF0123456789ABCDEF\r\n", 5},  // upper case
+      {good + "Kennung=0123456789abcdef\r\n", 5},                  // too short
+      {good + "Abgeglichen=1 2\r\nKennung=0123456789abcdef0123456789abcdef\r\n", 6},
+      {good + "Kennung=0123456789abcdef0123456789abcdef\r\n"
+              "Kennung=0123456789abcdef0123456789abcdef\r\n",
+       6},
       {good + "Verzeichnis2=/e\r\n", 5},
       {good + pair + pair + pair + pair, 11},       // a fifth pair
       {good + "\r\nSynchronisation=FOTOS\r\n", 6},  // the same name without regard to case
@@ -127,6 +135,8 @@ TEST_F(SyncStoreTest, DamagedFileIsReportedAndNeverWrittenOver) {
   EXPECT_EQ(syncs.Save(), kErrorAccessDenied);
 }
 
+// A file written before pairs had identities is read as it is; the identity comes with
+// the pair's next run.
 TEST_F(SyncStoreTest, EmptyLinesAndAFinalPairWithTimesAreFine) {
   WriteDataFile(kSynchronisationsFileName,
                 "\r\nSynchronisation=A\r\nProtokoll=A.log\r\nVerzeichnis1=/a\r\n\r\n"
@@ -134,7 +144,7 @@ TEST_F(SyncStoreTest, EmptyLinesAndAFinalPairWithTimesAreFine) {
   syncs.Load();
   EXPECT_EQ(syncs.LoadFailure(), std::nullopt);
   ASSERT_EQ(syncs.Count(), 1u);
-  EXPECT_EQ(syncs.Get(0).pairs, (std::vector<SyncPair>{{"/a", "/b", SyncTimes{5, 7}}}));
+  EXPECT_EQ(syncs.Get(0).pairs, (std::vector<SyncPair>{{"/a", "/b", SyncTimes{5, 7}, ""}}));
 }
 
 TEST_F(SyncStoreTest, RefusalsNeedANameOfOneLineThatIsUniqueAndAPair) {
@@ -165,11 +175,15 @@ TEST_F(SyncStoreTest, RefusalsNeedANameOfOneLineThatIsUniqueAndAPair) {
   EXPECT_EQ(syncs.IndexOfName("Karten"), -1);
 }
 
-TEST_F(SyncStoreTest, AChangeKeepsTheTimesOfThePairsThatStay) {
+// A pair turned round or with another directory is a new pair: its state files (named by
+// the identity) are no longer its own.
+TEST_F(SyncStoreTest, AChangeKeepsTheTimesAndIdentitiesOfThePairsThatStay) {
+  const std::string identity = "00112233445566778899aabbccddeeff";
   syncs.Add("Fotos", {{"/a", "/b"}, {"/c", "/d"}, {"/e", "/f"}});
   syncs.SetPairTimes(0, 0, {1, 2});
   syncs.SetPairTimes(0, 1, {3, 4});
   syncs.SetPairTimes(0, 2, {5, 6});
+  for (size_t pair = 0; pair < 3; ++pair) syncs.SetPairIdentity(0, pair, identity);
   const std::string log = syncs.Get(0).logFile;
 
   // /a-/b stays, /c-/d is turned round (a new pair), /e-/f goes, /g-/h comes.
@@ -177,9 +191,9 @@ TEST_F(SyncStoreTest, AChangeKeepsTheTimesOfThePairsThatStay) {
 
   EXPECT_EQ(syncs.Get(0).name, "Bilder");
   EXPECT_EQ(syncs.Get(0).logFile, log);
-  EXPECT_EQ(syncs.Get(0).pairs, (std::vector<SyncPair>{{"/a", "/b", SyncTimes{1, 2}},
-                                                       {"/d", "/c", std::nullopt},
-                                                       {"/g", "/h", std::nullopt}}));
+  EXPECT_EQ(syncs.Get(0).pairs, (std::vector<SyncPair>{{"/a", "/b", SyncTimes{1, 2}, identity},
+                                                       {"/d", "/c", std::nullopt, ""},
+                                                       {"/g", "/h", std::nullopt, ""}}));
 }
 
 // Each synchronisation has a log of its own, named when it is added: never a name

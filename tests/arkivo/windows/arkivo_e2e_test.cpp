@@ -336,8 +336,17 @@ TEST(ArkivoEndToEnd, ASynchronisationDefinedByKeysBringsBothTreesTogether) {
   // 0: the program ended through "Programm b&eenden"; 3: it was still running.
   ASSERT_EQ(RunUserScript(kSyncScript.c_str(), temp / "prog", runtimeDir, where), 0);
 
-  const std::map<std::string, std::string> rechner = Files(temp / "Rechner");
-  EXPECT_EQ(rechner, Files(temp / "Stick"));
+  // Each side holds the pair's state, named after its identity; the rest is the same.
+  std::map<std::string, std::string> rechner = Files(temp / "Rechner");
+  std::map<std::string, std::string> stick = Files(temp / "Stick");
+  std::string stateFile;
+  for (auto* side : {&rechner, &stick}) {
+    const auto state = side->begin();
+    ASSERT_TRUE(state != side->end() && state->first.starts_with(".arkivo-sync-"));
+    stateFile = state->first;
+    side->erase(state);
+  }
+  EXPECT_EQ(rechner, stick);
   std::vector<std::string> names;
   std::string conflict;
   for (const auto& [name, content] : rechner) {
@@ -363,6 +372,7 @@ TEST(ArkivoEndToEnd, ASynchronisationDefinedByKeysBringsBothTreesTogether) {
   EXPECT_EQ(stored.Get(0).pairs[0].first, temp / "Rechner");
   EXPECT_EQ(stored.Get(0).pairs[0].second, temp / "Stick");
   EXPECT_TRUE(stored.Get(0).pairs[0].lastSync);
+  EXPECT_EQ(".arkivo-sync-" + stored.Get(0).pairs[0].identity, stateFile);
   SetDataDirForTesting("");
 }
 

@@ -394,8 +394,9 @@ TEST_F(SynNeuTest, EditShowsTheStoredOneAndChangesIt) {
   });
   EXPECT_EQ(dialog.EditSynchronisation(0), TFSynNeu::kEditChanged);
   EXPECT_EQ(Synchronisations->Get(0).name, "Bilder");
-  EXPECT_EQ(Synchronisations->Get(0).pairs,
-            (std::vector<SyncPair>{{eins, zwei, SyncTimes{10, 20}}, {zwei, drei, std::nullopt}}));
+  EXPECT_EQ(
+      Synchronisations->Get(0).pairs,
+      (std::vector<SyncPair>{{eins, zwei, SyncTimes{10, 20}, ""}, {zwei, drei, std::nullopt, ""}}));
   EXPECT_FALSE(Synchronisations->SavePending());
 
   QTimer::singleShot(0, &dialog, [&] { control<QPushButton>("CancelBtn")->click(); });

@@ -65,7 +65,12 @@ TEST_F(SyncRunDialogTest, ShowsTheSynchronisationInTheRunDialogsStyle) {
   dialog.show();
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Synchronisation \"Stick\""));
   EXPECT_EQ(text("Label2"), QStringLiteral("Stick"));
-  EXPECT_EQ(text("Label4"), QStringLiteral("Fehlende und neuere Dateien, in beide Richtungen"));
+  EXPECT_EQ(text("Label4"),
+            QStringLiteral("Neue, geänderte und gelöschte Dateien, in beide Richtungen"));
+  // What is deleted where, and how to get it back.
+  EXPECT_TRUE(text("Label9").contains(
+      QStringLiteral("wird im anderen in den Papierkorb verschoben; von dort können Sie es "
+                     "wiederherstellen.")));
   EXPECT_EQ(cell(0, 0) + "|" + cell(0, 1) + "|" + cell(0, 2),
             "1. Verzeichnis|2. Verzeichnis|Anzahl");
   EXPECT_EQ(cell(2, 0), dir / "drei");

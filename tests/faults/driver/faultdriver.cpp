@@ -9,6 +9,8 @@
 //   fault_driver complete <tree> <rows>   the completion of the rows a check printed
 //   fault_driver clean <tree>             the cleaner's start and countdown end
 //   fault_driver save <tree>              the program's start and every data file saved
+//   fault_driver sync-prepare <tree>      a synchronised pair, then changed (syncdriver.h)
+//   fault_driver sync <tree>              the synchronisation of that pair
 //   fault_driver serve                    the operations of the jobs on its input (Serve)
 //
 // Every operation prints the boxes shown ("box", kind, beep 0/1, text with "\r" as
@@ -39,6 +41,7 @@
 #include "tests/arkivo/engine/fakecheckdisplay.h"
 #include "tests/arkivo/engine/fakecompletiondisplay.h"
 #include "tests/arkivo/engine/fakerundisplay.h"
+#include "tests/faults/driver/syncdriver.h"
 #include "tests/faults/faulttree.h"
 #include "tests/support/doubles.h"
 
@@ -238,6 +241,13 @@ void Save(const std::string& tree) {
   PrintBoxes(boxes);
 }
 
+void Synchronise(const std::string& tree) {
+  RecordingBoxPresenter boxes;
+  RecordingLauncher launcher;
+  for (const std::vector<std::string>& fields : RunSync(tree)) Print(fields);
+  PrintBoxes(boxes);
+}
+
 // One operation; 2 when the arguments name none.
 int RunOperation(const std::vector<std::string>& args) {
   if (args.size() < 2) return 2;
@@ -253,6 +263,10 @@ int RunOperation(const std::vector<std::string>& args) {
     Clean(tree);
   else if (operation == "save")
     Save(tree);
+  else if (operation == "sync-prepare")
+    PrepareSync(tree);
+  else if (operation == "sync")
+    Synchronise(tree);
   else
     return 2;
   Backups.reset();
