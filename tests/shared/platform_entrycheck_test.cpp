@@ -100,12 +100,14 @@ TEST(ReplacingCopy, ATargetChangedWhileTheCopyIsWrittenStays) {
     saved = true;
   });
   EXPECT_EQ(CopyFileBelowRoot(dir / "quelle/brief.txt", -1, dir / "ziel", "brief.txt", true, false,
-                              &listed),
+                              &listed)
+                .code,
             kErrorTargetChanged);
   SetCopyStepHookForTesting({});
   EXPECT_EQ(dir.readFile("ziel/brief.txt"), "vom Benutzer gespeichert");
   EXPECT_EQ(CopyFileBelowRoot(dir / "quelle/ruhig.txt", -1, dir / "ziel", "ruhig.txt", true, false,
-                              &quiet),
+                              &quiet)
+                .code,
             0);
   EXPECT_EQ(dir.readFile("ziel/ruhig.txt"), "neu");
   EXPECT_EQ(ListNames(dir / "ziel"), (std::vector<std::string>{"brief.txt", "ruhig.txt"}));
@@ -126,7 +128,8 @@ TEST(ReplacingCopy, TheCheckHoldsWithoutUnnamedFilesAndForLinks) {
     const ListedEntry listed = Listed(dir / "ziel", name);
     SetTimes(dir / ("ziel/" + std::string(name)), 1000, 0);  // touched since
     EXPECT_EQ(CopyFileBelowRoot(dir / ("quelle/" + std::string(name)), -1, dir / "ziel", name, true,
-                                false, &listed),
+                                false, &listed)
+                  .code,
               kErrorTargetChanged)
         << name;
   }

@@ -247,10 +247,10 @@ std::vector<SafetyCase> Cases() {
        [](SafetyTest& t) {
          t.Synced({{"bericht.odt", "v1"}});
          // What a killed copy leaves on a file system without unnamed files.
-         t.Put("eins/.bericht.odt.Ab12Cd", "halb");
+         t.Put("eins/.bericht.odt.~arkivoAb12Cd", "halb");
          t.RunAgain();
-         EXPECT_FALSE(fs::exists(t.dir / "zwei/.bericht.odt.Ab12Cd"));
-         EXPECT_FALSE(fs::exists(t.dir / "eins/.bericht.odt.Ab12Cd"));
+         EXPECT_FALSE(fs::exists(t.dir / "zwei/.bericht.odt.~arkivoAb12Cd"));
+         EXPECT_FALSE(fs::exists(t.dir / "eins/.bericht.odt.~arkivoAb12Cd"));
          EXPECT_EQ(t.Read("zwei/bericht.odt"), "v1");
          EXPECT_EQ(t.display.resultCell(1), "OK 0");
        }},
