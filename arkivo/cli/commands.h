@@ -18,10 +18,10 @@ namespace cli {
 
 // Exit codes of the program's command line.
 enum ExitCode : int {
-  kExitDone = 0,         // done without errors; a check found nothing missing
-  kExitFailed = 1,       // done with errors, files missing, or the data could not be opened
-  kExitUsage = 2,        // a usage error
-  kExitInUse = 3,        // another arkivo works on the data directory: nothing was done
+  kExitDone = 0,    // done without errors; a check found nothing missing
+  kExitFailed = 1,  // done with errors, files missing, or the data could not be opened
+  kExitUsage = 2,   // a usage error
+  kExitInUse = 3,   // another arkivo works on the data directory: nothing was done
   // no definition (or synchronisation) of that name: nothing was done
   kExitUnknownName = 4,
   // the target root (or a synchronisation's directory) is missing, or empty where a

@@ -37,9 +37,10 @@ bool SyncRun::WriteSyncReport() {
         "Folgendes wurde in den Papierkorb verschoben, weil es im anderen Verzeichnis gelöscht "
         "wurde:");
     lines.insert(lines.end(), Trashed.begin(), Trashed.end());
-    lines.push_back(IntText(TotalTrashed) + " " +
-                    std::string(shared::ForCount(TotalTrashed, "Eintrag wurde", "Einträge wurden")) +
-                    " in den Papierkorb verschoben.");
+    lines.push_back(
+        IntText(TotalTrashed) + " " +
+        std::string(shared::ForCount(TotalTrashed, "Eintrag wurde", "Einträge wurden")) +
+        " in den Papierkorb verschoben.");
   }
   lines.push_back(CopiedFilesLine(TotalCopied));
 

@@ -481,8 +481,8 @@ CopyResult CopyFileBelowRoot(const std::string& sourcePath, int sourceDirectoryF
     TargetDirectory directory;
     result = {OpenTargetDirectory(root, directoryPath, sourcePath, directory)};
     if (result.code == 0)
-      result = CopyIntoDirectory(source, st, directory, name, overwrite, refuseReadOnly,
-                                 expectedTarget);
+      result =
+          CopyIntoDirectory(source, st, directory, name, overwrite, refuseReadOnly, expectedTarget);
     // A directory kept open from an earlier copy that has been removed since: once more
     // from the root.
     if (result.code == 0 || !TargetDirectoryRemoved(directory)) break;

@@ -678,9 +678,9 @@ TEST_F(CommandLineTest, HelpAndVersionInGerman) {
     for (const char* part :
          {"\nOptionen:\n", "--sichern <Name>", "--komplett", "--ueberpruefen <Name>",
           "--vervollstaendigen <Name>", "--synchronisieren <Name>", "--papierkorb-bestaetigen",
-          "Zeigt Versionsinformation an.", "Rückgabewerte:",
-          "4  keine Datensicherung (Synchronisation) dieses Namens", "--unbeaufsichtigt",
-          "5  das Zielverzeichnis (ein Verzeichnis der Synchronisation) fehlt",
+          "Zeigt Versionsinformation an.",
+          "Rückgabewerte:", "4  keine Datensicherung (Synchronisation) dieses Namens",
+          "--unbeaufsichtigt", "5  das Zielverzeichnis (ein Verzeichnis der Synchronisation) fehlt",
           "128 + N  durch das Signal N abgebrochen"})
       EXPECT_NE(help.out.find(part), std::string::npos) << part;
     EXPECT_EQ(help.out.find("Displays"), std::string::npos) << "Qt's own texts in German";
