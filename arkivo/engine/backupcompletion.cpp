@@ -24,16 +24,17 @@ void BackupCompletion::FillRows(const CheckReport& report) {
   Rows.clear();
   display_.clearRows();
   Busy = false;
-  for (const MissingFiles& line : report.missing)
-    AddRow(line.count, line.source, line.relative, line.target, line.targetRoot);
+  for (const MissingFiles& line : report.missing) AddRow(line);
   CopyStatus = 0;
   // The list changed: the figure and "Ergänzen" follow it.
   UpdateSelection();
 }
 
-void BackupCompletion::AddRow(int32_t count, const std::string& source, const std::string& relative,
-                              const std::string& target, const std::string& targetRoot) {
-  Rows.push_back({false, count, IntText(count), source, relative, target, targetRoot});
+void BackupCompletion::AddRow(const MissingFiles& line) {
+  CompletionRow row{false,       line.count,      IntText(line.count), line.source, line.relative,
+                    line.target, line.targetRoot, line.sourceRoot,     {}};
+  for (const std::string& name : line.names) row.files.push_back({name, true});
+  Rows.push_back(std::move(row));
   display_.addRow(Rows.back());
 }
 
@@ -84,33 +85,40 @@ void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
     // file is copied from its open directory, so nothing that took a level's place
     // since the check is ever entered.
     TargetLevel targetLevel(targetRoot, target);
+    constexpr FileFinder::Details kNames = FileFinder::Details::KindsOnly;
     FileFinder finder =
-        FileFinder::Below(source, relative, "*.*", faAnyFile, FileFinder::Details::KindsOnly);
+        sourceRoot_.empty()
+            ? FileFinder::Below(source, relative, "*.*", faAnyFile, kNames)
+            : FileFinder::Below(sourceRoot_, directory.substr(AddBackslash(sourceRoot_).size()),
+                                "*.*", faAnyFile, kNames);
     FileEntry entry;
     while (CopyStatus == 0 && finder.next(entry)) {
       display_.pump();
       if (CopyStatus == kRunCancelled || entry.kind == EntryKind::Directory ||
-          !rule.TakesPart(entry) || !PassesExclusions(entry.name))
+          !rule.TakesPart(entry) ||
+          (namedFilesOnly_ ? !tickedFiles_.contains(entry.name) : !PassesExclusions(entry.name)))
         continue;
       const TargetLevel::Presence presence = targetLevel.Find(entry.name);
       if (presence == TargetLevel::Presence::Present) continue;
       if (presence == TargetLevel::Presence::Unknown) {
-        ErrorFileName = target + " ";
-        CopyStatus = targetLevel.error();
+        DirectoryUnread(targetLevel.error(), target);
         break;
       }
       sourcePath_.assign(directory).append(entry.name);
       // Put in place only while the name is free: a file that appeared in the target
       // since the listing is the user's and is passed over like one listed.
       const int32_t code = CopyOneFile(sourcePath_, target, false, true, targetRoot, finder.fd());
-      CopyStatus = code == kErrorFileExists ? 0 : code;
+      if (code == 0)
+        FileCopied();
+      else if (code == kErrorFileExists)
+        NameTaken(target + entry.name);
+      else
+        CopyFailed(code, sourcePath_, target);
     }
     // A directory that has vanished since the check has nothing left to copy; one that
     // is there but cannot be read, or whose listing broke off, still lacks its files.
-    if (CopyStatus == 0 && finder.error() != 0 && finder.error() != kErrorPathNotFound) {
-      ErrorFileName = directory + " ";
-      CopyStatus = finder.error();
-    }
+    if (CopyStatus == 0 && finder.error() != 0 && finder.error() != kErrorPathNotFound)
+      DirectoryUnread(finder.error(), directory);
   }
   display_.pump();
 }
@@ -123,13 +131,16 @@ void BackupCompletion::CopyCheckedRows() {
     row.countText = IntText(row.count) + " >>>";
     display_.setRowCountText(i, row.countText);
     display_.keepRowInView(i);
+    namedFilesOnly_ = !row.files.empty();
+    tickedFiles_.clear();
+    for (const RowFile& file : row.files)
+      if (file.ticked) tickedFiles_.insert(file.name);
+    sourceRoot_ = row.sourceRoot;
     CopyMissingFiles(row.source, row.relative, row.target, row.targetRoot);
-    // A row at which the run stopped still lacks files: it keeps its tick and its count
-    // and stays, so that "Ergänzen" can run it again.
-    const bool stopped = CopyStatus != 0;
-    row.countText = stopped ? IntText(row.count) : "OK";
-    display_.setRowCountText(i, row.countText);
-    if (stopped) break;
+    namedFilesOnly_ = false;
+    sourceRoot_.clear();
+    RowDone(i);
+    if (CopyStatus != 0) break;
   }
   for (size_t i = Rows.size(); i-- > 0;) {
     if (Rows[i].countText != "OK") continue;
@@ -138,11 +149,36 @@ void BackupCompletion::CopyCheckedRows() {
   }
 }
 
-void BackupCompletion::RunSteps() {
+bool BackupCompletion::ConfirmRoots() {
   // The rows of one check share their target root; the first ticked one names it.
   const auto firstTicked =
       std::find_if(Rows.begin(), Rows.end(), [](const CompletionRow& row) { return row.ticked; });
-  if (firstTicked != Rows.end() && !ConfirmTargetRoot(firstTicked->targetRoot)) return;
+  return firstTicked == Rows.end() || ConfirmTargetRoot(firstTicked->targetRoot);
+}
+
+void BackupCompletion::CopyFailed(int32_t code, const std::string&, const std::string&) {
+  CopyStatus = code;
+}
+
+void BackupCompletion::DirectoryUnread(int32_t code, const std::string& directory) {
+  ErrorFileName = directory + " ";
+  CopyStatus = code;
+}
+
+void BackupCompletion::RowDone(size_t row) {
+  // A row at which the run stopped still lacks files: it keeps its tick and its count
+  // and stays, so that "Ergänzen" can run it again.
+  CompletionRow& done = Rows[row];
+  done.countText = CopyStatus != 0 ? IntText(done.count) : "OK";
+  display_.setRowCountText(row, done.countText);
+}
+
+void BackupCompletion::RunFinished() {
+  if (CopyStatus != 0 && CopyStatus != kRunCancelled) ShowErrorCode(CopyStatus);
+}
+
+void BackupCompletion::RunSteps() {
+  if (!ConfirmRoots()) return;
   Busy = true;
   CopyStatus = 0;
   display_.switchToRunning();
@@ -151,7 +187,7 @@ void BackupCompletion::RunSteps() {
     CopyCheckedRows();
   }
   display_.switchToFinished();
-  if (CopyStatus != 0 && CopyStatus != kRunCancelled) ShowErrorCode(CopyStatus);
+  RunFinished();
   Busy = false;
   // The figure and "Ergänzen" follow the rows that are left.
   UpdateSelection();
