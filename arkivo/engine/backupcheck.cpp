@@ -36,6 +36,14 @@ std::string CountFileLine(const std::string& line) {
 
 }  // namespace
 
+FileFinder FindBelowRoot(const std::string& root, const std::string& directory,
+                         FileFinder::Details details) {
+  if (root.empty()) return FileFinder(directory, "*.*", faAnyFile, details);
+  const std::string base = AddBackslash(root);
+  return FileFinder::Below(root, directory.starts_with(base) ? directory.substr(base.size()) : "",
+                           "*.*", faAnyFile, details);
+}
+
 bool BackupCheck::PassesExclusions(std::string_view name) const {
   return engine::PassesExclusions(name, ExcludedExtensions, ExcludedFiles);
 }
@@ -58,7 +66,10 @@ void BackupCheck::RunCount() {
   Report.lines.push_back("Summe: " + IntText(MissingTotal));
   if (CheckCancel == kRunCancelled) {
     display_.setDirectoryText(kCancelText);
-    Report.lines[1] = std::string(kCancelText) + ". Die Angaben sind unvollständig.";
+    // A restore's notes stay: its cancel note takes the place of the blank line after
+    // the head.
+    Report.lines[Restoring() ? 2 * Notes.size() + 1 : 1] =
+        std::string(kCancelText) + ". Die Angaben sind unvollständig.";
   } else {
     display_.setDirectoryText("Fertig!");
   }
@@ -173,13 +184,9 @@ void BackupCheck::CompareLevel(const FileFinder* parent, const std::string& name
   std::vector<std::string> missingNames;
   {
     constexpr FileFinder::Details kNames = FileFinder::Details::KindsOnly;
-    FileFinder finder =
-        parent ? FileFinder(*parent, name, "*.*", faAnyFile, kNames)
-        : part_
-            ? FileFinder::Below(part_->backupRoot,
-                                source.substr(AddBackslash(part_->backupRoot).size()) + relative,
-                                "*.*", faAnyFile, kNames)
-            : FileFinder::Below(source, relative, "*.*", faAnyFile, kNames);
+    FileFinder finder = parent
+                            ? FileFinder(*parent, name, "*.*", faAnyFile, kNames)
+                            : FindBelowRoot(part_ ? part_->backupRoot : source, directory, kNames);
     FileEntry entry;
     while (cancel != kRunCancelled && finder.next(entry)) {
       display_.pump();
@@ -211,6 +218,7 @@ void BackupCheck::CompareLevel(const FileFinder* parent, const std::string& name
       considered = found = 0;
     }
     if (found < considered) {
+      std::sort(missingNames.begin(), missingNames.end());
       Report.lines.push_back(IntText(considered - found) + "*" + source + "*" + relative + "*" +
                              target);
       Report.missing.push_back({considered - found, source, relative, target,

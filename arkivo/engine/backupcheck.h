@@ -31,7 +31,7 @@ struct MissingFiles {
   // it; empty: source itself (a check's source directory, which may be a link). A
   // restore walks a backup, below the target the user entered.
   std::string sourceRoot = {};
-  // A restore: the names of the missing files, in the order of the listing.
+  // A restore: the names of the missing files, sorted.
   std::vector<std::string> names = {};
 
   bool operator==(const MissingFiles&) const = default;
@@ -70,6 +70,12 @@ struct RestorePart {
   // Folders that belong to other rows (real directories only), never descended into.
   std::vector<std::string> passedOver;
 };
+
+// The directory at or below root: the root opened as given (it may pass links), every
+// level below it from its parent without following a link. An empty root: the
+// directory itself as given.
+platform::FileFinder FindBelowRoot(const std::string& root, const std::string& directory,
+                                   platform::FileFinder::Details details);
 
 class BackupCheck {
  public:

@@ -85,12 +85,8 @@ void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
     // file is copied from its open directory, so nothing that took a level's place
     // since the check is ever entered.
     TargetLevel targetLevel(targetRoot, target);
-    constexpr FileFinder::Details kNames = FileFinder::Details::KindsOnly;
-    FileFinder finder =
-        sourceRoot_.empty()
-            ? FileFinder::Below(source, relative, "*.*", faAnyFile, kNames)
-            : FileFinder::Below(sourceRoot_, directory.substr(AddBackslash(sourceRoot_).size()),
-                                "*.*", faAnyFile, kNames);
+    FileFinder finder = FindBelowRoot(sourceRoot_.empty() ? source : sourceRoot_, directory,
+                                      FileFinder::Details::KindsOnly);
     FileEntry entry;
     while (CopyStatus == 0 && finder.next(entry)) {
       display_.pump();
