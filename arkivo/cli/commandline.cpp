@@ -41,6 +41,22 @@ struct Options {
                               QStringLiteral("Überprüft die Sicherung <Name> und kopiert alle "
                                              "Dateien, die im Ziel fehlen."),
                               QStringLiteral("Name")};
+  QCommandLineOption restore{QStringLiteral("wiederherstellen"),
+                             QStringLiteral("Holt aus der Sicherung <Name> zurück, was in den "
+                                            "Quellverzeichnissen fehlt (alles, oder was unter "
+                                            "den angegebenen Pfaden liegt). Eine vorhandene "
+                                            "Datei wird nie ersetzt."),
+                             QStringLiteral("Name")};
+  QCommandLineOption into{QStringLiteral("nach"),
+                          QStringLiteral("Mit --wiederherstellen: kopiert die Sicherung (alles, "
+                                         "oder was unter den angegebenen Pfaden liegt) in den "
+                                         "<Ordner> statt an ihren Ort. Namen, die es dort schon "
+                                         "gibt, werden nicht ersetzt, sondern genannt."),
+                          QStringLiteral("Ordner")};
+  QCommandLineOption list{QStringLiteral("liste"),
+                          QStringLiteral("Nennt die Dateien, die --wiederherstellen zurückholen "
+                                         "würde, und ändert nichts."),
+                          QStringLiteral("Name")};
   // Qt's own texts, in Qt's German translation.
   QCommandLineOption help{
       {QStringLiteral("h"), QStringLiteral("?"), QStringLiteral("help")},
@@ -63,16 +79,23 @@ std::optional<Order> ParseOrder(const QStringList& arguments, ExitCode& code) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
       "Datensicherung. Ohne Optionen öffnet arkivo sein Fenster; mit einer der Optionen "
-      "--sichern, --ueberpruefen oder --vervollstaendigen arbeitet es ohne Fenster und "
-      "fragt nichts.\n"
+      "--sichern, --ueberpruefen, --vervollstaendigen, --wiederherstellen oder --liste "
+      "arbeitet es ohne Fenster und fragt nichts.\n"
       "\n"
       "Rückgabewerte:\n"
       "  0  fertig ohne Fehler (Überprüfung: es fehlt nichts)\n"
       "  1  fertig mit Fehlern (Überprüfung: Dateien fehlen)\n"
       "  2  falscher Aufruf oder keine Datensicherung dieses Namens\n"
-      "  3  ein laufendes Arkivo benutzt das Datenverzeichnis"));
-  parser.addOptions({options.backup, options.full, options.check, options.complete, options.help,
-                     options.version});
+      "  3  ein laufendes Arkivo benutzt das Datenverzeichnis\n"
+      "  5  Wiederherstellung: das Ziel der Sicherung fehlt oder enthält keines ihrer "
+      "Verzeichnisse (ist der Datenträger eingehängt?); nichts wurde getan"));
+  parser.addOptions({options.backup, options.full, options.check, options.complete, options.restore,
+                     options.into, options.list, options.help, options.version});
+  parser.addPositionalArgument(
+      QStringLiteral("Pfad"),
+      QStringLiteral("Mit --wiederherstellen oder --liste: nur, was unter diesem Pfad eines "
+                     "Quellverzeichnisses liegt."),
+      QStringLiteral("[Pfad…]"));
   if (!parser.parse(arguments)) {
     code = UsageError(Std(parser.errorText()));
     return std::nullopt;
@@ -88,16 +111,12 @@ std::optional<Order> ParseOrder(const QStringList& arguments, ExitCode& code) {
     code = kExitDone;
     return std::nullopt;
   }
-  if (!parser.positionalArguments().isEmpty()) {
-    code = UsageError("Überzähliges Argument: " + Std(parser.positionalArguments().first()));
-    return std::nullopt;
-  }
-
   Order order;
   qsizetype commands = 0;
   for (const auto& [option, command] :
        {std::pair{&options.backup, Command::kBackup}, std::pair{&options.check, Command::kCheck},
-        std::pair{&options.complete, Command::kComplete}}) {
+        std::pair{&options.complete, Command::kComplete},
+        std::pair{&options.restore, Command::kRestore}, std::pair{&options.list, Command::kList}}) {
     const QStringList names = parser.values(*option);
     if (names.isEmpty()) continue;
     commands += names.size();
@@ -105,12 +124,25 @@ std::optional<Order> ParseOrder(const QStringList& arguments, ExitCode& code) {
     order.name = Std(names.first());
   }
   if (commands != 1) {
-    code = UsageError(commands == 0 ? "Es fehlt eine der Optionen --sichern, --ueberpruefen oder "
-                                      "--vervollstaendigen."
-                                    : "Nur eine der Optionen --sichern, --ueberpruefen und "
-                                      "--vervollstaendigen ist möglich, und nur einmal.");
+    code = UsageError(commands == 0 ? "Es fehlt eine der Optionen --sichern, --ueberpruefen, "
+                                      "--vervollstaendigen, --wiederherstellen oder --liste."
+                                    : "Nur eine der Optionen --sichern, --ueberpruefen, "
+                                      "--vervollstaendigen, --wiederherstellen und --liste ist "
+                                      "möglich, und nur einmal.");
     return std::nullopt;
   }
+  const bool restoring = order.command == Command::kRestore || order.command == Command::kList;
+  if (!restoring && !parser.positionalArguments().isEmpty()) {
+    code = UsageError("Überzähliges Argument: " + Std(parser.positionalArguments().first()));
+    return std::nullopt;
+  }
+  for (const QString& path : parser.positionalArguments()) order.paths.push_back(Std(path));
+  const QStringList folders = parser.values(options.into);
+  if (!folders.isEmpty() && (order.command != Command::kRestore || folders.size() > 1)) {
+    code = UsageError("--nach gilt nur mit --wiederherstellen, und nur einmal.");
+    return std::nullopt;
+  }
+  if (!folders.isEmpty()) order.into = Std(folders.first());
   order.full = parser.isSet(options.full);
   if (order.full && order.command != Command::kBackup) {
     code = UsageError("--komplett gilt nur mit --sichern.");

@@ -1,5 +1,6 @@
 #include "arkivo/cli/commands.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -13,12 +14,14 @@
 #include "arkivo/engine/backupcompletion.h"
 #include "arkivo/engine/backuprun.h"
 #include "arkivo/engine/checkstart.h"
+#include "arkivo/engine/restoration.h"
 #include "arkivo/engine/runstart.h"
 #include "arkivo/store/backups.h"
 #include "arkivo/store/definitionfiles.h"
 #include "arkivo/store/session.h"
 #include "shared/boxpresenter.h"
 #include "shared/platform/console.h"
+#include "shared/platform/fileservices.h"
 #include "shared/timeproc.h"
 
 namespace cli {
@@ -149,6 +152,75 @@ ExitCode Check(const Definition& definition, bool complete, Streams& streams) {
   return display.readable() && allCopied && !cancelled ? kExitDone : kExitFailed;
 }
 
+// "Dateien &wiederherstellen" without a window: what the source directories lack (below
+// the paths) back to its places, or the backup (below the paths) into a folder; with
+// list, only the files that would come back, and nothing changed.
+ExitCode Restore(const Definition& definition, const Order& order, Streams& streams) {
+  const tBackup& record = definition.record;
+  const CheckStart start = PrepareCheck(definition.index, record.Target, definition.sources);
+  if (start.Failure) {
+    streams.error(*start.Failure);
+    return kExitFailed;
+  }
+  ConsoleRestoreDisplay search(record.Name, DirectoryRows(start.Rows), streams.progress,
+                               streams.out);
+  ConsoleCompletionDisplay copies(streams.progress, streams.out);
+  Restoration restoration(search, copies);
+  search.watch(restoration);
+  copies.watch(restoration);
+  restoration.Target = record.Target;
+  restoration.ExcludedExtensions = start.ExcludedExtensions;
+  restoration.ExcludedFiles = start.ExcludedFiles;
+  const std::vector<RowPlace> places = restoration.Places();
+  const bool noBackup = std::all_of(places.begin(), places.end(), [](const RowPlace& place) {
+    return place.state == RowPlace::State::kBackupMissing;
+  });
+  if (FolderMissing(record.Target) || noBackup) {
+    streams.error("Im Ziel " + record.Target + " liegt keine Sicherung von \"" + record.Name +
+                  "\" (ist der Datenträger nicht eingehängt?). Es wurde nichts wiederhergestellt.");
+    return kExitNotMounted;
+  }
+
+  std::vector<BackupPick> picks;
+  for (const std::string& path : order.paths) {
+    std::string failure;
+    const std::optional<BackupPick> pick = restoration.PickOf(path, failure);
+    if (!pick) {
+      streams.error(failure);
+      return kExitFailed;
+    }
+    picks.push_back(*pick);
+  }
+  // A pick that cannot go to its place, or a folder that cannot take the backup, has
+  // been named on the error stream.
+  if (!(order.into.empty() ? restoration.Search(picks) : restoration.SearchInto(picks, order.into)))
+    return kExitFailed;
+  const std::vector<std::string> summary = restoration.Summary();
+  streams.line(summary.at(0));
+  for (size_t i = 2; i < summary.size(); ++i) streams.error(summary[i]);
+  bool whole = summary.size() == 2 && !restoration.Cancelled();
+  if (order.command == Command::kList) {
+    for (const CompletionRow& row : restoration.Rows)
+      for (const RowFile& file : row.files) streams.line(row.target + row.relative + file.name);
+    streams.line(summary[1]);
+    return whole ? kExitDone : kExitFailed;
+  }
+
+  streams.line(summary[1]);
+  if (!restoration.Rows.empty()) restoration.RestoreAll(false);
+  for (const std::string& kept : restoration.Kept) streams.line("Nicht ersetzt: " + kept);
+  for (const std::string& message : restoration.Messages) streams.error(message);
+  streams.line(IntText(restoration.TotalCopied) + " Dateien wurden wiederhergestellt.");
+  if (!restoration.Messages.empty() || !restoration.Kept.empty())
+    streams.error("Protokoll: " + DataDir() + RestoreLogName(record.Name));
+  // A row left ticked was not restored whole.
+  whole = whole && restoration.Messages.empty() && restoration.Kept.empty() &&
+          !restoration.Cancelled() &&
+          std::none_of(restoration.Rows.begin(), restoration.Rows.end(),
+                       [](const CompletionRow& row) { return row.ticked; });
+  return whole ? kExitDone : kExitFailed;
+}
+
 }  // namespace
 
 ExitCode Execute(const Order& order, std::ostream& out, std::ostream& errors, int columns) {
@@ -167,9 +239,19 @@ ExitCode Execute(const Order& order, std::ostream& out, std::ostream& errors, in
     try {
       if (const std::optional<Definition> definition = FindDefinition(order.name, streams, code)) {
         CurrentBackup = definition->index;
-        code = order.command == Command::kBackup
-                   ? Backup(*definition, order.full, streams, changed)
-                   : Check(*definition, order.command == Command::kComplete, streams);
+        switch (order.command) {
+          case Command::kBackup:
+            code = Backup(*definition, order.full, streams, changed);
+            break;
+          case Command::kCheck:
+          case Command::kComplete:
+            code = Check(*definition, order.command == Command::kComplete, streams);
+            break;
+          case Command::kRestore:
+          case Command::kList:
+            code = Restore(*definition, order, streams);
+            break;
+        }
       }
     } catch (const std::exception& failure) {
       streams.error(std::string("Unerwarteter Fehler: ") + failure.what());

@@ -231,6 +231,34 @@ std::vector<BackupPick> Restoration::TickedPicks() const {
   return picks;
 }
 
+std::optional<BackupPick> Restoration::PickOf(const std::string& path, std::string& failure) const {
+  const std::string resolved = ResolvedPath(path);
+  const std::vector<RowPlace> places = Places();
+  size_t owner = 0;
+  std::string ownerSource;
+  for (size_t i = 0; i < places.size(); ++i) {
+    const std::string source = ResolvedPath(places[i].source);
+    if (Within(resolved, source) && (owner == 0 || source.size() > ownerSource.size())) {
+      owner = i + 1;
+      ownerSource = source;
+    }
+  }
+  if (owner == 0) {
+    failure = "Der Pfad " + path + " liegt in keinem Quellverzeichnis der Datensicherung.";
+    return std::nullopt;
+  }
+  const std::string below =
+      resolved.size() > ownerSource.size() ? resolved.substr(AddBackslash(ownerSource).size()) : "";
+  const std::string& backup = places[owner - 1].backup;
+  const std::string inBackup = below.empty() ? backup : AddBackslash(backup) + below;
+  const bool folder = DirectoryExists(inBackup);
+  if (!folder && !FileExists(inBackup)) {
+    failure = "Die Sicherung enthält " + path + " nicht (" + inBackup + ").";
+    return std::nullopt;
+  }
+  return BackupPick{static_cast<int>(owner), below, folder};
+}
+
 void Restoration::RestoreTicked(bool ask) {
   if (Busy) return;
   const std::string figure = IntText(Selection) + " Dateien ";
@@ -258,6 +286,10 @@ void Restoration::RestoreAll(bool ask) {
 void Restoration::Cancel() {
   check_.Cancel();
   Stop();
+}
+
+bool Restoration::Cancelled() const {
+  return check_.CheckCancel == kRunCancelled || (restored_ && CopyStatus == kRunCancelled);
 }
 
 std::vector<std::string> Restoration::Summary() const {

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,11 @@ class Restoration : public BackupCompletion {
   bool SearchInto(const std::vector<BackupPick>& picks, const std::string& folder);
   // The picks the ticked files of the list are.
   std::vector<BackupPick> TickedPicks() const;
+  // The pick a path of a source directory names: what the backup holds at that place,
+  // in the backup folder of the deepest source directory that holds the path. nullopt,
+  // with the reason in failure, when no source directory holds it or the backup has
+  // nothing there.
+  std::optional<BackupPick> PickOf(const std::string& path, std::string& failure) const;
 
   // The ticked files copied back. With ask, after the question "<figure> Dateien
   // wiederherstellen?" (into a folder: "<figure> Dateien nach <folder> kopieren?").
@@ -117,6 +123,8 @@ class Restoration : public BackupCompletion {
   void RestoreAll(bool ask);
   // "Abbrechen": the search or the copies stop at their next message pass.
   void Cancel();
+  // The last search or restore was stopped so.
+  bool Cancelled() const;
 
   // The search's report: a check report in the restore direction.
   const CheckReport& Report() const { return check_.Report; }
