@@ -3,7 +3,8 @@
 // and saves both when it closes. Between the two it is the hub: a navigation strip on
 // the left switches between three panels in the same place. On the backup panel the
 // user picks a definition, sees its details, creates or edits definitions, starts a
-// backup run and opens the log; on the check panel he checks or completes a backup;
+// backup run and opens the log; on the check panel he checks or completes a backup or
+// gets files back out of it;
 // on the synchronisation panel he picks, creates, edits and runs synchronisations. Only
 // the shown panel is visible, so only its accelerators work.
 #pragma once
@@ -23,8 +24,9 @@ class TFNeu;
 class TFRest;
 class TFSynNeu;
 namespace windows {
+class RestoreDialog;
 class SyncRunDialog;
-}
+}  // namespace windows
 
 namespace Ui {
 class Form1;
@@ -46,6 +48,7 @@ class TForm1 final : public QWidget {
     TFSynNeu* synNeu;
     Tabout* about;
     windows::SyncRunDialog* syncRun;
+    windows::RestoreDialog* restore;
   };
   // The program's dialogs, newly made without a parent.
   static Dialogs CreateDialogs();
@@ -70,6 +73,9 @@ class TForm1 final : public QWidget {
   // checks, true checks and copies what is missing. Refused while CB2 shows no name,
   // and for a definition that cannot be shown whole (ShowBackup).
   void StartCheck(bool complete);
+  // "Dateien &wiederherstellen": the restore dialog for the definition CB2 names, refused
+  // as StartCheck refuses.
+  void StartRestore();
   // "S&ynchronisation starten": runs the synchronisation shown in CB3 in the run
   // dialog. Refused while CB3 shows none.
   void StartSync();
@@ -92,6 +98,7 @@ class TForm1 final : public QWidget {
   void CB2Change();
   void BitBtn2Click();
   void BitBtn5Click();
+  void BitBtn13Click();
   void BitBtn7Click();
   void BitBtn8Click();
   void CB3Change();
@@ -143,4 +150,5 @@ class TForm1 final : public QWidget {
   TFSynNeu* FSynNeu;
   Tabout* about;
   windows::SyncRunDialog* FSyncRun;
+  windows::RestoreDialog* FRestore;
 };
