@@ -56,12 +56,14 @@ Restoration::Restoration(CheckDisplay& rows, CompletionDisplay& list)
 
 std::vector<RowPlace> Restoration::Places() const {
   std::vector<RowPlace> places;
-  for (int row = 1; row <= rows_.rowCount(); ++row)
-    places.push_back({RowPlace::State::kOwn,
-                      rows_.sourceDirectory(row),
-                      RemoveBackslash(rows_.targetDirectory(row)),
+  const std::string target = AddBackslash(Target);
+  for (int row = 1; row <= rows_.rowCount(); ++row) {
+    const std::string backup = RemoveBackslash(rows_.targetDirectory(row));
+    places.push_back({RowPlace::State::kOwn, rows_.sourceDirectory(row), backup,
+                      backup.starts_with(target) ? backup.substr(target.size()) : std::string(),
                       std::string(),
                       {}});
+  }
   for (RowPlace& place : places) {
     std::vector<std::string> sharing{place.source};
     for (const RowPlace& other : places) {
@@ -119,11 +121,9 @@ void Restoration::AddParts(const std::vector<BackupPick>& picks,
     if (taken) continue;
     if (pick.folder) folders.emplace_back(row.backup, pick.path);
     // Into a folder of the user's the backup keeps its structure from its folder's name.
-    const std::string name =
-        row.backup.substr(std::min(AddBackslash(Target).size(), row.backup.size()));
     RestorePart part = into.empty()
                            ? PartOf(pick, row, AddBackslash(row.source), row.source)
-                           : PartOf(pick, row, AddBackslash(into) + AddBackslash(name), into);
+                           : PartOf(pick, row, AddBackslash(into) + AddBackslash(row.name), into);
     std::vector<RestorePart>& parts = check_.Parts;
     // Files of one folder are one part.
     if (!pick.folder && !parts.empty() && !parts.back().names.empty() &&

@@ -46,6 +46,8 @@ struct RowPlace {
   State state = State::kOwn;
   std::string source;  // as the row gives it
   std::string backup;  // the row's target directory, without a trailing "/"
+  // The backup folder's path below the target: the source's last level; empty for "/".
+  std::string name;
   // Why nothing can go back to the source directory; empty for kOwn.
   std::string note;
   // The backup folders of other rows that lie in this one (in "/"'s, the whole target).

@@ -19,7 +19,8 @@ namespace windows {
 namespace {
 
 constexpr int kRowHeight = 18;
-constexpr int kColumnWidths[] = {20, 45, 200, 200, 200};
+constexpr int kTickWidth = 20;
+constexpr int kCountWidth = 45;
 // Room the status bar's own frame and margins take from its message.
 constexpr int kStatusPadding = 12;
 
@@ -32,7 +33,7 @@ QString PathText(const std::string& path) {
 CompletionListDialog::CompletionListDialog(QWidget* parent) : QDialog(parent) {}
 
 void CompletionListDialog::SetUpList(BackupCompletion& completion, QTableWidget* list,
-                                     const QStringList& headers, QStatusBar* status,
+                                     const std::array<ColumnLook, 3>& columns, QStatusBar* status,
                                      QPushButton* close, QWidget* bottomPanel) {
   completion_ = &completion;
   list_ = list;
@@ -42,12 +43,15 @@ void CompletionListDialog::SetUpList(BackupCompletion& completion, QTableWidget*
   // The distance the design gives it, the dialog as wide as its design.
   closeMargin_ = width() - close->x() - close->width();
 
-  list->setHorizontalHeaderLabels(QStringList{QStringLiteral("X"), QStringLiteral("Anzahl")} +
-                                  headers);
+  list->setHorizontalHeaderLabels({QStringLiteral("X"), QStringLiteral("Anzahl"), columns[0].header,
+                                   columns[1].header, columns[2].header});
   list->horizontalHeaderItem(kCount)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  list->horizontalHeader()->setMinimumSectionSize(0);
-  for (int column = kTick; column <= kTarget; ++column)
-    list->horizontalHeader()->resizeSection(column, kColumnWidths[column]);
+  QHeaderView* header = list->horizontalHeader();
+  header->setMinimumSectionSize(0);
+  header->resizeSection(kTick, kTickWidth);
+  header->resizeSection(kCount, kCountWidth);
+  for (int column = kSource; column <= kTarget; ++column)
+    header->resizeSection(column, columns[static_cast<size_t>(column - kSource)].width);
   list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   list->horizontalHeader()->setHighlightSections(false);
   list->horizontalHeader()->setSectionsClickable(true);

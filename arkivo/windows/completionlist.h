@@ -10,6 +10,7 @@
 #include <QRegion>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <map>
@@ -60,10 +61,15 @@ class CompletionListDialog : public QDialog, public engine::CompletionDisplay {
  protected:
   explicit CompletionListDialog(QWidget* parent);
 
-  // Once the widgets exist: the list shows the completion's rows under the headers of
-  // the columns kSource to kTarget; close keeps its distance to bottomPanel's right edge.
+  // The header and width of one of the columns kSource to kTarget.
+  struct ColumnLook {
+    QString header;
+    int width;
+  };
+  // Once the widgets exist: the list shows the completion's rows under these columns;
+  // close keeps its distance to bottomPanel's right edge.
   void SetUpList(engine::BackupCompletion& completion, QTableWidget* list,
-                 const QStringList& headers, QStatusBar* status, QPushButton* close,
+                 const std::array<ColumnLook, 3>& columns, QStatusBar* status, QPushButton* close,
                  QWidget* bottomPanel);
   // The status bar shows the path; one wider than the bar loses its middle, and the tip
   // shows it whole.

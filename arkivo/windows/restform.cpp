@@ -90,7 +90,9 @@ TFRest::TFRest(QWidget* parent)
   SetFontSize(ui_->Label2, 24, false);
   ui_->BitBtn2->setIcon(CompletionGlyph());
   SetUpList(completion_, ui_->LV1,
-            {QStringLiteral("Quelle"), QStringLiteral("Unterverzeichnis"), QStringLiteral("Ziel")},
+            {{{QStringLiteral("Quelle"), 200},
+              {QStringLiteral("Unterverzeichnis"), 200},
+              {QStringLiteral("Ziel"), 200}}},
             ui_->StatusBar1, ui_->BitBtn1, ui_->Panel2);
 
   files_->setFilter(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

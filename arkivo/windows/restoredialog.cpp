@@ -24,7 +24,7 @@ namespace windows {
 namespace {
 
 constexpr int kFileListWidth = 320;
-const int kFileColumnWidths[] = {140, 60, 115};
+const int kFileColumnWidths[] = {150, 74, 90};
 const int kTreeColumnWidths[] = {300, 80, 120, 300};
 
 // What an item of the tree stands for.
@@ -103,10 +103,11 @@ RestoreDialog::RestoreDialog(QWidget* parent)
   SetFontSize(ui_->Label3, 11, true);
   ui_->Animate1->setKind(FileAnimation::Kind::Search);
   ui_->BitBtn2->setIcon(RestoreGlyph());
-  SetUpList(
-      restoration_, ui_->LV1,
-      {QStringLiteral("Sicherung"), QStringLiteral("Unterverzeichnis"), QStringLiteral("Ziel")},
-      ui_->StatusBar1, ui_->BitBtn1, ui_->Panel2);
+  SetUpList(restoration_, ui_->LV1,
+            {{{QStringLiteral("Sicherung"), 170},
+              {QStringLiteral("Unterverzeichnis"), 110},
+              {QStringLiteral("Ziel"), 200}}},
+            ui_->StatusBar1, ui_->BitBtn1, ui_->Panel2);
 
   QTreeWidget* files = ui_->FLB1;
   files->setHeaderLabels(
