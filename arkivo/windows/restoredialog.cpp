@@ -190,6 +190,8 @@ void RestoreDialog::FormActivate() {
   repaint();
   Run([this] { restoration_.Search(); });
   FillTree();
+  // Arrows and the space bar work on the list at once.
+  ui_->LV1->setFocus();
 }
 
 bool RestoreDialog::Running() const { return running_ || restoration_.Busy; }
