@@ -34,6 +34,8 @@ expected=(
   usr/share/doc/arkivo/arkivo-synchronisationslauf.png
   usr/share/doc/arkivo/arkivo-synchronisieren.png
   usr/share/doc/arkivo/arkivo-ueberpruefen.png
+  usr/share/doc/arkivo/arkivo-wiederherstellen-sicherung.png
+  usr/share/doc/arkivo/arkivo-wiederherstellen.png
   usr/share/doc/arkivo/changelog.gz
   usr/share/doc/arkivo/copyright
   usr/share/doc/arkivo/fegro.png
