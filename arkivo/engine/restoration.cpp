@@ -59,7 +59,9 @@ std::vector<RowPlace> Restoration::Places() const {
   const std::string target = AddBackslash(Target);
   for (int row = 1; row <= rows_.rowCount(); ++row) {
     const std::string backup = RemoveBackslash(rows_.targetDirectory(row));
-    places.push_back({RowPlace::State::kOwn, rows_.sourceDirectory(row), backup,
+    places.push_back({RowPlace::State::kOwn,
+                      rows_.sourceDirectory(row),
+                      backup,
                       backup.starts_with(target) ? backup.substr(target.size()) : std::string(),
                       std::string(),
                       {}});
@@ -284,8 +286,11 @@ void Restoration::RestoreAll(bool ask) {
 }
 
 void Restoration::Cancel() {
-  check_.Cancel();
-  Stop();
+  // Whichever runs: the copies, or else the search.
+  if (Busy)
+    Stop();
+  else
+    check_.Cancel();
 }
 
 bool Restoration::Cancelled() const {

@@ -335,8 +335,9 @@ void RestoreDialog::BitBtn2Click() {
     return;
   }
   const std::vector<BackupPick> picks = Picks();
+  // A search stopped halfway restores nothing.
   Run([&] {
-    if (!restoration_.Search(picks)) return;
+    if (!restoration_.Search(picks) || restoration_.Cancelled()) return;
     ui_->Tabs->setCurrentIndex(0);
     restoration_.RestoreAll(true);
   });
@@ -348,7 +349,7 @@ void RestoreDialog::BitBtn3Click() {
     return;
   const std::vector<BackupPick> picks = OnTreePage() ? Picks() : restoration_.TickedPicks();
   Run([&] {
-    if (!restoration_.SearchInto(picks, folder)) return;
+    if (!restoration_.SearchInto(picks, folder) || restoration_.Cancelled()) return;
     ui_->Tabs->setCurrentIndex(0);
     restoration_.RestoreTicked(true);
   });

@@ -413,4 +413,35 @@ TEST_F(RestorationTest, AFolderInsideTheBackupIsRefused) {
   EXPECT_EQ(TreeListing(Target()), (Lines{"A", "A/a = a"}));
 }
 
+// "Abbrechen" during the copies: the row being copied keeps its tick and its count for
+// another run, the log says so and is not offered.
+TEST_F(RestorationTest, ACancelledRestoreLeavesItsRowForAnotherRun) {
+  dir.makeDir("src/A");
+  for (const char* name : {"a", "b", "c"}) dir.writeFile(std::string("target/A/") + name, name);
+  AddRow("A");
+  ASSERT_TRUE(restoration.Search());
+  list.onPump = [&](int) {
+    if (restoration.TotalCopied == 1) restoration.Cancel();
+  };
+
+  restoration.RestoreAll(false);
+
+  EXPECT_TRUE(restoration.Cancelled());
+  EXPECT_EQ(restoration.TotalCopied, 1);
+  EXPECT_EQ(CountTexts(), Lines{"3"});
+  EXPECT_TRUE(restoration.Rows[0].ticked);
+  EXPECT_EQ(ListNames(Source("A")).size(), 1u);
+  EXPECT_EQ(restoration.Messages,
+            Lines{"Die Wiederherstellung wurde durch den Benutzer abgebrochen."});
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(restoration.Summary()[1],
+            "1 Dateien wurden wiederhergestellt. Es sind Fehler aufgetreten.");
+
+  // Once more: the rest, nothing replaced.
+  list.onPump = nullptr;
+  restoration.RestoreTicked(false);
+  EXPECT_EQ(TreeListing(Source("A")), (Lines{"a = a", "b = b", "c = c"}));
+  EXPECT_EQ(CountTexts(), Lines{"OK 2"});
+}
+
 }  // namespace
