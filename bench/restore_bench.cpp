@@ -25,6 +25,7 @@
 #include "arkivo/engine/restoration.h"
 #include "arkivo/store/backups.h"
 #include "arkivo/windows/restoredialog.h"
+#include "bench/backup_bench.h"
 #include "shared/boxpresenter.h"
 #include "shared/grundprc.h"
 #include "shared/launcher.h"
@@ -34,17 +35,9 @@ using namespace shared;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Seconds and processor seconds (of every thread) from its start.
-struct Stopwatch {
-  Clock::time_point wall = Clock::now();
-  std::clock_t processor = std::clock();
-  double seconds() const { return std::chrono::duration<double>(Clock::now() - wall).count(); }
-  double processorSeconds() const {
-    return static_cast<double>(std::clock() - processor) / CLOCKS_PER_SEC;
-  }
-};
+using bench::BenchBoxes;
+using bench::NoLauncher;
+using bench::Stopwatch;
 
 // The engine alone: one row, nothing shown, messages never let through.
 class NoWindow : public CheckDisplay, public CompletionDisplay {
@@ -73,26 +66,6 @@ class NoWindow : public CheckDisplay, public CompletionDisplay {
 
  private:
   std::string source_, target_;
-};
-
-// Prints every box; answers "Ja" (the question before the copies).
-class BenchBoxes : public BoxPresenter {
- public:
-  void beep() override {}
-  void showInformation(const std::string& text) override { std::cerr << "box: " << text << "\n"; }
-  void showPlain(const std::string& text) override { std::cerr << "box: " << text << "\n"; }
-  bool askQuestion(const std::string& text) override {
-    std::cerr << "question: " << text << "\n";
-    return true;
-  }
-};
-
-class NoLauncher : public Launcher {
- public:
-  int startFile(const std::string&, const std::string&, const std::string&, int) override {
-    return 42;
-  }
-  void exploreFolder(const std::string&) override {}
 };
 
 struct Figures {

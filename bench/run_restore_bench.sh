@@ -46,29 +46,6 @@ source "$here/common.sh"
 inside() { figure "$1" "$bin" "${@:2}"; }
 inside_with_processor() { figures "$1" "${1%_seconds}_cpu_seconds" "$bin" "${@:2}"; }
 
-# pair LABEL OURS OTHER PREPARE: as in run_check_bench.sh.
-pair() {
-  local label=$1 ours=$2 other=$3 prepare=$4
-  local our_times=() other_times=() ratios=() added=() i o t
-  for ((i = 0; i <= repeat; i++)); do
-    if ((i % 2 == 0)); then
-      $prepare; sync; o=$($ours); $prepare; sync; t=$($other)
-    else
-      $prepare; sync; t=$($other); $prepare; sync; o=$($ours)
-    fi
-    ((i > 0)) || continue
-    our_times+=("${o% *}"); other_times+=("${t% *}"); ratios+=("$(ratio "${o% *}" "${t% *}")")
-    [[ $o == *" "* ]] && added+=("$(added_share "$o" "$t")")
-  done
-  printf '  %-48s ours %8s s  other %8s s  ratio %s  (pairs: %s)\n' "$label" \
-    "$(median "${our_times[@]}")" "$(median "${other_times[@]}")" \
-    "$(median "${ratios[@]}")" "${ratios[*]}"
-  ((${#added[@]} == 0)) ||
-    printf '  %-48s added processor time / other %s  (pairs: %s)\n' "" \
-      "$(median "${added[@]}")" "${added[*]}"
-}
-
-nothing() { :; }
 
 # 1. The wide tree and its complete backup.
 wide=$work/wide/Daten

@@ -3,12 +3,15 @@
 #include <QEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTableWidgetItem>
 
 #include "arkivo/engine/backupcompletion.h"
+#include "arkivo/windows/windowstyle.h"
 #include "shared/widgets/qtext.h"
 
 using namespace engine;
@@ -28,6 +31,20 @@ constexpr int kStatusPadding = 12;
 
 QString PathText(const std::string& path) {
   return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+QIcon SheetGlyph(double sheetLeft, const std::function<void(QPainter&)>& mark) {
+  QPixmap glyph(18, 18);
+  glyph.fill(Qt::transparent);
+  QPainter painter(&glyph);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QColor(90, 90, 90));
+  painter.setBrush(Qt::white);
+  painter.drawRect(QRectF(sheetLeft, 1.5, 11, 14));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(kGreen);
+  mark(painter);
+  return QIcon(glyph);
 }
 
 CompletionListDialog::CompletionListDialog(QWidget* parent) : QDialog(parent) {}

@@ -13,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "arkivo/engine/completiondisplay.h"
 #include "shared/widgets/progresspacer.h"
 
+class QPainter;
 class QPushButton;
 class QStatusBar;
 class QTableWidget;
@@ -32,6 +34,11 @@ namespace windows {
 
 // A path's bytes as the file system holds them, for a widget.
 QString PathText(const std::string& path);
+
+// The glyph of a dialog's button that starts the copies: a white sheet at sheetLeft
+// with a green mark drawn over it (the painter's brush is green, without a pen); Qt
+// derives the disabled image.
+QIcon SheetGlyph(double sheetLeft, const std::function<void(QPainter&)>& mark);
 
 class CompletionListDialog : public QDialog, public engine::CompletionDisplay {
   Q_OBJECT

@@ -509,25 +509,33 @@ std::vector<std::string> TForm1::SourceDirectories() const {
   return directories;
 }
 
-void TForm1::StartCheck(bool complete) {
+std::optional<CheckStart> TForm1::CheckPanelStart() {
   const std::string name = ToStdString(ui_->CB2->currentText());
   if (TrimText(name).empty()) {
     ShowInfo("Keine Sicherung ausgewählt.", false);
-    return;
+    return std::nullopt;
   }
   // Exactly the definition CB2 names, read whole now: the rows, the exclusions and the
   // count file all belong to it.
   CurrentBackup = ui_->CB2->currentIndex();
   if (!ShowBackup()) {
     ui_->CB2->setCurrentIndex(-1);
-    return;
+    return std::nullopt;
   }
-  const CheckStart start =
+  CheckStart start =
       PrepareCheck(CurrentBackup, ToStdString(ui_->Edit1->text()), SourceDirectories());
   if (start.Failure) {
     ShowInfo(*start.Failure, true);
-    return;
+    return std::nullopt;
   }
+  return start;
+}
+
+void TForm1::StartCheck(bool complete) {
+  const std::optional<CheckStart> picked = CheckPanelStart();
+  if (!picked) return;
+  const CheckStart& start = *picked;
+  const std::string name = ToStdString(ui_->CB2->currentText());
   constexpr int kOffset = 30;
   FCheck->move(x() + kOffset, y() + kOffset);
   FCheck->ShowDefinitionName(name);
@@ -545,26 +553,11 @@ void TForm1::StartCheck(bool complete) {
 }
 
 void TForm1::StartRestore() {
-  const std::string name = ToStdString(ui_->CB2->currentText());
-  if (TrimText(name).empty()) {
-    ShowInfo("Keine Sicherung ausgewählt.", false);
-    return;
-  }
-  // Exactly the definition CB2 names, read whole now, as for a check.
-  CurrentBackup = ui_->CB2->currentIndex();
-  if (!ShowBackup()) {
-    ui_->CB2->setCurrentIndex(-1);
-    return;
-  }
-  const std::string target = ToStdString(ui_->Edit1->text());
-  const CheckStart start = PrepareCheck(CurrentBackup, target, SourceDirectories());
-  if (start.Failure) {
-    ShowInfo(*start.Failure, true);
-    return;
-  }
+  const std::optional<CheckStart> start = CheckPanelStart();
+  if (!start) return;
   constexpr int kOffset = 30;
   FRestore->move(x() + kOffset, y() + kOffset);
-  FRestore->Prepare(name, target, start);
+  FRestore->Prepare(ToStdString(ui_->CB2->currentText()), ToStdString(ui_->Edit1->text()), *start);
   FRestore->exec();
 }
 

@@ -11,8 +11,11 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "arkivo/engine/checkstart.h"
 
 class QCloseEvent;
 class QKeyEvent;
@@ -122,6 +125,9 @@ class TForm1 final : public QWidget {
   // a successful FormCreate; a failed save is reported and the program still ends.
   void FormClose();
 
+  // The check's inputs for the definition CB2 names, which is shown (ShowBackup); nullopt,
+  // the user told, when CB2 names none or it cannot be read whole.
+  std::optional<engine::CheckStart> CheckPanelStart();
   // The names list's entries := GetNames, with no entry selected.
   void SetNames(QComboBox* names);
   // Shows one of the three panels and hides the other two.

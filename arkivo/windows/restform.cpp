@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QMetaObject>
 #include <QPainter>
-#include <QPixmap>
 #include <QShowEvent>
 #include <QSortFilterProxyModel>
 #include <QTableWidget>
@@ -24,20 +23,12 @@ namespace {
 
 constexpr int kFileListWidth = 300;
 
-// The glyph of "Ergänzen": a sheet with a green plus; Qt derives the disabled image.
+// The glyph of "Ergänzen": a sheet with a green plus.
 QIcon CompletionGlyph() {
-  QPixmap glyph(18, 18);
-  glyph.fill(Qt::transparent);
-  QPainter painter(&glyph);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QColor(90, 90, 90));
-  painter.setBrush(Qt::white);
-  painter.drawRect(QRectF(1.5, 1.5, 11, 14));
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(kGreen);
-  painter.drawRect(QRectF(11, 6, 3, 11));
-  painter.drawRect(QRectF(7, 10, 11, 3));
-  return QIcon(glyph);
+  return SheetGlyph(1.5, [](QPainter& painter) {
+    painter.drawRect(QRectF(11, 6, 3, 11));
+    painter.drawRect(QRectF(7, 10, 11, 3));
+  });
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <QLocale>
 #include <QMetaObject>
 #include <QPainter>
-#include <QPixmap>
 #include <QShowEvent>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -35,18 +34,10 @@ constexpr int kReadRole = Qt::UserRole + 3;  // a folder whose entries have been
 
 // The glyph of "An den ursprünglichen Ort": a sheet with a green arrow back.
 QIcon RestoreGlyph() {
-  QPixmap glyph(18, 18);
-  glyph.fill(Qt::transparent);
-  QPainter painter(&glyph);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QColor(90, 90, 90));
-  painter.setBrush(Qt::white);
-  painter.drawRect(QRectF(5.5, 1.5, 11, 14));
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(kGreen);
-  painter.drawRect(QRectF(5, 9, 10, 3));
-  painter.drawPolygon(QPolygonF({QPointF(0, 10.5), QPointF(6, 5), QPointF(6, 16)}));
-  return QIcon(glyph);
+  return SheetGlyph(5.5, [](QPainter& painter) {
+    painter.drawRect(QRectF(5, 9, 10, 3));
+    painter.drawPolygon(QPolygonF({QPointF(0, 10.5), QPointF(6, 5), QPointF(6, 16)}));
+  });
 }
 
 QString SizeText(uint64_t size) { return QLocale().formattedDataSize(static_cast<qint64>(size)); }

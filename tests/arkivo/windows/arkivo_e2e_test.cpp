@@ -231,12 +231,8 @@ done
 )script" +
     kScriptEnd;
 
-TEST(ArkivoEndToEnd, CompletingOnTheCheckPanelBringsBackWhatTheTargetLost) {
-  if (VirtualDisplayMissing()) GTEST_SKIP() << kNoVirtualDisplay;
-
-  TempDir temp;
-  InstallProgramCopy(temp / "prog");
-  const std::string runtimeDir = RuntimeDir(temp);
+// Eight files in Quellen/Briefe and Quellen/Fotos, and a complete backup of both in Ziel.
+void WriteSourcesAndTheirBackup(const TempDir& temp) {
   temp.writeFile("Quellen/Briefe/an Anna.txt", "Liebe Anna");
   temp.writeFile("Quellen/Briefe/an Otto.txt", "Lieber Otto");
   temp.writeFile("Quellen/Briefe/2003/Mai/Bewerbung.doc", std::string(70000, 'x'));
@@ -245,11 +241,19 @@ TEST(ArkivoEndToEnd, CompletingOnTheCheckPanelBringsBackWhatTheTargetLost) {
   temp.writeFile("Quellen/Fotos/Urlaub.jpg", "JPEG");
   temp.writeFile("Quellen/Fotos/.versteckt", "geheim");
   temp.writeFile("Quellen/Fotos/Kamera/IMG_0001.jpg", "RAW");
-
-  // A backup that later lost two files and the whole subdirectory 2003/Mai.
   fs::create_directory(temp / "Ziel");
   fs::copy(temp / "Quellen/Briefe", temp / "Ziel/Briefe", fs::copy_options::recursive);
   fs::copy(temp / "Quellen/Fotos", temp / "Ziel/Fotos", fs::copy_options::recursive);
+}
+
+TEST(ArkivoEndToEnd, CompletingOnTheCheckPanelBringsBackWhatTheTargetLost) {
+  if (VirtualDisplayMissing()) GTEST_SKIP() << kNoVirtualDisplay;
+
+  TempDir temp;
+  InstallProgramCopy(temp / "prog");
+  const std::string runtimeDir = RuntimeDir(temp);
+  WriteSourcesAndTheirBackup(temp);
+  // The backup later lost two files and the whole subdirectory 2003/Mai.
   fs::remove_all(temp / "Ziel/Briefe/2003/Mai");
   fs::remove(temp / "Ziel/Briefe/an Otto.txt");
   fs::remove(temp / "Ziel/Fotos/.versteckt");
@@ -322,23 +326,15 @@ TEST(ArkivoEndToEnd, FilesDeletedFromASourceComeBackFromTheCheckPanelWithTheirTi
   TempDir temp;
   InstallProgramCopy(temp / "prog");
   const std::string runtimeDir = RuntimeDir(temp);
-  temp.writeFile("Quellen/Briefe/an Anna.txt", "Liebe Anna");
-  temp.writeFile("Quellen/Briefe/an Otto.txt", "Lieber Otto");
-  temp.writeFile("Quellen/Briefe/2003/Mai/Bewerbung.doc", std::string(70000, 'x'));
-  temp.writeFile("Quellen/Briefe/2003/Mai/Zeugnis.doc", "Zeugnis");
-  temp.writeFile("Quellen/Fotos/Urlaub.jpg", "JPEG");
-  temp.writeFile("Quellen/Fotos/Kamera/IMG_0001.jpg", "RAW");
-  // A complete backup, its files last written at set times.
-  fs::create_directory(temp / "Ziel");
-  fs::copy(temp / "Quellen/Briefe", temp / "Ziel/Briefe", fs::copy_options::recursive);
-  fs::copy(temp / "Quellen/Fotos", temp / "Ziel/Fotos", fs::copy_options::recursive);
+  WriteSourcesAndTheirBackup(temp);
+  // The backup's files last written at set times.
   std::time_t written = LocalTime(2019, 4, 1, 8, 0, 0);
   for (const auto& entry : fs::recursive_directory_iterator(temp / "Ziel"))
     if (entry.is_regular_file()) SetTimes(entry.path(), written += 60, 250'000'000);
   const std::map<std::string, std::string> before = Files(temp / "Quellen/Briefe");
   // Deleted since: a letter, the folder 2003/Mai and a photo; a letter written again.
   fs::remove(temp / "Quellen/Briefe/an Anna.txt");
-  fs::remove_all(temp / "Quellen/Briefe/2003");
+  fs::remove_all(temp / "Quellen/Briefe/2003/Mai");
   fs::remove(temp / "Quellen/Fotos/Urlaub.jpg");
   temp.writeFile("Quellen/Briefe/an Otto.txt", "Lieber Otto, neu");
 
@@ -346,7 +342,7 @@ TEST(ArkivoEndToEnd, FilesDeletedFromASourceComeBackFromTheCheckPanelWithTheirTi
 
   QProcessEnvironment where;
   where.insert(QStringLiteral("SOURCES"), QString::fromStdString(temp / "Quellen"));
-  where.insert(QStringLiteral("EXPECTED_FILES"), QStringLiteral("6"));
+  where.insert(QStringLiteral("EXPECTED_FILES"), QStringLiteral("8"));
   // 0: the program ended through "Programm b&eenden"; 3: it was still running.
   ASSERT_EQ(RunUserScript(kRestoreScript.c_str(), temp / "prog", runtimeDir, where), 0);
 
