@@ -13,9 +13,12 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arkivo/engine/backuprun.h"
+#include "arkivo/engine/checkdisplay.h"
+#include "arkivo/engine/completiondisplay.h"
 #include "arkivo/engine/rundisplay.h"
 #include "arkivo/store/backups.h"
 #include "shared/boxpresenter.h"
@@ -130,6 +133,43 @@ class BenchBoxes : public shared::BoxPresenter {
     std::cerr << "question: " << text << "\n";
     return text.starts_with("Das Zielverzeichnis ") || text.ends_with(" Dateien wiederherstellen?");
   }
+};
+
+// The check engine alone: one row, nothing shown, messages never let through.
+class NoCheckWindow : public engine::CheckDisplay {
+ public:
+  NoCheckWindow(std::string source, std::string target)
+      : source_(std::move(source)), target_(std::move(target)) {}
+  int rowCount() const override { return 1; }
+  std::string sourceDirectory(int) const override { return source_; }
+  std::string targetDirectory(int) const override { return target_; }
+  void setRowResult(int, const std::string&) override {}
+  std::string definitionName() const override { return "Bench"; }
+  void setDirectoryText(const std::string&) override {}
+  void setSourceTotal(int32_t) override {}
+  void setCopyTotals(int32_t, int32_t) override {}
+  void setMissingFigure(int32_t, bool) override {}
+  void switchToRunning() override {}
+  void switchToFinished() override {}
+  void pump() override {}
+
+ private:
+  std::string source_, target_;
+};
+
+// The completion engine alone: nothing shown, messages never let through.
+class NoCompletionWindow : public engine::CompletionDisplay {
+ public:
+  void clearRows() override {}
+  void addRow(const engine::CompletionRow&) override {}
+  void removeRow(size_t) override {}
+  void setRowTicked(size_t, bool) override {}
+  void setRowCountText(size_t, const std::string&) override {}
+  void keepRowInView(size_t) override {}
+  void showSelection(int32_t, bool) override {}
+  void switchToRunning() override {}
+  void switchToFinished() override {}
+  void pump() override {}
 };
 
 class NoLauncher : public shared::Launcher {

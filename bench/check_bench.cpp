@@ -41,6 +41,8 @@ using namespace shared;
 namespace {
 
 using bench::BenchBoxes;
+using bench::NoCheckWindow;
+using bench::NoCompletionWindow;
 using bench::NoLauncher;
 using bench::Stopwatch;
 using Clock = std::chrono::steady_clock;
@@ -48,42 +50,6 @@ using Clock = std::chrono::steady_clock;
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
-
-// The engine alone: one row, nothing shown, messages never let through.
-class NoCheckWindow : public CheckDisplay {
- public:
-  NoCheckWindow(std::string source, std::string target)
-      : source_(std::move(source)), target_(std::move(target)) {}
-  int rowCount() const override { return 1; }
-  std::string sourceDirectory(int) const override { return source_; }
-  std::string targetDirectory(int) const override { return target_; }
-  void setRowResult(int, const std::string&) override {}
-  std::string definitionName() const override { return "Bench"; }
-  void setDirectoryText(const std::string&) override {}
-  void setSourceTotal(int32_t) override {}
-  void setCopyTotals(int32_t, int32_t) override {}
-  void setMissingFigure(int32_t, bool) override {}
-  void switchToRunning() override {}
-  void switchToFinished() override {}
-  void pump() override {}
-
- private:
-  std::string source_, target_;
-};
-
-class NoCompletionWindow : public CompletionDisplay {
- public:
-  void clearRows() override {}
-  void addRow(const CompletionRow&) override {}
-  void removeRow(size_t) override {}
-  void setRowTicked(size_t, bool) override {}
-  void setRowCountText(size_t, const std::string&) override {}
-  void keepRowInView(size_t) override {}
-  void showSelection(int32_t, bool) override {}
-  void switchToRunning() override {}
-  void switchToFinished() override {}
-  void pump() override {}
-};
 
 // Closes the completion dialog once its automatic run is over, as its user would.
 void CloseWhenCompleted(TFRest& rest) {

@@ -40,32 +40,9 @@ using bench::NoLauncher;
 using bench::Stopwatch;
 
 // The engine alone: one row, nothing shown, messages never let through.
-class NoWindow : public CheckDisplay, public CompletionDisplay {
+class NoWindow : public bench::NoCheckWindow, public bench::NoCompletionWindow {
  public:
-  NoWindow(std::string source, std::string target)
-      : source_(std::move(source)), target_(std::move(target)) {}
-  int rowCount() const override { return 1; }
-  std::string sourceDirectory(int) const override { return source_; }
-  std::string targetDirectory(int) const override { return target_; }
-  void setRowResult(int, const std::string&) override {}
-  std::string definitionName() const override { return "Bench"; }
-  void setDirectoryText(const std::string&) override {}
-  void setSourceTotal(int32_t) override {}
-  void setCopyTotals(int32_t, int32_t) override {}
-  void setMissingFigure(int32_t, bool) override {}
-  void clearRows() override {}
-  void addRow(const CompletionRow&) override {}
-  void removeRow(size_t) override {}
-  void setRowTicked(size_t, bool) override {}
-  void setRowCountText(size_t, const std::string&) override {}
-  void keepRowInView(size_t) override {}
-  void showSelection(int32_t, bool) override {}
-  void switchToRunning() override {}
-  void switchToFinished() override {}
-  void pump() override {}
-
- private:
-  std::string source_, target_;
+  using NoCheckWindow::NoCheckWindow;
 };
 
 struct Figures {

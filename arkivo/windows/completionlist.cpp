@@ -3,8 +3,10 @@
 #include <QEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -90,6 +92,17 @@ void CompletionListDialog::SetUpList(BackupCompletion& completion, QTableWidget*
   connect(list->horizontalHeader(), &QHeaderView::sectionClicked, this,
           &CompletionListDialog::LV1ColumnClick);
   connect(close, &QPushButton::clicked, this, &CompletionListDialog::BitBtn1Click);
+}
+
+void CompletionListDialog::SetUpLook(std::initializer_list<QWidget*> panels, QPlainTextEdit* memo,
+                                     QLabel* figure) {
+  setFont(SansFont(11));
+  for (QWidget* panel : panels) SetBackground(panel, kPaleYellow);
+  QPalette memoColours = memo->palette();
+  memoColours.setColor(QPalette::Base, kStripYellow);
+  memo->setPalette(memoColours);
+  SetFontSize(memo, 13, true);
+  SetFontSize(figure, 24, false);
 }
 
 void CompletionListDialog::LV1Change(int row) {

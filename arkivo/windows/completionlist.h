@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,7 +22,9 @@
 #include "arkivo/engine/completiondisplay.h"
 #include "shared/widgets/progresspacer.h"
 
+class QLabel;
 class QPainter;
+class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class QTableWidget;
@@ -78,6 +81,9 @@ class CompletionListDialog : public QDialog, public engine::CompletionDisplay {
   void SetUpList(engine::BackupCompletion& completion, QTableWidget* list,
                  const std::array<ColumnLook, 3>& columns, QStatusBar* status, QPushButton* close,
                  QWidget* bottomPanel);
+  // The colours and fonts of the dialog's kind: the panels pale yellow, the head memo
+  // bold on a stronger yellow, the figure large.
+  void SetUpLook(std::initializer_list<QWidget*> panels, QPlainTextEdit* memo, QLabel* figure);
   // The status bar shows the path; one wider than the bar loses its middle, and the tip
   // shows it whole.
   void ShowStatusPath(const std::string& path);

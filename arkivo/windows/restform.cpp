@@ -71,14 +71,7 @@ TFRest::TFRest(QWidget* parent)
       filesOnly_(new FilesOnly(this)),
       completion_(*this) {
   ui_->setupUi(this);
-  setFont(SansFont(11));
-
-  for (QWidget* panel : {ui_->Panel1, ui_->Panel2, ui_->Panel3}) SetBackground(panel, kPaleYellow);
-  QPalette memoColours = ui_->Memo1->palette();
-  memoColours.setColor(QPalette::Base, kStripYellow);
-  ui_->Memo1->setPalette(memoColours);
-  SetFontSize(ui_->Memo1, 13, true);
-  SetFontSize(ui_->Label2, 24, false);
+  SetUpLook({ui_->Panel1, ui_->Panel2, ui_->Panel3}, ui_->Memo1, ui_->Label2);
   ui_->BitBtn2->setIcon(CompletionGlyph());
   SetUpList(completion_, ui_->LV1,
             {{{QStringLiteral("Quelle"), 200},

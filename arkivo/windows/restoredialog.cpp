@@ -82,15 +82,8 @@ RestoreDialog::RestoreDialog(QWidget* parent)
       ui_(std::make_unique<Ui::RestoreDialog>()),
       restoration_(*this, *this) {
   ui_->setupUi(this);
-  setFont(SansFont(11));
   setMinimumSize(640, 320);
-
-  for (QWidget* panel : {ui_->Panel1, ui_->Panel2, ui_->Panel3}) SetBackground(panel, kPaleYellow);
-  QPalette memoColours = ui_->Memo1->palette();
-  memoColours.setColor(QPalette::Base, kStripYellow);
-  ui_->Memo1->setPalette(memoColours);
-  SetFontSize(ui_->Memo1, 13, true);
-  SetFontSize(ui_->Label2, 24, false);
+  SetUpLook({ui_->Panel1, ui_->Panel2, ui_->Panel3}, ui_->Memo1, ui_->Label2);
   SetFontSize(ui_->Label3, 11, true);
   ui_->Animate1->setKind(FileAnimation::Kind::Search);
   ui_->BitBtn2->setIcon(RestoreGlyph());
