@@ -1,6 +1,7 @@
 #include "arkivo/engine/backupcheck.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "arkivo/engine/backuprun.h"
 #include "arkivo/store/backups.h"
@@ -21,10 +22,6 @@ namespace {
 
 constexpr int32_t kShownDirectoryLength = 50;
 constexpr char kCancelText[] = "Der Zählvorgang wurde abgebrochen";
-
-bool Holds(const std::vector<std::string>& names, const std::string& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
 
 // The count file's form of one line: code page 1252, and no line break inside it.
 std::string CountFileLine(const std::string& line) {
@@ -179,8 +176,10 @@ void BackupCheck::CompareLevel(const FileFinder* parent, const std::string& name
   const std::string directory = source + relative;
   display_.setDirectoryText(ShortenText(directory, kShownDirectoryLength));
   // A restore of named files takes just these, and nothing below their folder.
-  const std::vector<std::string>* named =
-      part_ && !parent && !part_->names.empty() ? &part_->names : nullptr;
+  const bool namedOnly = part_ && !parent && !part_->names.empty();
+  const std::unordered_set<std::string> named =
+      namedOnly ? std::unordered_set<std::string>(part_->names.begin(), part_->names.end())
+                : std::unordered_set<std::string>();
   std::vector<std::string> missingNames;
   {
     constexpr FileFinder::Details kNames = FileFinder::Details::KindsOnly;
@@ -192,10 +191,10 @@ void BackupCheck::CompareLevel(const FileFinder* parent, const std::string& name
       display_.pump();
       if (cancel == kRunCancelled || !walkRule_->TakesPart(entry)) continue;
       if (entry.kind == EntryKind::Directory) {
-        if (named) continue;
+        if (namedOnly) continue;
         TargetLevel below(mirror, entry.name);
         CompareLevel(&finder, entry.name, below, source, target, relative + entry.name, cancel);
-      } else if (named ? Holds(*named, entry.name) : PassesExclusions(entry.name)) {
+      } else if (namedOnly ? named.contains(entry.name) : PassesExclusions(entry.name)) {
         const TargetLevel::Presence presence = mirror.Find(entry.name);
         if (presence == TargetLevel::Presence::Unknown) continue;  // reported below
         ++RowConsidered;

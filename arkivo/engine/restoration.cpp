@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 #include <utility>
 
 #include "arkivo/engine/backuprun.h"
@@ -333,19 +334,18 @@ BackupListing Restoration::FilesOf(size_t row) const {
   const std::string directory = shown.source + shown.relative;
   FileFinder finder = FindBelowRoot(shown.sourceRoot.empty() ? shown.source : shown.sourceRoot,
                                     directory, FileFinder::Details::Full);
-  std::vector<FileEntry> found;
+  std::unordered_map<std::string, FileEntry> found;
   FileEntry entry;
-  while (finder.next(entry)) found.push_back(entry);
+  while (finder.next(entry)) found.emplace(entry.name, entry);
   BackupListing listing;
   for (const RowFile& file : shown.files) {
     BackupEntry& listed = listing.entries.emplace_back();
     listed.name = file.name;
     listed.ticked = file.ticked;
-    const auto match = std::find_if(found.begin(), found.end(),
-                                    [&](const FileEntry& each) { return each.name == file.name; });
+    const auto match = found.find(file.name);
     if (match == found.end()) continue;
-    listed.size = match->size;
-    listed.writeTimeNs = match->writeTimeNs;
+    listed.size = match->second.size;
+    listed.writeTimeNs = match->second.writeTimeNs;
   }
   if (finder.error() != 0) listing.failure = UnreadLine(directory, finder.error(), std::string());
   return listing;
