@@ -95,7 +95,11 @@ void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
           (namedFilesOnly_ ? !tickedFiles_.contains(entry.name) : !PassesExclusions(entry.name)))
         continue;
       const TargetLevel::Presence presence = targetLevel.Find(entry.name);
-      if (presence == TargetLevel::Presence::Present) continue;
+      if (presence == TargetLevel::Presence::Present) {
+        // A file listed by name whose name was taken since the listing.
+        if (namedFilesOnly_) NameTaken(target + entry.name);
+        continue;
+      }
       if (presence == TargetLevel::Presence::Unknown) {
         DirectoryUnread(targetLevel.error(), target);
         break;

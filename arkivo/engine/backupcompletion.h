@@ -105,7 +105,8 @@ class BackupCompletion {
                           const std::string& targetDirectory);
   // A directory of the source or the target could not be read: the run ends there.
   virtual void DirectoryUnread(int32_t code, const std::string& directory);
-  // The name was taken in the target when the copy was to be put in place: passed over.
+  // The name was taken in the target when the copy was to be put in place, or, for a
+  // file the row names, when its turn came: passed over.
   virtual void NameTaken(const std::string&) {}
   // The row is done: "OK", or, after a failure, its count again and the run ends.
   virtual void RowDone(size_t row);

@@ -149,6 +149,19 @@ const Case kCases[] = {
        EXPECT_EQ(t.boxes.boxes[0].text,
                  "Es sind Fehler aufgetreten. Wollen Sie die entsprechenden Meldungen ansehen?");
      }},
+    {"ALinkAtAFilesNameIsNotWrittenThrough",
+     [](RestorationTest& t) {
+       t.dir.makeDir("anderswo");
+       t.dir.makeDir("src/A");
+       fs::create_symlink(t.dir / "anderswo/b.txt", t.dir / "src/A/b.txt");
+       t.dir.writeFile("target/A/b.txt", "b");
+     },
+     {},
+     {},
+     [](RestorationTest& t) {
+       EXPECT_TRUE(fs::is_symlink(t.dir / "src/A/b.txt"));
+       EXPECT_TRUE(ListNames(t.dir / "anderswo").empty());
+     }},
     {"ASourceDirectoryThatIsALinkIsFollowed",
      [](RestorationTest& t) {
        t.dir.writeFile("daten/A/a", "a");
@@ -348,6 +361,34 @@ TEST_F(RestorationTest, AFileLeftOutIsNotRestored) {
                           "1 Dateien wurden wiederhergestellt."}));
 }
 
+// A file the user writes at its place between the search and the restore is his: it
+// stays, and the restore names it in the log it offers.
+TEST_F(RestorationTest, ANameTakenSinceTheSearchIsKeptAndListed) {
+  dir.makeDir("src/A");
+  dir.writeFile("target/A/a", "alt a");
+  dir.writeFile("target/A/b", "alt b");
+  AddRow("A");
+  ASSERT_TRUE(restoration.Search());
+  ASSERT_EQ(ListRows(), Lines{": a b"});
+  dir.writeFile("src/A/b", "neu");
+
+  boxes.answers = {false};
+  restoration.RestoreAll(false);
+
+  EXPECT_EQ(TreeListing(Source("A")), (Lines{"a = alt a", "b = neu"}));
+  EXPECT_EQ(restoration.Kept, Lines{Source("A") + "/b"});
+  EXPECT_EQ(CountTexts(), Lines{"OK 1"});
+  EXPECT_EQ(boxes.boxes,
+            (std::vector<RecordedBox>{
+                {RecordedBox::Question,
+                 "Einige Dateien gab es schon; sie wurden nicht ersetzt. Wollen Sie die Liste "
+                 "ansehen?",
+                 false}}));
+  EXPECT_EQ(Log(), (Lines{kHead, "", "Es sind keine Fehler aufgetreten.", "",
+                          "Folgende Dateien gab es schon; sie wurden nicht ersetzt:",
+                          Source("A") + "/b", "1 Dateien wurden wiederhergestellt."}));
+}
+
 TEST_F(RestorationTest, PicksGoBackToTheirPlaceAndNothingElse) {
   dir.makeDir("src/A");
   dir.writeFile("target/A/a", "a");
@@ -442,6 +483,39 @@ TEST_F(RestorationTest, ACancelledRestoreLeavesItsRowForAnotherRun) {
   restoration.RestoreTicked(false);
   EXPECT_EQ(TreeListing(Source("A")), (Lines{"a = a", "b = b", "c = c"}));
   EXPECT_EQ(CountTexts(), Lines{"OK 2"});
+}
+
+// A real full disk at the place: a small tmpfs as the source directory (needs root and
+// mount permission). The files that fit come back whole; the one that did not fit is
+// not there at all, under its name or any other, and the run stops with its row.
+TEST_F(RestorationTest, AFullDiskLeavesOnlyWholeFilesAndStops) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "a full disk needs root to mount a small tmpfs";
+  dir.makeDir("src/A");
+  const TmpfsMount disk(Source("A"), "256k");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.failure();
+  const std::string block(100 * 1024, 'x');
+  for (const char* name : {"g0", "g1", "g2", "g3"})
+    dir.writeFile(std::string("target/A/") + name, block);
+  AddRow("A");
+  ASSERT_TRUE(restoration.Search());
+
+  boxes.answers = {false};
+  restoration.RestoreAll(false);
+
+  const Lines restored = ListNames(Source("A"));
+  EXPECT_EQ(restored.size(), static_cast<size_t>(restoration.TotalCopied));
+  EXPECT_LT(restored.size(), 4u);
+  for (const std::string& name : restored) {
+    EXPECT_TRUE(name == "g0" || name == "g1" || name == "g2" || name == "g3") << name;
+    EXPECT_EQ(dir.readFile("src/A/" + name), block) << name;
+  }
+  EXPECT_EQ(CountTexts(), Lines{"?? " + std::to_string(restored.size())});
+  ASSERT_FALSE(restoration.Messages.empty());
+  EXPECT_NE(restoration.Messages.back().find("Der Datenträger ist voll."), std::string::npos)
+      << restoration.Messages.back();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text,
+            "Es sind Fehler aufgetreten. Wollen Sie die entsprechenden Meldungen ansehen?");
 }
 
 }  // namespace
