@@ -386,31 +386,58 @@ BackupListing Restoration::ListFolder(const BackupPick& folder) const {
 
 bool Restoration::ConfirmRoots() {
   std::vector<std::string> confirmed;
-  for (const CompletionRow& row : Rows) {
+  std::vector<std::string> refused;
+  // What the box says when nothing is left to restore: why the last root was refused.
+  std::string refusal;
+  bool anyLeft = false;
+  for (size_t i = 0; i < Rows.size(); ++i) {
+    CompletionRow& row = Rows[i];
     const std::string& root = row.targetRoot;
-    if (!row.ticked || std::find(confirmed.begin(), confirmed.end(), root) != confirmed.end())
+    if (!row.ticked || std::find(confirmed.begin(), confirmed.end(), root) != confirmed.end()) {
+      anyLeft = anyLeft || row.ticked;
       continue;
-    confirmed.push_back(root);
-    if (!FolderMissing(root)) continue;
-    // A source directory that is gone is made again, in the folder that held it, only:
-    // a missing folder above it may be a disk that is not mounted.
-    const std::string parent = TargetRootOf(RemoveBackslash(root));
-    if (FolderMissing(parent)) {
-      ShowInfo("Das Verzeichnis " + parent + " existiert nicht.\r" + kNothingRestored, true);
-      return false;
     }
-    if (!AskYesNo("Das Verzeichnis " + root + " existiert nicht.\rSoll es angelegt werden?")) {
-      ShowInfo(kNothingRestored, true);
-      return false;
+    if (std::find(refused.begin(), refused.end(), root) == refused.end()) {
+      std::string why;
+      if (!MadeRoot(row, why)) {
+        refused.push_back(root);
+        refusal = why;
+        Messages.push_back("Das Verzeichnis " + root +
+                           " existiert nicht und wurde nicht angelegt. Seine Dateien wurden "
+                           "nicht wiederhergestellt.");
+      } else {
+        confirmed.push_back(root);
+        anyLeft = true;
+        continue;
+      }
     }
-    // As a copy of its backup folder.
-    if (const int32_t code = MakeDirectoryBelowRoot(parent, LastLevel(RemoveBackslash(root)),
-                                                    RemoveBackslash(row.source))) {
-      ShowInfo("Das Verzeichnis " + root + " konnte nicht angelegt werden (Fehlercode " +
-                   IntText(code) + ").\r" + kNothingRestored,
-               true);
-      return false;
-    }
+    // Left out: it keeps its count, without its tick.
+    row.ticked = false;
+    display_.setRowTicked(i, false);
+  }
+  if (anyLeft || refused.empty()) return true;
+  ShowInfo(refusal + kNothingRestored, true);
+  return false;
+}
+
+bool Restoration::MadeRoot(const CompletionRow& row, std::string& why) {
+  const std::string& root = row.targetRoot;
+  if (!FolderMissing(root)) return true;
+  // A source directory that is gone is made again, in the folder that held it, only:
+  // a missing folder above it may be a disk that is not mounted.
+  const std::string parent = TargetRootOf(RemoveBackslash(root));
+  if (FolderMissing(parent)) {
+    why = "Das Verzeichnis " + parent + " existiert nicht.\r";
+    return false;
+  }
+  if (!AskYesNo("Das Verzeichnis " + root + " existiert nicht.\rSoll es angelegt werden?"))
+    return false;
+  // As a copy of its backup folder.
+  if (const int32_t code = MakeDirectoryBelowRoot(parent, LastLevel(RemoveBackslash(root)),
+                                                  RemoveBackslash(row.source))) {
+    why = "Das Verzeichnis " + root + " konnte nicht angelegt werden (Fehlercode " + IntText(code) +
+          ").\r";
+    return false;
   }
   return true;
 }

@@ -11,7 +11,8 @@
 // A restore copies the ticked files of the ticked rows under the backup's rules the
 // other way round: a name taken at the place is never replaced; a missing folder is
 // made below the place's root (a missing root only with the user's leave and only in an
-// existing folder, as a copy of its backup folder); no link below a root is followed or
+// existing folder, as a copy of its backup folder; the rows of a root not made are left
+// out, the others run); no link below a root is followed or
 // written through; content and metadata as a backup copies them. Each row then shows
 // "OK" or "??" and the number of files restored; the failures and the names that were
 // taken go to the log "Wiederherstellung <Name>.log", which is offered after them. The
@@ -156,6 +157,9 @@ class Restoration : public BackupCompletion {
   // The check's part for a pick, its files going to place (below root).
   RestorePart PartOf(const BackupPick& pick, const RowPlace& row, const std::string& place,
                      const std::string& root) const;
+  // The row's place root is there, or was made with the user's leave; else why not, as
+  // the start of a box's text (empty when the user declined).
+  bool MadeRoot(const CompletionRow& row, std::string& why);
   void AddParts(const std::vector<BackupPick>& picks, const std::vector<RowPlace>& places,
                 const std::string& into);
   void RunSearch();

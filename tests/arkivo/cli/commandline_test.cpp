@@ -589,6 +589,25 @@ TEST_F(RestoreCommandTest, PathsRestrictWhatComesBack) {
                              " liegt in keinem Quellverzeichnis der Datensicherung.\n");
 }
 
+// A source directory deleted whole is not made again without a question nobody can
+// answer; the other sources still get their files back.
+TEST_F(RestoreCommandTest, ADeletedSourceDirectoryIsLeftOutAndTheOthersComeBack) {
+  fs::remove_all(briefe);
+
+  const CommandResult result = Run({"--wiederherstellen", "Daten"});
+
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_FALSE(fs::exists(briefe));
+  EXPECT_EQ(temp.readFile("Quellen/Fotos/Urlaub.jpg"), "JPEG");
+  EXPECT_NE(result.out.find("1 Dateien wurden wiederhergestellt."), std::string::npos)
+      << result.out;
+  EXPECT_NE(result.err.find("Das Verzeichnis " + briefe +
+                            " existiert nicht und wurde nicht angelegt. Seine Dateien wurden "
+                            "nicht wiederhergestellt."),
+            std::string::npos)
+      << result.err;
+}
+
 TEST_F(RestoreCommandTest, IntoAFolderTheBackupIsCopiedAndTakenNamesAreListed) {
   temp.writeFile("Neu/Briefe/an Anna.txt", "meine");
 
