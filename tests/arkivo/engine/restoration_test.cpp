@@ -176,6 +176,15 @@ const Case kCases[] = {
        EXPECT_EQ(TreeListing(t.dir / "daten/A"), (Lines{"a = a", "b = b"}));
        EXPECT_TRUE(t.boxes.boxes.empty());
      }},
+    {"ASpecialFileOfTheBackupIsNotOffered",
+     [](RestorationTest& t) {
+       t.dir.makeDir("src/A");
+       t.dir.writeFile("target/A/a", "a");
+       MakeSocket(t.dir / "target/A/sock");
+     },
+     {": a"},
+     {"OK 1"},
+     [](RestorationTest& t) { ExpectSource(t, {"a = a"}); }},
     {"ALinkInTheBackupIsRestoredAsALink",
      [](RestorationTest& t) {
        t.dir.makeDir("src/A");
@@ -202,6 +211,8 @@ TEST_P(RestorationTable, OffersWhatTheSourceLacksAndRestoresItWithoutReplacingAn
 
   EXPECT_EQ(CountTexts(), c.results);
   c.verify(*this);
+  // The data folder gets the log, and no count file.
+  EXPECT_EQ(ListNames(data.path()), Lines{"Wiederherstellung Test.log"});
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& tested) { return tested.param.name; }
