@@ -451,6 +451,26 @@ TEST_F(RestorationTest, IntoAnotherFolderTheBackupKeepsItsStructureAndNoNameIsRe
   EXPECT_EQ(TreeListing(dir / "anders/A/sub/tief"), Lines{"c = c"});
 }
 
+// Below the folder the user picked no link is followed: one that stands where a folder
+// of the backup belongs is not written through.
+TEST_F(RestorationTest, IntoAnotherFolderALinkInTheWayIsNotWrittenThrough) {
+  dir.makeDir("src/A");
+  dir.writeFile("target/A/a", "a");
+  dir.makeDir("anderswo");
+  dir.makeDir("anders");
+  fs::create_directory_symlink(dir / "anderswo", dir / "anders/A");
+  AddRow("A");
+
+  ASSERT_TRUE(restoration.SearchInto({}, dir / "anders"));
+  restoration.RestoreAll(false);
+
+  EXPECT_TRUE(ListNames(dir / "anderswo").empty());
+  EXPECT_TRUE(fs::is_symlink(dir / "anders/A"));
+  EXPECT_EQ(CountTexts(), Lines{"?? 0"});
+  EXPECT_EQ(restoration.Messages,
+            Lines{"Auf die Datei " + (dir / "anders/A/a") + " ist kein Zugriff möglich."});
+}
+
 TEST_F(RestorationTest, AFolderInsideTheBackupIsRefused) {
   dir.writeFile("target/A/a", "a");
   AddRow("A");
