@@ -176,6 +176,16 @@ const Case kCases[] = {
        EXPECT_EQ(TreeListing(t.dir / "daten/A"), (Lines{"a = a", "b = b"}));
        EXPECT_TRUE(t.boxes.boxes.empty());
      }},
+    {"ALinkToAFolderInTheBackupIsNotEntered",
+     [](RestorationTest& t) {
+       t.dir.makeDir("src/A");
+       t.dir.writeFile("anderswo/x", "x");
+       t.dir.makeDir("target/A");
+       fs::create_directory_symlink(t.dir / "anderswo", t.dir / "target/A/ordner");
+     },
+     {": ordner"},
+     {"OK 1"},
+     [](RestorationTest& t) { ExpectSource(t, {"ordner -> " + (t.dir / "anderswo")}); }},
     {"ASpecialFileOfTheBackupIsNotOffered",
      [](RestorationTest& t) {
        t.dir.makeDir("src/A");
