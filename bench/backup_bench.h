@@ -129,7 +129,7 @@ class BenchBoxes : public shared::BoxPresenter {
   void beep() override {}
   void showInformation(const std::string& text) override { std::cerr << "box: " << text << "\n"; }
   void showPlain(const std::string& text) override { std::cerr << "box: " << text << "\n"; }
-  bool askQuestion(const std::string& text) override {
+  bool askQuestion(const std::string& text, shared::Answer) override {
     std::cerr << "question: " << text << "\n";
     return text.starts_with("Das Zielverzeichnis ") || text.ends_with(" Dateien wiederherstellen?");
   }
@@ -190,7 +190,7 @@ struct RunOptions {
   std::string target() const { return AddBackslash(targetRoot) + LastLevel(source); }
   // A supplementary run's last backup is now, so nothing written before counts as
   // changed.
-  int32_t cutOff() const { return full ? 0 : platform::PackedFileTime(std::time(nullptr)); }
+  int64_t cutOff() const { return full ? engine::kNeverBackedUp : platform::FileClockNow(); }
 };
 
 // What a run needs beside its display, for as long as it lives: the boxes, the

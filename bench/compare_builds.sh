@@ -4,8 +4,11 @@
 #
 #   bench/compare_builds.sh <old build dir> <new build dir>   (Release builds of both)
 #
-# Environment: FILES (small files, default 20000), REPEAT (timed pairs per figure after
-# one warm-up pair, default 7), BENCH_DIR (where the trees go, default /tmp).
+# Environment: SHAPE of the tree (deep: 20 x 10 nested directories, the default; wide: a
+# photo library's 1,080 directories four levels deep), FILES (small files, default 20000
+# deep and 100000 wide), CASES (the numbers of the cases below to run, default all, e.g.
+# "3 5"), REPEAT (timed pairs per figure after one warm-up pair, default 7), BENCH_DIR
+# (where the trees go, default /tmp).
 #
 # Every figure is the engine's own time inside its process (run_backup_bench and
 # check_bench without windows), the two builds one right after the other in alternating
@@ -31,7 +34,13 @@ for build in "$old" "$new"; do
   done
 done
 
-files=${FILES:-20000}
+shape=${SHAPE:-deep}
+case $shape in
+  deep) generate=generate-small files=${FILES:-20000} ;;
+  wide) generate=generate-wide files=${FILES:-100000} ;;
+  *) echo "SHAPE is deep or wide" >&2; exit 1 ;;
+esac
+cases=${CASES:-1 2 3 4 5}
 repeat=${REPEAT:-7}
 work=$(mktemp -d "${BENCH_DIR:-/tmp}/arkivo-compare-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -65,9 +74,11 @@ completion() {
   figure completion_seconds "$1/bench/check_bench" complete "$source" "$work/target" --no-window
 }
 
-# pair LABEL CASE: one warm-up pair, then REPEAT pairs in alternating order.
+# pair NUMBER LABEL CASE: one warm-up pair, then REPEAT pairs in alternating order; only
+# the cases named in CASES.
 pair() {
-  local label=$1 case=$2
+  local number=$1 label="$1. $2" case=$3
+  [[ " $cases " == *" $number "* ]] || return 0
   local old_times=() new_times=() ratios=() i o n
   for ((i = 0; i <= repeat; i++)); do
     if ((i % 2 == 0)); then
@@ -83,18 +94,18 @@ pair() {
     "$(median "${ratios[@]}")" "${ratios[*]}"
 }
 
-"$new/bench/run_backup_bench" generate-small "$source" "$files" >/dev/null
+"$new/bench/run_backup_bench" "$generate" "$source" "$files" >/dev/null
 mkdir "$work/backup" "$work/lacking"
 cp -a "$source" "$work/backup/"
 cp -a "$source" "$work/lacking/"
 (cd "$work/src" && find Daten -type f | sort | awk 'NR % 10 == 0' | tr '\n' '\0') |
   (cd "$work/lacking" && xargs -0 rm)
 
-echo "== $files small files; old: $old; new: $new"
+echo "== $files small files, $shape; old: $old; new: $new"
 echo "   load before: $(uptime | sed 's/.*load average: //')"
-pair "1. full, fresh target" full_fresh
-pair "2. full over the previous backup" full_over
-pair "3. supplementary, nothing changed" no_change
-pair "4. check, complete backup" check
-pair "5. completion, every tenth missing" completion
+pair 1 "full, fresh target" full_fresh
+pair 2 "full over the previous backup" full_over
+pair 3 "supplementary, nothing changed" no_change
+pair 4 "check, complete backup" check
+pair 5 "completion, every tenth missing" completion
 echo "   load after:  $(uptime | sed 's/.*load average: //')"

@@ -6,6 +6,9 @@
 
 namespace shared {
 
+// The button of a question that Enter presses.
+enum class Answer { kYes, kNo };
+
 class BoxPresenter {
  public:
   virtual ~BoxPresenter() = default;
@@ -14,8 +17,9 @@ class BoxPresenter {
   virtual void showInformation(const std::string& text) = 0;
   // Plain box without icon, caption the application title, "OK".
   virtual void showPlain(const std::string& text) = 0;
-  // Question box: caption "Bestätigung", "&Ja" (default) and "&Nein" (Escape).
-  virtual bool askQuestion(const std::string& text) = 0;
+  // Question box: caption "Bestätigung", "&Ja" and "&Nein" (Escape), the one of
+  // defaultAnswer the default button.
+  virtual bool askQuestion(const std::string& text, Answer defaultAnswer) = 0;
 };
 
 // The presenter in use; must be set before the first box is shown.

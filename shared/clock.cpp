@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "shared/datevalue.h"
+#include "shared/platform/filetime.h"
 
 using namespace shared;
 
@@ -35,6 +36,10 @@ double Date() { return std::trunc(Now()); }
 double Time() {
   const double now = Now();
   return now - std::trunc(now);
+}
+
+int64_t NowInstant() {
+  return testClock ? DateValueToInstant(testClock()) : platform::FileClockNow();
 }
 
 void SetClockForTesting(std::function<double()> now) { testClock = std::move(now); }

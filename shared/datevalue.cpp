@@ -93,11 +93,11 @@ void DecodeTime(double value, int& hour, int& minute, int& second, int& millisec
   millisecond = static_cast<int>(ms % 1000);
 }
 
-int32_t DateValueToPacked(double value) {
+int64_t DateValueToInstant(double value) {
   int year, month, day, hour, minute, second, millisecond;
   DecodeDate(value, year, month, day);
   DecodeTime(value, hour, minute, second, millisecond);
-  return PackDosTime(year, month, day, hour, minute, second);
+  return LocalTimeToInstant(year, month, day, hour, minute, second, millisecond * 1'000'000LL);
 }
 
 }  // namespace shared

@@ -18,7 +18,8 @@ double EncodeTime(int hour, int minute, int second, int millisecond);
 // Splits the fraction (its amount, for values before 30.12.1899), taken to the nearest
 // whole millisecond but never to midnight; minutes and seconds are cut, not rounded.
 void DecodeTime(double value, int& hour, int& minute, int& second, int& millisecond);
-// A moment as packed file time (filetime.h).
-int32_t DateValueToPacked(double value);
+// The instant of a local moment, in nanoseconds since the epoch (UTC): a moment in the
+// hour repeated when summer time ends is its earlier instant (filetime.h).
+int64_t DateValueToInstant(double value);
 
 }  // namespace shared

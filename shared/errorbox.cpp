@@ -82,7 +82,9 @@ void ShowNote(const std::string& text) {
   CurrentBoxPresenter().showPlain(ApplyLineBreakRule(text));
 }
 
-bool AskYesNo(const std::string& text) { return CurrentBoxPresenter().askQuestion(text); }
+bool AskYesNo(const std::string& text, Answer defaultAnswer) {
+  return CurrentBoxPresenter().askQuestion(text, defaultAnswer);
+}
 
 void GetErrorText(int32_t code, std::string& text) {
   if (std::optional<std::string> known = TableText(code)) {
@@ -94,9 +96,11 @@ void GetErrorText(int32_t code, std::string& text) {
   ErrorFileName.clear();
 }
 
-void ShowErrorCode(int32_t code) {
+std::string ShowErrorCode(int32_t code) {
   // For a code outside the table GetErrorText has shown its note and left no text.
   std::string text;
   GetErrorText(code, text);
-  if (!text.empty()) ShowNote(text);
+  if (text.empty()) return CodeDigits(code) + ": Unbekannter Fehlercode";
+  ShowNote(text);
+  return text;
 }

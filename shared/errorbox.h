@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <string>
 
+#include "shared/boxpresenter.h"
+
 // Target path plus one blank of the last copy attempt that has not succeeded.
 extern std::string ErrorFileName;
 
@@ -26,12 +28,15 @@ extern std::string ErrorFileName;
 std::string ApplyLineBreakRule(const std::string& text);
 
 // ShowInfo and ShowNote apply the line-break rule; AskYesNo shows its text as it is.
+// "&Ja" is the default answer of a question unless the caller names "&Nein" (a question
+// whose "Ja" would delete what the user cannot get back).
 void ShowInfo(const std::string& text, bool beep);
 void ShowNote(const std::string& text);
-bool AskYesNo(const std::string& text);
+bool AskYesNo(const std::string& text, shared::Answer defaultAnswer = shared::Answer::kYes);
 // The table's text for the code, naming ErrorFileName where the text has a file. For a
 // code outside the table the text is left empty and the note "<code>: Unbekannter
 // Fehlercode" is shown at once. ErrorFileName is emptied in both cases.
 void GetErrorText(int32_t code, std::string& text);
-// GetErrorText's text in a plain box (only its note for a code outside the table).
-void ShowErrorCode(int32_t code);
+// GetErrorText's text in a plain box (only its note for a code outside the table); gives
+// back what the box said, without its line breaks in front.
+std::string ShowErrorCode(int32_t code);

@@ -9,6 +9,7 @@
 #include "shared/platform/filecopy.h"
 #include "shared/platform/fileservices.h"
 #include "shared/platform/process.h"
+#include "shared/platform/targetdirectory.h"
 #include "shared/textutil.h"
 
 using namespace platform;
@@ -34,6 +35,19 @@ bool IsRunnable(const std::string& path, const std::string& extension) {
   if (extension == "BAT") return true;
   if (IsWebAddress(path)) return false;
   return extension == "SH" || extension == "DESKTOP" || HasExecutePermission(path);
+}
+
+// The path below the root; false for a path outside it. The root "/" and the working
+// directory (no root) take every path below them.
+bool BelowRoot(const std::string& path, const std::string& root, std::string& relative) {
+  const std::string prefix = AddBackslash(root);
+  if (!path.starts_with(prefix) || (prefix.empty() && path.starts_with('/'))) return false;
+  relative = path.substr(prefix.size());
+  return true;
+}
+
+void ReportNotOpened(const std::string& path) {
+  ShowInfo(path + "\r" + "konnte nicht geöffnet werden!", true);
 }
 
 }  // namespace
@@ -90,29 +104,38 @@ std::string UpperExtension(const std::string& path) {
   return LeftChars(AnsiUpperCase(name.substr(dot + 1)), kMaxExtensionLength);
 }
 
-int32_t CopyOneFile(const std::string& source, const std::string& target, bool overwrite,
-                    bool clearReadOnly, const std::string& targetRoot, int sourceDirectoryFd) {
+CopyResult CopyOneFile(const std::string& source, const std::string& target, bool overwrite,
+                       bool clearReadOnly, const std::string& targetRoot, int sourceDirectoryFd) {
   std::string fullTarget = target;
   if (NamePart(fullTarget).empty()) fullTarget += NamePart(source);
   const std::string previousErrorFileName = ErrorFileName;
   ErrorFileName = fullTarget + " ";
 
-  // The root "/" and the working directory (no root) take every path below them.
-  const std::string prefix = AddBackslash(targetRoot);
-  int32_t result = kErrorDirectory;
-  if (fullTarget.starts_with(prefix) && !(prefix.empty() && fullTarget.starts_with('/')))
-    result = CopyFileBelowRoot(source, sourceDirectoryFd, targetRoot,
-                               fullTarget.substr(prefix.size()), overwrite, !clearReadOnly);
-  if (result == kErrorDirectory)
+  CopyResult result{kErrorDirectory};
+  std::string relative;
+  if (BelowRoot(fullTarget, targetRoot, relative))
+    result = CopyFileBelowRoot(source, sourceDirectoryFd, targetRoot, relative, overwrite,
+                               !clearReadOnly);
+  if (result.code == kErrorDirectory)
     ErrorFileName = previousErrorFileName;
-  else if (result == 0)
+  else if (result.code == 0)
     ErrorFileName.clear();
+  else if (result.side == CopySide::kSource)
+    ErrorFileName = source + " ";
   return result;
 }
 
+int32_t NarrowTargetFolder(const std::string& folder, const std::string& targetRoot,
+                           int sourceFolderFd) {
+  std::string relative;
+  if (!BelowRoot(AddBackslash(folder), targetRoot, relative)) return kErrorDirectory;
+  return NarrowDirectoryBelowRoot(targetRoot, relative, sourceFolderFd);
+}
+
 void OpenInTextEditor(const std::string& path) {
-  if (StartFile("notepad.exe", path, "", kShowNormal) == kNoAssociation)
-    StartFile(path, "", "", kShowNormal);
+  int result = StartFile("notepad.exe", path, "", kShowNormal);
+  if (result == kNoAssociation) result = StartFile(path, "", "", kShowNormal);
+  if (result <= 32) ReportNotOpened(path);
 }
 
 void OpenTextFile(const std::string& path) {
@@ -123,6 +146,6 @@ void OpenTextFile(const std::string& path) {
     StartFile("notepad.exe", path, "", kShowNormal);
   } else if (StartFile(path, "", "", kShowNormal) <= 32 &&
              StartFile("notepad.exe", path, "", kShowNormal) <= 32) {
-    ShowInfo(path + "\r" + "konnte nicht geöffnet werden!", true);
+    ReportNotOpened(path);
   }
 }

@@ -2,6 +2,7 @@
 
 #include "shared/grundprc.h"
 #include "shared/platform/fileservices.h"
+#include "shared/platform/filetime.h"
 #include "shared/platform/textfile.h"
 #include "shared/textutil.h"
 #include "shared/timeproc.h"
@@ -59,7 +60,9 @@ int32_t tScanDir::ScanTree(std::string directory, const std::string& mask, bool 
   FileFinder files(directory, mask, faAnyFile);
   for (FileEntry entry; files.next(entry);) {
     if (entry.attributes & faDirectory) continue;
-    AddUpper(entry.name + kCR + directory + kCR + IntText(entry.packedTime) + kCR +
+    // The list holds the packed local form of the last-write time.
+    const int32_t packed = PackedFileTime(entry.writeTimeNs / 1'000'000'000);
+    AddUpper(entry.name + kCR + directory + kCR + IntText(packed) + kCR +
              IntText(static_cast<int32_t>(static_cast<uint32_t>(entry.size))));
     NoteExtension(entry.name);
   }

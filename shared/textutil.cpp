@@ -83,6 +83,10 @@ std::string AnsiUpperCase(std::string_view text) {
   return result;
 }
 
+std::string_view ForCount(long long count, std::string_view one, std::string_view many) {
+  return count == 1 ? one : many;
+}
+
 std::string TrimText(std::string_view text) {
   size_t begin = 0;
   size_t end = text.size();

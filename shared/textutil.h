@@ -18,5 +18,8 @@ std::string MidChars(std::string_view text, size_t first, size_t n);
 std::string AnsiUpperCase(std::string_view text);
 // Leading and trailing blanks and control characters removed.
 std::string TrimText(std::string_view text);
+// The words that follow a count, in the singular for 1 and in the plural for every other
+// count: "1 Datei", "0 Dateien", "2 Dateien".
+std::string_view ForCount(long long count, std::string_view one, std::string_view many);
 
 }  // namespace shared

@@ -4,13 +4,16 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTranslator>
+#include <algorithm>
 #include <initializer_list>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "arkivo/cli/commands.h"
+#include "arkivo/cli/unattended.h"
 #include "shared/platform/console.h"
 #include "shared/widgets/desktop.h"
 
@@ -20,6 +23,41 @@ namespace {
 
 // As the about box shows it.
 constexpr char kVersion[] = "2.0 (22.02.2003)";
+
+constexpr std::string_view kUnattended = "--unbeaufsichtigt";
+
+// Qt's own options of a program with windows (QGuiApplication, QApplication and the X11
+// platform), each with whether the next argument is its value.
+struct QtOption {
+  std::string_view name;
+  bool takesValue;
+};
+constexpr QtOption kQtOptions[] = {
+    {"-platform", true},
+    {"-platformpluginpath", true},
+    {"-platformtheme", true},
+    {"-plugin", true},
+    {"-qwindowgeometry", true},
+    {"-qwindowicon", true},
+    {"-qwindowtitle", true},
+    {"-session", true},
+    {"-style", true},
+    {"-stylesheet", true},
+    {"-display", true},
+    {"-geometry", true},
+    {"-title", true},
+    {"-icon", true},
+    {"-name", true},
+    {"-visual", true},
+    {"-reverse", false},
+    {"-widgetcount", false},
+    {"-sync", false},
+    {"-nograb", false},
+    {"-dograb", false},
+    {"-testability", false},
+};
+// Those that may also be written as -option=value.
+constexpr std::string_view kQtValueOptions[] = {"-style=", "-stylesheet=", "-qmljsdebugger="};
 
 std::string Std(const QString& text) { return text.toStdString(); }
 
@@ -57,6 +95,12 @@ struct Options {
                           QStringLiteral("Nennt die Dateien, die --wiederherstellen zurückholen "
                                          "würde, und ändert nichts."),
                           QStringLiteral("Name")};
+  QCommandLineOption unattended{
+      QStringLiteral("unbeaufsichtigt"),
+      QStringLiteral("Für den Dienst von systemd, der den Befehl ohne Zuschauer startet: ein "
+                     "Fehlschlag wird auf dem Desktop gemeldet und beim nächsten Start des "
+                     "Fensters gezeigt; Fehlermeldungen gehen mit der Priorität \"Fehler\" "
+                     "ins Journal.")};
   // Qt's own texts, in Qt's German translation.
   QCommandLineOption help{
       {QStringLiteral("h"), QStringLiteral("?"), QStringLiteral("help")},
@@ -64,17 +108,76 @@ struct Options {
   QCommandLineOption version{
       {QStringLiteral("v"), QStringLiteral("version")},
       QCoreApplication::translate("QCommandLineParser", "Displays version information.")};
+
+  QList<QCommandLineOption> all() const {
+    return {backup, full, check, complete, restore, into, list, unattended, help, version};
+  }
 };
 
-ExitCode UsageError(const std::string& text) {
-  std::cerr << text << "\n"
-            << "arkivo --help zeigt alle Optionen." << std::endl;
+// The option an argument names as written ("--sichern", "-h"); nullptr for none.
+const QCommandLineOption* FindOption(const QList<QCommandLineOption>& options,
+                                     std::string_view argument) {
+  for (const QCommandLineOption& option : options)
+    for (const QString& name : option.names())
+      if (argument == Std((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name))
+        return &option;
+  return nullptr;
+}
+
+// " (gemeint: --sichern?)" for an argument that is one of the long options written with
+// one dash or without; empty for any other.
+std::string LongOptionHint(const QList<QCommandLineOption>& options, std::string_view argument) {
+  if (argument.starts_with('-')) argument.remove_prefix(1);
+  const QCommandLineOption* meant = FindOption(options, "--" + std::string(argument));
+  return meant ? " (gemeint: --" + std::string(argument) + "?)" : std::string();
+}
+
+const QtOption* FindQtOption(std::string_view argument) {
+  const auto found = std::find_if(std::begin(kQtOptions), std::end(kQtOptions),
+                                  [&](const QtOption& qt) { return qt.name == argument; });
+  return found == std::end(kQtOptions) ? nullptr : found;
+}
+
+bool IsQtOptionWithValue(std::string_view argument) {
+  return std::any_of(std::begin(kQtValueOptions), std::end(kQtValueOptions),
+                     [&](std::string_view qt) { return argument.starts_with(qt); });
+}
+
+// Qt reads "-sichern" as the short options s, i, c, ...: the error about the first such
+// word as the user wrote it, or about a window option among the command's; nullopt when
+// there is none.
+std::optional<std::string> SingleDashWordError(const QList<QCommandLineOption>& options,
+                                               const QStringList& arguments) {
+  std::optional<std::string> windowOption;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const std::string word = Std(arguments[i]);
+    if (word.size() < 2 || word[0] != '-' || word[1] == '-' || FindOption(options, word)) continue;
+    // A name after an option that takes it may begin with a dash.
+    const QCommandLineOption* before = FindOption(options, Std(arguments[i - 1]));
+    if (before && !before->valueName().isEmpty()) continue;
+    const QtOption* qt = FindQtOption(word);
+    if (qt || IsQtOptionWithValue(word)) {
+      if (qt && qt->takesValue && ++i >= arguments.size())
+        windowOption = "Nach '" + word + "' fehlt der Wert.";
+      else if (!windowOption)
+        windowOption = "Die Option '" + word + "' gilt nur für das Fenster, ohne die anderen.";
+      continue;
+    }
+    return "Unbekannte Option '" + word + "'" + LongOptionHint(options, word) + ".";
+  }
+  return windowOption;
+}
+
+ExitCode UsageError(std::ostream& errors, const std::string& text) {
+  errors << text << "\n"
+         << "arkivo --help zeigt alle Optionen." << std::endl;
   return kExitUsage;
 }
 
 // The order the arguments give, or the exit code when they give none (after a usage
 // error, --help or --version).
-std::optional<Order> ParseOrder(const QStringList& arguments, ExitCode& code) {
+std::optional<Order> ParseOrder(const QStringList& arguments, std::ostream& out,
+                                std::ostream& errors, ExitCode& code) {
   Options options;
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
@@ -85,29 +188,32 @@ std::optional<Order> ParseOrder(const QStringList& arguments, ExitCode& code) {
       "Rückgabewerte:\n"
       "  0  fertig ohne Fehler (Überprüfung: es fehlt nichts)\n"
       "  1  fertig mit Fehlern (Überprüfung: Dateien fehlen)\n"
-      "  2  falscher Aufruf oder keine Datensicherung dieses Namens\n"
-      "  3  ein laufendes Arkivo benutzt das Datenverzeichnis\n"
-      "  5  Wiederherstellung: das Ziel der Sicherung fehlt oder enthält keines ihrer "
-      "Verzeichnisse (ist der Datenträger eingehängt?); nichts wurde getan"));
-  parser.addOptions({options.backup, options.full, options.check, options.complete, options.restore,
-                     options.into, options.list, options.help, options.version});
+      "  2  falscher Aufruf\n"
+      "  3  ein anderes Arkivo benutzt das Datenverzeichnis; nichts getan\n"
+      "  4  keine Datensicherung dieses Namens; nichts getan\n"
+      "  5  das Zielverzeichnis fehlt oder ist leer, obwohl schon dorthin gesichert wurde,\n"
+      "     oder enthält bei der Wiederherstellung keines ihrer Verzeichnisse (Datenträger\n"
+      "     nicht eingehängt?); nichts getan\n"
+      "  128 + N  durch das Signal N abgebrochen (130 Strg+C, 143 SIGTERM, 129 SIGHUP)"));
+  parser.addOptions(options.all());
   parser.addPositionalArgument(
       QStringLiteral("Pfad"),
       QStringLiteral("Mit --wiederherstellen oder --liste: nur, was unter diesem Pfad eines "
                      "Quellverzeichnisses liegt."),
       QStringLiteral("[Pfad…]"));
   if (!parser.parse(arguments)) {
-    code = UsageError(Std(parser.errorText()));
+    code = UsageError(
+        errors, SingleDashWordError(options.all(), arguments).value_or(Std(parser.errorText())));
     return std::nullopt;
   }
   if (parser.isSet(options.help)) {
-    std::cout << Std(parser.helpText()) << std::flush;
+    out << Std(parser.helpText()) << std::flush;
     code = kExitDone;
     return std::nullopt;
   }
   if (parser.isSet(options.version)) {
-    std::cout << Std(QCoreApplication::applicationName()) << " "
-              << Std(QCoreApplication::applicationVersion()) << std::endl;
+    out << Std(QCoreApplication::applicationName()) << " "
+        << Std(QCoreApplication::applicationVersion()) << std::endl;
     code = kExitDone;
     return std::nullopt;
   }
@@ -123,29 +229,33 @@ std::optional<Order> ParseOrder(const QStringList& arguments, ExitCode& code) {
     order.command = command;
     order.name = Std(names.first());
   }
-  if (commands != 1) {
-    code = UsageError(commands == 0 ? "Es fehlt eine der Optionen --sichern, --ueberpruefen, "
-                                      "--vervollstaendigen, --wiederherstellen oder --liste."
-                                    : "Nur eine der Optionen --sichern, --ueberpruefen, "
-                                      "--vervollstaendigen, --wiederherstellen und --liste ist "
-                                      "möglich, und nur einmal.");
-    return std::nullopt;
-  }
+  // Paths only after a restore or its list.
   const bool restoring = order.command == Command::kRestore || order.command == Command::kList;
   if (!restoring && !parser.positionalArguments().isEmpty()) {
-    code = UsageError("Überzähliges Argument: " + Std(parser.positionalArguments().first()));
+    const std::string first = Std(parser.positionalArguments().first());
+    code = UsageError(errors,
+                      "Überzähliges Argument: " + first + LongOptionHint(options.all(), first));
+    return std::nullopt;
+  }
+  if (commands != 1) {
+    code = UsageError(errors, commands == 0
+                                  ? "Es fehlt eine der Optionen --sichern, --ueberpruefen, "
+                                    "--vervollstaendigen, --wiederherstellen oder --liste."
+                                  : "Nur eine der Optionen --sichern, --ueberpruefen, "
+                                    "--vervollstaendigen, --wiederherstellen und --liste ist "
+                                    "möglich, und nur einmal.");
     return std::nullopt;
   }
   for (const QString& path : parser.positionalArguments()) order.paths.push_back(Std(path));
   const QStringList folders = parser.values(options.into);
   if (!folders.isEmpty() && (order.command != Command::kRestore || folders.size() > 1)) {
-    code = UsageError("--nach gilt nur mit --wiederherstellen, und nur einmal.");
+    code = UsageError(errors, "--nach gilt nur mit --wiederherstellen, und nur einmal.");
     return std::nullopt;
   }
   if (!folders.isEmpty()) order.into = Std(folders.first());
   order.full = parser.isSet(options.full);
   if (order.full && order.command != Command::kBackup) {
-    code = UsageError("--komplett gilt nur mit --sichern.");
+    code = UsageError(errors, "--komplett gilt nur mit --sichern.");
     return std::nullopt;
   }
   return order;
@@ -153,13 +263,17 @@ std::optional<Order> ParseOrder(const QStringList& arguments, ExitCode& code) {
 
 }  // namespace
 
-bool WantsCommandLine(int argc, char* argv[]) {
+bool OpensWindows(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument.starts_with("--") || argument == "-h" || argument == "-?" || argument == "-v")
-      return true;
+    if (const QtOption* option = FindQtOption(argument)) {
+      // A value option at the end has no value: Qt would pass it on unused.
+      if (option->takesValue && ++i >= argc) return false;
+      continue;
+    }
+    if (!IsQtOptionWithValue(argument)) return false;
   }
-  return false;
+  return true;
 }
 
 int RunCommandLine(int argc, char* argv[]) {
@@ -172,11 +286,29 @@ int RunCommandLine(int argc, char* argv[]) {
   // The bytes as given: names and paths are UTF-8 whatever the locale says (a service
   // may run with the locale C).
   QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromUtf8(argv[i]);
-  ExitCode code = kExitDone;
-  const std::optional<Order> order = ParseOrder(arguments, code);
-  if (!order) return code;
-  return Execute(*order, std::cout, std::cerr, platform::StandardOutputColumns());
+  bool unattended = false;
+  for (int i = 0; i < argc; ++i) {
+    arguments << QString::fromUtf8(argv[i]);
+    unattended = unattended || (i > 0 && argv[i] == kUnattended);
+  }
+  // Parsed within the run, so that an unattended call with a usage error is reported too.
+  const auto parseAndExecute = [&](std::ostream& out, std::ostream& errors, int columns,
+                                   Subject& subject) {
+    ExitCode code = kExitDone;
+    const std::optional<Order> order = ParseOrder(arguments, out, errors, code);
+    if (!order) return Outcome{code};
+    subject = SubjectOf(*order);
+    return Execute(*order, out, errors, columns);
+  };
+  if (!unattended) {
+    Subject subject;
+    return parseAndExecute(std::cout, std::cerr, platform::StandardOutputColumns(), subject).code;
+  }
+  desktop::SessionBusNotifications notifications;
+  return RunUnattended(notifications, std::cout, std::cerr,
+                       [&](std::ostream& out, std::ostream& errors, Subject& subject) {
+                         return parseAndExecute(out, errors, 0, subject);
+                       });
 }
 
 }  // namespace cli

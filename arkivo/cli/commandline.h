@@ -5,10 +5,11 @@
 
 namespace cli {
 
-// True when the arguments are meant for the command line: one of them begins with "--"
-// or is -h, -? or -v. Without such an argument the windows start as before, and Qt's
-// own options of the windows (written with one dash, such as -platform) keep working.
-bool WantsCommandLine(int argc, char* argv[]);
+// True when the arguments are for the windows: none at all, or only Qt's own options
+// of a windowed program (written with one dash: -platform offscreen, -style=fusion,
+// -reverse, ...) with their values. Every other argument belongs to the command line,
+// which names what it does not know: a mistyped option never opens a window.
+bool OpensWindows(int argc, char* argv[]);
 
 // Parses the arguments, carries out the order and returns the exit code (commands.h).
 int RunCommandLine(int argc, char* argv[]);

@@ -10,12 +10,14 @@
 #include "arkivo/cli/console.h"
 #include "arkivo/cli/consoledisplays.h"
 #include "arkivo/cli/consolepresenter.h"
+#include "arkivo/desktop/unitnames.h"
 #include "arkivo/engine/backupcheck.h"
 #include "arkivo/engine/backupcompletion.h"
 #include "arkivo/engine/backuprun.h"
 #include "arkivo/engine/checkstart.h"
 #include "arkivo/engine/restoration.h"
 #include "arkivo/engine/runstart.h"
+#include "arkivo/engine/walkrule.h"
 #include "arkivo/store/backups.h"
 #include "arkivo/store/definitionfiles.h"
 #include "arkivo/store/session.h"
@@ -49,7 +51,8 @@ struct Definition {
   std::vector<std::string> sources;
 };
 
-// The definition of that name, or the exit code when there is none that can be used.
+// The definition of that name, or the exit code when there is none that can be used:
+// one with no source directories or with its target root missing does nothing.
 std::optional<Definition> FindDefinition(const std::string& name, Streams& streams,
                                          ExitCode& refusal) {
   Definition definition;
@@ -63,7 +66,7 @@ std::optional<Definition> FindDefinition(const std::string& name, Streams& strea
       streams.error("Vorhandene Datensicherungen:");
       for (const std::string& each : Cells(names)) streams.error("  " + each);
     }
-    refusal = kExitUsage;
+    refusal = kExitUnknownName;
     return std::nullopt;
   }
   // Only a definition read whole is run or checked: without its exclusion lists a run
@@ -75,12 +78,31 @@ std::optional<Definition> FindDefinition(const std::string& name, Streams& strea
     return std::nullopt;
   }
   definition.sources = std::move(*directories.lines);
+  const std::string& defined = definition.record.Name;
+  if (definition.sources.empty()) {
+    streams.error("Die Datensicherung \"" + defined +
+                  "\" hat keine zu sichernden Verzeichnisse. Es wurde nichts getan.");
+    refusal = kExitFailed;
+    return std::nullopt;
+  }
+  // Without a window nobody is asked whether to make a missing target root: it is most
+  // often a backup disk that is not mounted, and a check there would find every file
+  // missing.
+  const std::string root =
+      TargetRootOf(RowTargetDirectory(definition.record.Target, definition.sources.front()));
+  if (FolderMissing(root)) {
+    streams.error("Das Zielverzeichnis " + root +
+                  " existiert nicht. Ist der Datenträger nicht eingehängt? Es wurde nichts "
+                  "getan.");
+    refusal = kExitNotMounted;
+    return std::nullopt;
+  }
   return definition;
 }
 
 // "&Start" with the run dialog's two check boxes off. Whether it stored a new
 // last-backup time in the definition goes to stored.
-ExitCode Backup(const Definition& definition, bool fullChosen, Streams& streams, bool& stored) {
+Outcome Backup(const Definition& definition, bool fullChosen, Streams& streams, bool& stored) {
   const tBackup& record = definition.record;
   const bool backedUp = record.LastDate != 0.0;
   const RunStart start =
@@ -89,7 +111,7 @@ ExitCode Backup(const Definition& definition, bool fullChosen, Streams& streams,
                  backedUp ? Backups->GetLastTimeText(definition.index) : std::string(), fullChosen);
   if (start.Failure) {
     streams.error(*start.Failure);
-    return kExitFailed;
+    return {kExitFailed};
   }
   streams.line("Sicherung \"" + record.Name +
                "\": " + (start.FullBackup ? "Komplettsicherung" : "Ergänzungssicherung"));
@@ -104,16 +126,20 @@ ExitCode Backup(const Definition& definition, bool fullChosen, Streams& streams,
   run.ExcludedExtensions = start.ExcludedExtensions;
   run.ExcludedFiles = start.ExcludedFiles;
   run.RunBackup();
-  if (!display.started()) return kExitFailed;
+  if (run.Refusal == RootRefusal::kNotMounted) return {kExitNotMounted};
+  // The target root was there a moment ago; the run asked only because it went away.
+  if (!display.started()) return {kExitNotMounted};
 
-  streams.line(IntText(run.TotalCopied) + " Dateien wurden kopiert.");
+  Outcome outcome{kExitDone, DataDir() + Backups->GetLogName(definition.index)};
+  streams.line(CopiedFilesLine(run.TotalCopied));
   tBackup after;
   Backups->GetBackup(definition.index, after);
   stored = after.LastDate != record.LastDate || after.LastTime != record.LastTime;
-  if (stored) return kExitDone;
-  streams.error("Die Zeit der letzten Sicherung wurde nicht gespeichert. Protokoll: " + DataDir() +
-                Backups->GetLogName(definition.index));
-  return kExitFailed;
+  if (stored) return outcome;
+  streams.error("Die Zeit der letzten Sicherung wurde nicht gespeichert. Protokoll: " +
+                outcome.log);
+  outcome.code = kExitFailed;
+  return outcome;
 }
 
 // "&Sicherung überprüfen"; with complete, "Sicherung &vervollständigen": the count file
@@ -147,6 +173,7 @@ ExitCode Check(const Definition& definition, bool complete, Streams& streams) {
   completion.ExcludedFiles = start.ExcludedFiles;
   completion.FillRows(check.Report);
   completion.AutomaticRun();
+  if (completion.Refusal == RootRefusal::kNotMounted) return kExitNotMounted;
   if (completion.CopyStatus == kRunCancelled) streams.error("Der Kopiervorgang wurde abgebrochen.");
   const bool allCopied = completion.CopyStatus == 0 && completion.Rows.empty();
   return display.readable() && allCopied && !cancelled ? kExitDone : kExitFailed;
@@ -155,7 +182,7 @@ ExitCode Check(const Definition& definition, bool complete, Streams& streams) {
 // "Dateien &wiederherstellen" without a window: what the source directories lack (below
 // the paths) back to its places, or the backup (below the paths) into a folder; with
 // list, only the files that would come back, and nothing changed.
-ExitCode Restore(const Definition& definition, const Order& order, Streams& streams) {
+Outcome Restore(const Definition& definition, const Order& order, Streams& streams) {
   const tBackup& record = definition.record;
   const CheckStart start = PrepareCheck(definition.index, record.Target, definition.sources);
   if (start.Failure) {
@@ -207,63 +234,103 @@ ExitCode Restore(const Definition& definition, const Order& order, Streams& stre
   }
 
   streams.line(summary[1]);
+  // The restore writes its log; nothing to restore writes none.
+  const std::string log =
+      restoration.Rows.empty() ? std::string() : DataDir() + RestoreLogName(record.Name);
   if (!restoration.Rows.empty()) restoration.RestoreAll(false);
   for (const std::string& kept : restoration.Kept) streams.line("Nicht ersetzt: " + kept);
   for (const std::string& message : restoration.Messages) streams.error(message);
-  streams.line(IntText(restoration.TotalCopied) + " Dateien wurden wiederhergestellt.");
+  streams.line(RestoredFilesLine(restoration.TotalCopied));
   if (!restoration.Messages.empty() || !restoration.Kept.empty())
-    streams.error("Protokoll: " + DataDir() + RestoreLogName(record.Name));
+    streams.error("Protokoll: " + log);
   // A row left ticked was not restored whole.
   whole = whole && restoration.Messages.empty() && restoration.Kept.empty() &&
           !restoration.Cancelled() &&
           std::none_of(restoration.Rows.begin(), restoration.Rows.end(),
                        [](const CompletionRow& row) { return row.ticked; });
-  return whole ? kExitDone : kExitFailed;
+  return {whole ? kExitDone : kExitFailed, log};
+}
+
+// An order on the definition it names.
+Outcome CarryOnDefinition(const Order& order, Streams& streams, bool& changed) {
+  ExitCode refusal = kExitFailed;
+  const std::optional<Definition> definition = FindDefinition(order.name, streams, refusal);
+  if (!definition) return {refusal};
+  CurrentBackup = definition->index;
+  if (order.command == Command::kBackup) return Backup(*definition, order.full, streams, changed);
+  if (order.command == Command::kRestore || order.command == Command::kList)
+    return Restore(*definition, order, streams);
+  return {Check(*definition, order.command == Command::kComplete, streams)};
+}
+
+// Carries out an order on the open stores; changed: the definitions are to be saved.
+Outcome Carry(const Order& order, Streams& streams, bool& changed) {
+  switch (order.command) {
+    case Command::kBackup:
+    case Command::kCheck:
+    case Command::kComplete:
+    case Command::kRestore:
+    case Command::kList:
+      return CarryOnDefinition(order, streams, changed);
+  }
+  return {kExitUsage};
 }
 
 }  // namespace
 
-ExitCode Execute(const Order& order, std::ostream& out, std::ostream& errors, int columns) {
+Subject SubjectOf(const Order& order) {
+  using desktop::UnitName;
+  switch (order.command) {
+    case Command::kBackup:
+      return {"sichern", order.name, "Sicherung \"" + order.name + "\"",
+              UnitName(desktop::kBackupTemplate, order.name, "service")};
+    case Command::kCheck:
+      return {"ueberpruefen", order.name, "Überprüfung \"" + order.name + "\"", std::string()};
+    case Command::kComplete:
+      return {"vervollstaendigen", order.name, "Vervollständigung \"" + order.name + "\"",
+              std::string()};
+    case Command::kRestore:
+      return {"wiederherstellen", order.name, "Wiederherstellung \"" + order.name + "\"",
+              std::string()};
+    case Command::kList:
+      return {"liste", order.name, "Liste der Wiederherstellung \"" + order.name + "\"",
+              std::string()};
+  }
+  return {};
+}
+
+Outcome Execute(const Order& order, std::ostream& out, std::ostream& errors, int columns) {
   ProgressLine progress(out, columns);
   Streams streams{progress, out, errors};
   ConsolePresenter presenter(progress, errors);
   shared::SetBoxPresenter(&presenter);
   CatchStopSignals();
 
-  ExitCode code = kExitDone;
+  Outcome outcome;
   if (const std::optional<StoresRefusal> refusal = TryOpenStores()) {
-    streams.error(refusal->text);
-    code = refusal->inUse ? kExitInUse : kExitFailed;
+    // The windows' text names neither the folder nor what became of the order.
+    streams.error(refusal->inUse
+                      ? "Ein anderes Arkivo benutzt gerade das Datenverzeichnis " + DataDir() +
+                            " (mit Fenster oder ohne). Es wurde nichts "
+                            "getan."
+                      : refusal->text);
+    outcome.code = refusal->inUse ? kExitInUse : kExitFailed;
   } else {
     bool changed = false;
     try {
-      if (const std::optional<Definition> definition = FindDefinition(order.name, streams, code)) {
-        CurrentBackup = definition->index;
-        switch (order.command) {
-          case Command::kBackup:
-            code = Backup(*definition, order.full, streams, changed);
-            break;
-          case Command::kCheck:
-          case Command::kComplete:
-            code = Check(*definition, order.command == Command::kComplete, streams);
-            break;
-          case Command::kRestore:
-          case Command::kList:
-            code = Restore(*definition, order, streams);
-            break;
-        }
-      }
+      outcome = Carry(order, streams, changed);
     } catch (const std::exception& failure) {
       streams.error(std::string("Unerwarteter Fehler: ") + failure.what());
-      code = kExitFailed;
+      outcome.code = kExitFailed;
     }
     if (const std::optional<std::string> failure = CloseStoresKeepingSettings(changed)) {
       streams.error(*failure);
-      if (code == kExitDone) code = kExitFailed;
+      if (outcome.code == kExitDone) outcome.code = kExitFailed;
     }
   }
   shared::SetBoxPresenter(nullptr);
-  return code;
+  if (const int signal = StopSignal()) outcome.code = kExitBySignal + signal;
+  return outcome;
 }
 
 }  // namespace cli

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <string_view>
 
 #include "shared/platform/console.h"
 #include "shared/platform/textfile.h"
@@ -9,12 +10,18 @@
 
 namespace cli {
 
+using namespace engine;
 using namespace platform;
 
 namespace {
 
 // What the check dialog's grid shows in "Fehlende" before a row is compared.
 constexpr char kNotCompared[] = "?";
+
+// The marks the run writes in a row's result cell.
+constexpr char kRunningMark[] = "<<<";
+constexpr char kDoneMark[] = "OK ";
+constexpr char kFailedMark[] = "?? ";
 
 // A row result that is a plain count: the row was compared whole.
 bool IsCount(const std::string& result) {
@@ -52,15 +59,31 @@ std::string ConsoleRunDisplay::sourceDirectory(int row) const { return rows_.at(
 std::string ConsoleRunDisplay::targetDirectory(int row) const { return rows_.at(row - 1).target; }
 
 void ConsoleRunDisplay::setResultCell(int row, const std::string& text) {
-  if (row != shownRow_) writeRowLine();
+  if (row != shownRow_) {
+    writeRowLine();
+    rowMessages_ = run_ ? run_->RunMessages.size() : 0;
+  }
   shownRow_ = row;
   rowResult_ = text;
 }
 
 void ConsoleRunDisplay::writeRowLine() {
   if (shownRow_ == 0) return;
+  std::string result = rowResult_;
+  if (run_) {
+    // A row the run left while in it (a cancel) shows its running mark and a count
+    // that may lag: it reads as failed, with its exact count.
+    if (result.starts_with(kRunningMark)) {
+      result = kFailedMark + IntText(run_->RowCopied);
+    } else if (result.starts_with(kDoneMark) &&
+               (run_->RunMessages.size() > rowMessages_ || IsStopCode(run_->RunStatus))) {
+      // A row with an error line (its source directory missing) or one the run passed
+      // over after a stop (a full disk) is not done.
+      result.replace(0, std::string_view(kDoneMark).size(), kFailedMark);
+    }
+  }
   const DirectoryRow& row = rows_.at(shownRow_ - 1);
-  WriteLine(progress_, out_, row.source + " -> " + row.target + ": " + rowResult_);
+  WriteLine(progress_, out_, row.source + " -> " + row.target + ": " + result);
   shownRow_ = 0;
 }
 

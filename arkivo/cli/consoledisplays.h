@@ -41,7 +41,9 @@ class ConsoleRunDisplay : public engine::RunDisplay {
   int rowCount() const override;
   std::string sourceDirectory(int row) const override;
   std::string targetDirectory(int row) const override;
-  // A row's line is written when the run leaves the row, with its last result.
+  // A row's line is written when the run leaves the row, with its last result: "??"
+  // and its count for a row with an error line, one passed over after a stop, and the
+  // row a cancel left.
   void setResultCell(int row, const std::string& text) override;
   void setCurrentFileText(const std::string& text) override;
   void setCountText(const std::string& text) override;
@@ -67,6 +69,7 @@ class ConsoleRunDisplay : public engine::RunDisplay {
   bool started_ = false;
   int shownRow_ = 0;  // the row whose result the run writes; 0 before the first
   std::string rowResult_;
+  size_t rowMessages_ = 0;  // the run's error lines when the shown row began
   std::string countText_;
 };
 

@@ -10,7 +10,7 @@ void ConsolePresenter::showPlain(const std::string& text) {
   WriteLine(progress_, errors_, OneLine(text));
 }
 
-bool ConsolePresenter::askQuestion(const std::string& text) {
+bool ConsolePresenter::askQuestion(const std::string& text, shared::Answer /*defaultAnswer*/) {
   WriteLine(progress_, errors_, OneLine(text) + " Nein (ohne Rückfrage)");
   return false;
 }

@@ -22,7 +22,7 @@ class ConsolePresenter : public shared::BoxPresenter {
   void beep() override {}
   void showInformation(const std::string& text) override;
   void showPlain(const std::string& text) override;
-  bool askQuestion(const std::string& text) override;
+  bool askQuestion(const std::string& text, shared::Answer defaultAnswer) override;
 
  private:
   ProgressLine& progress_;

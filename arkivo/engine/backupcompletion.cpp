@@ -8,8 +8,11 @@
 #include "shared/grundprc.h"
 #include "shared/platform/errorcodes.h"
 #include "shared/platform/fileservices.h"
+#include "shared/platform/filetime.h"
 #include "shared/platform/targetdirectory.h"
 #include "shared/platform/targetlevel.h"
+#include "shared/platform/tempname.h"
+#include "shared/textutil.h"
 #include "shared/timeproc.h"
 
 namespace engine {
@@ -87,8 +90,22 @@ void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
     TargetLevel targetLevel(targetRoot, target);
     FileFinder finder = FindBelowRoot(sourceRoot_.empty() ? source : sourceRoot_, directory,
                                       FileFinder::Details::KindsOnly);
+    // A folder of the backup that is wider than its source is narrowed first, and what a
+    // copy killed while it wrote left behind goes before anything is copied there (a name
+    // the source holds is the user's); where either fails, no file goes into it.
+    bool ready = true;
+    if (finder.opened()) {
+      int32_t code =
+          NarrowsTargetFolders() ? NarrowTargetFolder(target, targetRoot, finder.fd()) : 0;
+      if (code == 0 && targetLevel.present())
+        code = SweepTargetDirectory(targetLevel.fd(), staleBefore_, finder.fd());
+      if (code != 0) {
+        DirectoryUnread(code, target);
+        ready = false;
+      }
+    }
     FileEntry entry;
-    while (CopyStatus == 0 && finder.next(entry)) {
+    while (ready && CopyStatus == 0 && finder.next(entry)) {
       display_.pump();
       if (CopyStatus == kRunCancelled || entry.kind == EntryKind::Directory ||
           !rule.TakesPart(entry) ||
@@ -107,13 +124,14 @@ void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
       sourcePath_.assign(directory).append(entry.name);
       // Put in place only while the name is free: a file that appeared in the target
       // since the listing is the user's and is passed over like one listed.
-      const int32_t code = CopyOneFile(sourcePath_, target, false, true, targetRoot, finder.fd());
-      if (code == 0)
+      const CopyResult result =
+          CopyOneFile(sourcePath_, target, false, true, targetRoot, finder.fd());
+      if (result.code == 0)
         FileCopied();
-      else if (code == kErrorFileExists)
+      else if (result.code == kErrorFileExists)
         NameTaken(target + entry.name);
       else
-        CopyFailed(code, sourcePath_, target);
+        CopyFailed(FailedCopy{result, sourcePath_, target + entry.name});
     }
     // A directory that has vanished since the check has nothing left to copy; one that
     // is there but cannot be read, or whose listing broke off, still lacks its files.
@@ -121,6 +139,22 @@ void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
       DirectoryUnread(finder.error(), directory);
   }
   display_.pump();
+}
+
+std::set<std::string> BackupCompletion::LackingFiles(const CompletionRow& row) const {
+  std::set<std::string> lacking;
+  WalkRule rule(RemoveBackslash(row.target));
+  const std::string relative = AddBackslash(row.relative);
+  TargetLevel targetLevel(row.targetRoot, AddBackslash(row.target) + relative);
+  FileFinder finder = FileFinder::Below(AddBackslash(row.source), relative, "*.*", faAnyFile,
+                                        FileFinder::Details::KindsOnly);
+  for (FileEntry entry; finder.next(entry);) {
+    if (entry.kind != EntryKind::Directory && rule.TakesPart(entry) &&
+        PassesExclusions(entry.name) &&
+        targetLevel.Find(entry.name) == TargetLevel::Presence::Missing)
+      lacking.insert(entry.name);
+  }
+  return lacking;
 }
 
 void BackupCompletion::CopyCheckedRows() {
@@ -153,11 +187,17 @@ bool BackupCompletion::ConfirmRoots() {
   // The rows of one check share their target root; the first ticked one names it.
   const auto firstTicked =
       std::find_if(Rows.begin(), Rows.end(), [](const CompletionRow& row) { return row.ticked; });
-  return firstTicked == Rows.end() || ConfirmTargetRoot(firstTicked->targetRoot);
+  Refusal = firstTicked == Rows.end()
+                ? RootRefusal::kNone
+                : ConfirmTargetRoot(firstTicked->targetRoot, CurrentBackupRanBefore());
+  return Refusal == RootRefusal::kNone;
 }
 
-void BackupCompletion::CopyFailed(int32_t code, const std::string&, const std::string&) {
-  CopyStatus = code;
+void BackupCompletion::FileCopied() { ++Copied; }
+
+void BackupCompletion::CopyFailed(const FailedCopy& copy) {
+  CopyStatus = copy.result.code;
+  failedCopy_ = copy;
 }
 
 void BackupCompletion::DirectoryUnread(int32_t code, const std::string& directory) {
@@ -174,13 +214,19 @@ void BackupCompletion::RowDone(size_t row) {
 }
 
 void BackupCompletion::RunFinished() {
-  if (CopyStatus != 0 && CopyStatus != kRunCancelled) ShowErrorCode(CopyStatus);
+  if (CopyStatus != 0 && CopyStatus != kRunCancelled)
+    Failure = failedCopy_ ? ShowCopyError(*failedCopy_) : ShowErrorCode(CopyStatus);
 }
 
 void BackupCompletion::RunSteps() {
+  Refusal = RootRefusal::kNone;
   if (!ConfirmRoots()) return;
+  staleBefore_ = FileStampClockNow();
   Busy = true;
   CopyStatus = 0;
+  failedCopy_.reset();
+  Copied = 0;
+  Failure.clear();
   display_.switchToRunning();
   {
     const CopySession session;  // a target directory stays open between its copies
@@ -195,7 +241,10 @@ void BackupCompletion::RunSteps() {
 
 void BackupCompletion::ManualRun() {
   // One run at a time: another would remove rows that this one still works through.
-  if (Busy || !AskYesNo(IntText(Selection) + " Dateien kopieren?")) return;
+  if (Busy ||
+      !AskYesNo(IntText(Selection) + " " +
+                std::string(shared::ForCount(Selection, "Datei", "Dateien")) + " kopieren?"))
+    return;
   RunSteps();
 }
 

@@ -7,13 +7,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "arkivo/engine/backupcheck.h"
+#include "arkivo/engine/backuprun.h"
 #include "arkivo/engine/completiondisplay.h"
+#include "arkivo/engine/copyerrors.h"
 
 namespace engine {
 
@@ -56,6 +60,13 @@ class BackupCompletion {
   int32_t CopyStatus = 0;
   // The figure "Ausgewählte Dateien:" shows.
   int32_t Selection = 0;
+  // Why the last run did not begin at the question about the target root; kNone when
+  // it did.
+  RootRefusal Refusal = RootRefusal::kNone;
+  // What the last run did: the files it copied, and the text of the failed copy that
+  // stopped it (also shown in a box), empty when none failed.
+  int32_t Copied = 0;
+  std::string Failure;
 
   // The rows of the report's missing-files lines, none ticked; Busy false, CopyStatus 0;
   // the selection figure follows.
@@ -75,10 +86,11 @@ class BackupCompletion {
                         const std::string& target, const std::string& targetRoot);
   void CopyCheckedRows();
 
-  // "Ergänzen": asks "<figure> Dateien kopieren?" and, when the target root is missing,
-  // whether to make it (ConfirmTargetRoot); then copies the ticked rows and shows the
-  // code of a failed copy. A file is only ever added: a name taken in the target, also
-  // one taken while the run is under way, is passed over.
+  // "Ergänzen": asks "<figure> Dateien kopieren?" and, when the target root is missing
+  // or bare, whether to make or fill it (ConfirmTargetRoot); then copies the ticked rows
+  // and shows the code of a failed copy. A file is only ever added: a name taken in the
+  // target, also one taken while the run is under way, is passed over. The stale
+  // temporary copies in a row's target directory are removed before its first copy.
   void ManualRun();
   // Completion mode: every row ticked, then the run without the first question.
   void AutomaticRun();
@@ -88,6 +100,10 @@ class BackupCompletion {
   void Stop();
 
   bool PassesExclusions(std::string_view name) const;
+  // The names of the files in the row's directory that its target lacks, by the rules
+  // of the copies (the walk rule, the exclusions, present means any entry of that name
+  // but a directory). A side that cannot be read gives what it could tell.
+  std::set<std::string> LackingFiles(const CompletionRow& row) const;
 
  protected:
   // The run over the ticked rows, after the target roots were confirmed
@@ -96,13 +112,15 @@ class BackupCompletion {
 
   // The steps a restore tells otherwise; each one's own text says what a completion
   // does.
-  // The target root of the ticked rows is there or may be made (ConfirmTargetRoot).
+  // The target root of the ticked rows is there or may be made or filled
+  // (ConfirmTargetRoot, its answer in Refusal).
   virtual bool ConfirmRoots();
-  // A file copied.
-  virtual void FileCopied() {}
-  // A copy failed: the run ends (CopyStatus), ErrorFileName names the file.
-  virtual void CopyFailed(int32_t code, const std::string& source,
-                          const std::string& targetDirectory);
+  // An existing target directory is first narrowed to its source's bits.
+  virtual bool NarrowsTargetFolders() const { return true; }
+  // A file copied: counted in Copied.
+  virtual void FileCopied();
+  // A copy failed: the run ends (CopyStatus), and its box names the file.
+  virtual void CopyFailed(const FailedCopy& copy);
   // A directory of the source or the target could not be read: the run ends there.
   virtual void DirectoryUnread(int32_t code, const std::string& directory);
   // The name was taken in the target when the copy was to be put in place, or, for a
@@ -110,7 +128,7 @@ class BackupCompletion {
   virtual void NameTaken(const std::string&) {}
   // The row is done: "OK", or, after a failure, its count again and the run ends.
   virtual void RowDone(size_t row);
-  // After the run: the code of a failed copy is shown.
+  // After the run: the failed copy is shown, its text kept in Failure.
   virtual void RunFinished();
 
   CompletionDisplay& display_;
@@ -121,6 +139,10 @@ class BackupCompletion {
   std::unordered_set<std::string> tickedFiles_;
   bool namedFilesOnly_ = false;
   std::string sourceRoot_;  // of the row being copied
+  // The copy that set CopyStatus, when a copy did.
+  std::optional<FailedCopy> failedCopy_;
+  // Temporary copies changed before this are left over from an earlier run.
+  int64_t staleBefore_ = 0;
 };
 
 }  // namespace engine

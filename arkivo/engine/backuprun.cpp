@@ -14,7 +14,9 @@
 #include "shared/grundprc.h"
 #include "shared/platform/errorcodes.h"
 #include "shared/platform/filecopy.h"
+#include "shared/platform/filetime.h"
 #include "shared/platform/targetdirectory.h"
+#include "shared/platform/tempname.h"
 #include "shared/textutil.h"
 #include "shared/timeproc.h"
 
@@ -28,9 +30,11 @@ namespace {
 // Counts below this are shown for every file, above it for every such step.
 constexpr int32_t kCountStep = 50;
 
-std::string CountText(int32_t total) { return IntText(total) + "\rDateien\rkopiert."; }
-
 }  // namespace
+
+std::string CopiedCountText(int32_t total) {
+  return IntText(total) + "\r" + std::string(ForCount(total, "Datei", "Dateien")) + "\rkopiert.";
+}
 
 bool IsStopCode(int32_t runStatus) {
   return runStatus == kRunCancelled || runStatus == kErrorDiskFull || runStatus == kErrorDirectory;
@@ -49,32 +53,58 @@ bool PassesExclusions(std::string_view name, std::string_view excludedExtensions
   return excludedFiles.empty() || excludedFiles.find(AnsiUpperCase(name)) == std::string_view::npos;
 }
 
-bool ConfirmTargetRoot(const std::string& root) {
+RootRefusal ConfirmTargetRoot(const std::string& root, bool backedUpBefore) {
   // The target the user entered may be a link to a directory; one that cannot be looked
   // at is not taken for missing: its copies tell why they fail.
-  if (!FolderMissing(root)) return true;
-  if (AskYesNo("Das Zielverzeichnis " + root + " existiert nicht.\r" +
-               "Soll es neu angelegt werden?"))
-    return true;
-  ShowInfo("Es wurde keine Datei kopiert!", true);
-  return false;
+  if (FolderMissing(root)) {
+    if (AskYesNo("Das Zielverzeichnis " + root + " existiert nicht.\r" +
+                 "Soll es neu angelegt werden?"))
+      return RootRefusal::kNone;
+    ShowInfo("Es wurde keine Datei kopiert!", true);
+    return RootRefusal::kMissing;
+  }
+  if (backedUpBefore && IsBareFolder(root)) {
+    if (AskYesNo("Das Zielverzeichnis " + root +
+                 " ist leer, obwohl schon dorthin gesichert wurde. Vermutlich ist der "
+                 "Datenträger nicht eingehängt.\rSollen die Dateien trotzdem dorthin kopiert "
+                 "werden?"))
+      return RootRefusal::kNone;
+    ShowInfo("Es wurde keine Datei kopiert!", true);
+    return RootRefusal::kNotMounted;
+  }
+  return RootRefusal::kNone;
 }
 
-int32_t BackupCutOff(double lastDate, double lastTime) {
-  if (lastDate == 0.0) return INT32_MIN;
-  return DateValueToPacked(std::floor(lastDate) + (lastTime - std::floor(lastTime)));
+bool CurrentBackupRanBefore() {
+  tBackup record;
+  return Backups && Backups->GetBackup(CurrentBackup, record) && record.LastDate != 0.0;
+}
+
+int64_t BackupCutOff(double lastDate, double lastTime) {
+  if (lastDate == 0.0) return kNeverBackedUp;
+  const int64_t last = DateValueToInstant(std::floor(lastDate) + (lastTime - std::floor(lastTime)));
+  return last < kNeverBackedUp + kCutOffMargin ? kNeverBackedUp : last - kCutOffMargin;
 }
 
 bool BackupRun::IsChanged(const FileEntry& entry) const {
-  return CutOff <= entry.packedTime || CutOff <= entry.packedChangeTime;
+  return CutOff <= entry.writeTimeNs || CutOff <= entry.changeTimeNs;
 }
 
 bool BackupRun::IsMovedIn(const FileEntry& directory) const {
-  return directory.packedTime < CutOff && CutOff <= directory.packedChangeTime;
+  return directory.writeTimeNs < CutOff && CutOff <= directory.changeTimeNs;
 }
 
-bool BackupRun::HasArrived(const FileEntry& directory, const std::string& mirror) const {
-  return !FullBackup && (directory.error != 0 || IsMovedIn(directory) || !DirectoryExists(mirror));
+bool BackupRun::HasArrived(const FileEntry& directory) const {
+  return !FullBackup && (directory.error != 0 || IsMovedIn(directory));
+}
+
+bool BackupRun::NeedsCopy(const FileEntry& file, const TakenNames& taken, TargetLevel& mirror,
+                          bool directoryFlag, bool wholeTree) const {
+  if (directoryFlag || wholeTree || IsChanged(file)) return true;
+  if (taken.complete()) return !taken.Contains(file.name);
+  // Not listed whole: asked by name. A name that the target cannot tell about is copied:
+  // the copy tells why it fails.
+  return mirror.Find(file.name) != TargetLevel::Presence::Present;
 }
 
 bool BackupRun::PassesExclusions(std::string_view name) const {
@@ -85,17 +115,18 @@ void BackupRun::AddCancelNote() {
   RunMessages.push_back("Der Kopiervorgang wurde durch den Benutzer abgebrochen.");
 }
 
-void BackupRun::ReportCopyError(int32_t code, const std::string& source,
+void BackupRun::ReportCopyError(const CopyResult& result, const std::string& source,
                                 const std::string& targetDirectory) {
-  if (code == kRunCancelled) {
+  if (result.code == kRunCancelled) {
     AddCancelNote();
     return;
   }
-  for (std::string& line : CopyErrorLines(code, source, targetDirectory))
+  for (std::string& line :
+       CopyErrorLines({result, source, AddBackslash(targetDirectory) + NamePart(source)}))
     RunMessages.push_back(std::move(line));
 }
 
-void BackupRun::ShowCount() { display_.setCountText(CountText(TotalCopied)); }
+void BackupRun::ShowCount() { display_.setCountText(CopiedCountText(TotalCopied)); }
 
 void BackupRun::ReportUnreadDirectory(const std::string& directory, const FileFinder& finder) {
   const std::string code = " (Fehlercode " + IntText(finder.error()) + ").";
@@ -108,6 +139,18 @@ void BackupRun::ReportUnreadDirectory(const std::string& directory, const FileFi
     RunMessages.push_back("Das Verzeichnis " + directory + " konnte nicht gelesen werden" + code +
                           " Es konnten keine Dateien aus diesem Verzeichnis kopiert werden.");
   RowMark = "?? ";
+}
+
+bool BackupRun::NarrowsTargetFolder(const std::string& targetDirectory, const FileFinder& finder) {
+  if (!finder.opened()) return true;  // reported as unread
+  const int32_t code = NarrowTargetFolder(targetDirectory, walkRule_->TargetRoot(), finder.fd());
+  if (code == 0) return true;
+  RunMessages.push_back("Das Verzeichnis " + targetDirectory +
+                        " ist weiter geöffnet als sein Quellverzeichnis und konnte nicht "
+                        "eingeschränkt werden (Fehlercode " +
+                        IntText(code) + "). Es wurden keine Dateien hineinkopiert.");
+  RowMark = "?? ";
+  return false;
 }
 
 void BackupRun::ReportUnexaminedFile(const std::string& path, int32_t code) {
@@ -125,9 +168,11 @@ void BackupRun::CopyFileEntry(int sourceDirectoryFd, const std::string& sourceDi
   display_.setCurrentFileText(currentFileText_);
   try {
     const std::string& root = walkRule_->TargetRoot();
-    RunStatus = CopyOneFile(source, targetDirectory, true, true, root, sourceDirectoryFd);
+    const CopyResult result =
+        CopyOneFile(source, targetDirectory, true, true, root, sourceDirectoryFd);
+    RunStatus = result.code;
     if (RunStatus != 0) {
-      ReportCopyError(RunStatus, source, targetDirectory);
+      ReportCopyError(result, source, targetDirectory);
       RowMark = "?? ";
       return;
     }
@@ -149,14 +194,27 @@ void BackupRun::CopyFileEntry(int sourceDirectoryFd, const std::string& sourceDi
 
 void BackupRun::CopyTree(const std::string& sourceRoot, const std::string& targetRoot,
                          const std::string& relativePath, bool directoryFlag) {
-  // A directory the backup does not hold yet is copied whole by a supplementary run,
-  // like any below it (HasArrived).
-  const std::string mirror = RemoveBackslash(AddBackslash(targetRoot) + relativePath);
-  CopyLevel(nullptr, std::string(), sourceRoot, targetRoot, relativePath, directoryFlag,
-            !FullBackup && !DirectoryExists(mirror));
+  // The target directory is reached as the copies reach it: below the row's target root
+  // without following a link.
+  TargetLevel mirror(walkRule_->TargetRoot(), AddBackslash(targetRoot) + relativePath);
+  CopyLevel(nullptr, std::string(), mirror, sourceRoot, targetRoot, relativePath, directoryFlag,
+            false);
 }
 
-void BackupRun::CopyLevel(const FileFinder* parent, const std::string& name,
+void BackupRun::SweepTarget(TargetLevel& mirror, const FileFinder& source,
+                            const std::string& targetDirectory, TakenNames* taken) {
+  // Nothing there yet, nothing left over; without the source's names a file of the
+  // user's could not be told from ours.
+  if (!mirror.present() || !source.opened()) return;
+  const int32_t code = SweepTargetDirectory(mirror.fd(), staleBefore_, source.fd(), taken);
+  if (code == 0) return;
+  RunMessages.push_back("Im Zielverzeichnis " + targetDirectory +
+                        " konnten alte Zwischendateien nicht entfernt werden (Fehlercode " +
+                        IntText(code) + ").");
+  RowMark = "?? ";
+}
+
+void BackupRun::CopyLevel(const FileFinder* parent, const std::string& name, TargetLevel& mirror,
                           const std::string& sourceRoot, const std::string& targetRoot,
                           const std::string& relativePath, bool directoryFlag, bool wholeTree) {
   display_.pump();
@@ -168,6 +226,12 @@ void BackupRun::CopyLevel(const FileFinder* parent, const std::string& name,
   {
     FileFinder finder = parent ? FileFinder(*parent, name, "*.*", faAnyFile)
                                : FileFinder::Below(source, relative, "*.*", faAnyFile);
+    const bool filesMayGo = NarrowsTargetFolder(targetDirectory, finder);
+    // One listing of the target directory removes what a killed copy left there and
+    // tells a supplementary run which files the backup holds.
+    TakenNames taken;
+    if (!IsStopCode(RunStatus))
+      SweepTarget(mirror, finder, targetDirectory, FullBackup ? nullptr : &taken);
     FileEntry entry;
     while (!IsStopCode(RunStatus) && finder.next(entry)) {
       display_.pump();
@@ -175,13 +239,16 @@ void BackupRun::CopyLevel(const FileFinder* parent, const std::string& name,
       if (entry.kind == EntryKind::Directory) {
         // Each directory decides by its own time stamp; the flag is not inherited.
         const bool flag = display_.checkDirDate() && IsChanged(entry);
-        CopyLevel(&finder, entry.name, source, target, relative + entry.name, flag,
-                  wholeTree || HasArrived(entry, targetDirectory + entry.name));
+        TargetLevel below(mirror, entry.name);
+        CopyLevel(&finder, entry.name, below, source, target, relative + entry.name, flag,
+                  wholeTree || HasArrived(entry));
+      } else if (!filesMayGo) {
+        // No file goes into a folder wider than its source (reported).
       } else if (entry.error != 0) {
         // Its time is unknown: never taken for unchanged.
         if (PassesExclusions(entry.name))
           ReportUnexaminedFile(sourceDirectory + entry.name, entry.error);
-      } else if ((FullBackup || directoryFlag || wholeTree || IsChanged(entry)) &&
+      } else if ((FullBackup || NeedsCopy(entry, taken, mirror, directoryFlag, wholeTree)) &&
                  PassesExclusions(entry.name)) {
         CopyFileEntry(finder.fd(), sourceDirectory, targetDirectory, entry.name);
       }
@@ -251,6 +318,18 @@ void BackupRun::EndSteps() {
   }
 }
 
+void BackupRun::DistrustCutOffAfterNow() {
+  CutOffNote.clear();
+  if (FullBackup || CutOff <= NowInstant()) return;
+  // Files changed until the clock passes that moment would look unchanged.
+  FullBackup = true;
+  CutOffNote = "Die letzte Sicherung ist auf den " + Backups->GetLastDateText(CurrentBackup) +
+               " um " + Backups->GetLastTimeText(CurrentBackup) +
+               " Uhr datiert, also später als jetzt; vermutlich ging die Uhr vor. Damit keine "
+               "geänderte Datei übergangen wird, werden alle Dateien kopiert.";
+  ShowInfo(CutOffNote, false);
+}
+
 void BackupRun::FlushTargets() {
   std::string failed;
   if (const int32_t code = FlushFileSystems(writtenRoots_, failed)) {
@@ -262,10 +341,16 @@ void BackupRun::FlushTargets() {
 // The target question; the run itself, whose end steps follow however the row loop
 // ended; the quit option after a normal end.
 void BackupRun::RunSteps() {
-  if (display_.rowCount() > 0 && !ConfirmTargetRoot(TargetRootOf(display_.targetDirectory(1))))
-    return;
-  display_.switchToRunning();
+  Refusal = RootRefusal::kNone;
+  if (display_.rowCount() > 0)
+    Refusal =
+        ConfirmTargetRoot(TargetRootOf(display_.targetDirectory(1)), CurrentBackupRanBefore());
+  if (Refusal != RootRefusal::kNone) return;
+  // Every copy this run makes or names is changed from here on.
+  staleBefore_ = FileStampClockNow();
   startedAt_ = Now();
+  DistrustCutOffAfterNow();
+  display_.switchToRunning();
   TotalCopied = 0;
   RunStatus = 0;
   RunMessages.clear();

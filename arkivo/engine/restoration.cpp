@@ -16,6 +16,7 @@
 #include "shared/platform/filecopy.h"
 #include "shared/platform/fileservices.h"
 #include "shared/platform/textfile.h"
+#include "shared/textutil.h"
 #include "shared/timeproc.h"
 
 namespace engine {
@@ -42,6 +43,11 @@ std::string UnreadLine(const std::string& directory, int32_t code, const std::st
 }
 
 }  // namespace
+
+std::string RestoredFilesLine(int32_t total) {
+  return IntText(total) + std::string(shared::ForCount(total, " Datei wurde wiederhergestellt.",
+                                                       " Dateien wurden wiederhergestellt."));
+}
 
 std::string RestoreLogName(const std::string& definitionName) {
   std::string name = "Wiederherstellung " + definitionName + ".log";
@@ -264,7 +270,8 @@ std::optional<BackupPick> Restoration::PickOf(const std::string& path, std::stri
 
 void Restoration::RestoreTicked(bool ask) {
   if (Busy) return;
-  const std::string figure = IntText(Selection) + " Dateien ";
+  const std::string figure =
+      IntText(Selection) + " " + std::string(shared::ForCount(Selection, "Datei", "Dateien")) + " ";
   if (ask &&
       !AskYesNo(figure + (into_.empty() ? "wiederherstellen?" : "nach " + into_ + " kopieren?")))
     return;
@@ -306,18 +313,24 @@ std::vector<std::string> Restoration::Summary() const {
   if (check_.CheckCancel == kRunCancelled) {
     status = lines[head + 1];
   } else if (restored_) {
-    status = IntText(TotalCopied) + " Dateien wurden wiederhergestellt." +
-             (Messages.empty() ? "" : " Es sind Fehler aufgetreten.");
+    status =
+        RestoredFilesLine(TotalCopied) + (Messages.empty() ? "" : " Es sind Fehler aufgetreten.");
   } else if (!into_.empty()) {
     status =
-        IntText(check_.MissingTotal) + " Dateien der Sicherung fehlen in " + into_ +
+        IntText(check_.MissingTotal) + " " +
+        std::string(shared::ForCount(check_.MissingTotal, "Datei der Sicherung fehlt",
+                                     "Dateien der Sicherung fehlen")) +
+        " in " + into_ +
         (Kept.empty() ? "."
                       : "; " + IntText(static_cast<int32_t>(Kept.size())) + " gibt es dort schon.");
   } else if (check_.MissingTotal == 0) {
     status = "In den Quellverzeichnissen fehlt keine Datei der Sicherung.";
   } else {
-    status = "In den Quellverzeichnissen fehlen " + IntText(check_.MissingTotal) +
-             " Dateien der Sicherung.";
+    status = "In den Quellverzeichnissen " +
+             std::string(shared::ForCount(check_.MissingTotal, "fehlt ", "fehlen ")) +
+             IntText(check_.MissingTotal) + " " +
+             std::string(shared::ForCount(check_.MissingTotal, "Datei", "Dateien")) +
+             " der Sicherung.";
   }
   std::vector<std::string> summary{lines[head], status};
   summary.insert(summary.end(), check_.Notes.begin(), check_.Notes.end());
@@ -443,17 +456,16 @@ bool Restoration::MadeRoot(const CompletionRow& row, std::string& why) {
 }
 
 void Restoration::FileCopied() {
+  BackupCompletion::FileCopied();
   ++TotalCopied;
   ++rowCopied_;
 }
 
-void Restoration::CopyFailed(int32_t code, const std::string& source,
-                             const std::string& targetDirectory) {
-  for (std::string& line : CopyErrorLines(code, source, targetDirectory))
-    Messages.push_back(std::move(line));
+void Restoration::CopyFailed(const FailedCopy& copy) {
+  for (std::string& line : CopyErrorLines(copy)) Messages.push_back(std::move(line));
   rowFailed_ = true;
   // A full disk takes no further file.
-  if (code == kErrorDiskFull) CopyStatus = code;
+  if (copy.result.code == kErrorDiskFull) CopyStatus = copy.result.code;
 }
 
 void Restoration::DirectoryUnread(int32_t code, const std::string& directory) {
@@ -501,7 +513,7 @@ void Restoration::WriteLog() {
                  {std::string(), "Folgende Dateien gab es schon; sie wurden nicht ersetzt:"});
     lines.insert(lines.end(), Kept.begin(), Kept.end());
   }
-  lines.push_back(IntText(TotalCopied) + " Dateien wurden wiederhergestellt.");
+  lines.push_back(RestoredFilesLine(TotalCopied));
   // Names of files and folders may hold line breaks; each line stays one line.
   for (std::string& line : lines) line = LineBreaksAsBlanks(std::move(line));
   const std::string path = DataDir() + RestoreLogName(rows_.definitionName());

@@ -77,6 +77,10 @@ struct BackupListing {
   std::string failure;
 };
 
+// The last line of a restore's log: "12 Dateien wurden wiederhergestellt.", "1 Datei
+// wurde wiederhergestellt.".
+std::string RestoredFilesLine(int32_t total);
+
 // The log of a restore in the data directory: "Wiederherstellung <Name>.log", with "/"
 // and control characters made "_".
 std::string RestoreLogName(const std::string& definitionName);
@@ -145,9 +149,10 @@ class Restoration : public BackupCompletion {
 
  protected:
   bool ConfirmRoots() override;
+  // A folder of the user's keeps its bits.
+  bool NarrowsTargetFolders() const override { return false; }
   void FileCopied() override;
-  void CopyFailed(int32_t code, const std::string& source,
-                  const std::string& targetDirectory) override;
+  void CopyFailed(const FailedCopy& copy) override;
   void DirectoryUnread(int32_t code, const std::string& directory) override;
   void NameTaken(const std::string& path) override;
   void RowDone(size_t row) override;

@@ -7,6 +7,7 @@
 #include "shared/errorbox.h"
 #include "shared/grundprc.h"
 #include "shared/platform/textfile.h"
+#include "shared/textutil.h"
 #include "shared/timeproc.h"
 
 namespace engine {
@@ -18,23 +19,33 @@ std::string ReportMoment(double now) {
   return "am " + DateText(4, today) + " um " + InsertTimeColon(TimeText(now - today)) + " Uhr.";
 }
 
+std::string CopiedFilesLine(int32_t total) {
+  return IntText(total) + " " +
+         std::string(shared::ForCount(total, "Datei wurde", "Dateien wurden")) + " kopiert.";
+}
+
 bool BackupRun::WriteRunReport() {
   const bool errors = !RunMessages.empty();
   const std::string title =
       "Datensicherung \"" + display_.definitionName() + "\" " + ReportMoment(Now());
-  const std::string previous =
-      "(Vorhergehende Sicherung: " + Backups->GetLastDateText(CurrentBackup) + "/" +
-      Backups->GetLastTimeText(CurrentBackup) + ")";
-  const std::string count = IntText(TotalCopied) + " Dateien wurden kopiert.";
+  // A definition never backed up has no previous backup (its stored date is 0.0).
+  tBackup record;
+  const bool backedUp = Backups->GetBackup(CurrentBackup, record) && record.LastDate != 0.0;
+  const std::string previous = "(Vorhergehende Sicherung: " +
+                               (backedUp ? Backups->GetLastDateText(CurrentBackup) + "/" +
+                                               Backups->GetLastTimeText(CurrentBackup)
+                                         : std::string("keine")) +
+                               ")";
+  const std::string count = CopiedFilesLine(TotalCopied);
 
-  if (errors) {
-    RunMessages.push_back(count);
-    RunMessages.insert(RunMessages.begin(),
-                       {title, previous, std::string(), "Folgende Fehler sind aufgetreten:"});
-  } else {
-    RunMessages.insert(RunMessages.end(), {title, previous, std::string(),
-                                           "Es sind keine Fehler aufgetreten.", count});
-  }
+  std::vector<std::string> head = {title, previous};
+  // Why a supplementary run copied every file stands beside the time it did not trust.
+  if (!CutOffNote.empty()) head.push_back(CutOffNote);
+  head.push_back(std::string());
+  head.push_back(errors ? "Folgende Fehler sind aufgetreten:"
+                        : "Es sind keine Fehler aufgetreten.");
+  RunMessages.insert(RunMessages.begin(), head.begin(), head.end());
+  RunMessages.push_back(count);
 
   // Names of files and folders may hold line breaks; each message stays one line.
   for (std::string& message : RunMessages) message = LineBreaksAsBlanks(std::move(message));

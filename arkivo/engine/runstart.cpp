@@ -12,7 +12,8 @@ RunStart PrepareRun(int32_t backup, const std::string& target,
   start.Failure = ReadExclusionTexts(backup, start.ExcludedExtensions, start.ExcludedFiles);
   if (start.Failure) return start;
   start.FullBackup = fullChosen || lastDateText.empty();
-  start.ChangedText = "Nach dem " + lastDateText + "/" + lastTimeText + " Uhr geändert.";
+  start.ChangedText = "Nach dem " + lastDateText + "/" + lastTimeText +
+                      " Uhr geändert, und was der Sicherung fehlt.";
   for (const std::string& source : sourceDirectories)
     start.Rows.push_back(source + "\r" + RowTargetDirectory(target, source));
   return start;

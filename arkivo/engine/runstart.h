@@ -13,10 +13,11 @@ struct RunStart {
   // The text for the user naming a list file that is there but cannot be read; the run
   // must not start without the exclusions (nothing else is filled then).
   std::optional<std::string> Failure;
-  // A full run copies every file; a supplementary run only files changed after the
-  // last backup.
+  // A full run copies every file; a supplementary run the files changed after the last
+  // backup and those the backup lacks.
   bool FullBackup = true;
-  std::string ChangedText;         // "Nach dem <date>/<time> Uhr geändert."
+  // "Nach dem <date>/<time> Uhr geändert, und was der Sicherung fehlt."
+  std::string ChangedText;
   std::string ExcludedExtensions;  // upper case, one pattern per line, each ended by CR LF
   std::string ExcludedFiles;       // upper case, one full path per line, each ended by CR LF
   // One row per source directory, in order: source, "\r", its target directory.

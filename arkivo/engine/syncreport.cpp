@@ -30,7 +30,7 @@ bool SyncRun::WriteSyncReport() {
     lines.push_back("Folgende Dateien wurden vor dem Ersetzen unter neuem Namen aufbewahrt:");
     lines.insert(lines.end(), Conflicts.begin(), Conflicts.end());
   }
-  lines.push_back(IntText(TotalCopied) + " Dateien wurden kopiert.");
+  lines.push_back(CopiedFilesLine(TotalCopied));
 
   // Names of files and folders may hold line breaks; each message stays one line.
   for (std::string& line : lines) line = LineBreaksAsBlanks(std::move(line));

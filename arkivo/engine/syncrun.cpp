@@ -35,8 +35,6 @@ constexpr size_t kMaxNameBytes = 255;
 // A copy whose failure has been reported already.
 constexpr int32_t kReported = -1;
 
-std::string CountText(int32_t total) { return IntText(total) + "\rDateien\rkopiert."; }
-
 bool ByName(const FileEntry& a, const FileEntry& b) { return a.name < b.name; }
 
 bool Holds(const std::vector<FileEntry>& sorted, const std::string& name) {
@@ -432,7 +430,7 @@ std::optional<std::string> SyncRun::KeepUnderConflictName(const std::string& nam
     const int32_t code = CopyEntry(own, name, own, candidate, false);
     if (code == kErrorFileExists) continue;  // made meanwhile by someone else
     if (code != 0) {
-      if (code != kReported) ReportCopyFailure(code, own.directory);
+      if (code != kReported) ReportCopyFailure(code);
       return std::nullopt;
     }
     Copy(own, candidate, other, candidate, false);
@@ -494,9 +492,12 @@ int32_t SyncRun::CopyEntry(const Side& from, const std::string& name, const Side
   currentFileText_.assign("Kopiere ").append(sourcePath_);
   display_.setCurrentFileText(currentFileText_);
   try {
-    const int32_t code = CopyOneFile(sourcePath_, to.directory + targetName, overwrite, true,
-                                     to.root, from.finder->fd());
-    if (code != 0) return code;
+    const CopyResult result = CopyOneFile(sourcePath_, to.directory + targetName, overwrite, true,
+                                          to.root, from.finder->fd());
+    if (result.code != 0) {
+      failedCopy_ = {result, sourcePath_, to.directory + targetName};
+      return result.code;
+    }
   } catch (const std::exception& failure) {
     RunStatus = kUnexpectedFailure;
     AddError("Beim Kopieren von " + sourcePath_ +
@@ -517,12 +518,12 @@ int32_t SyncRun::CopyEntry(const Side& from, const std::string& name, const Side
 bool SyncRun::Copy(const Side& from, const std::string& name, const Side& to,
                    const std::string& targetName, bool overwrite) {
   const int32_t code = CopyEntry(from, name, to, targetName, overwrite);
-  if (code != 0 && code != kReported) ReportCopyFailure(code, to.directory);
+  if (code != 0 && code != kReported) ReportCopyFailure(code);
   return code == 0;
 }
 
-void SyncRun::ReportCopyFailure(int32_t code, const std::string& targetDirectory) {
-  for (const std::string& line : CopyErrorLines(code, sourcePath_, targetDirectory)) AddError(line);
+void SyncRun::ReportCopyFailure(int32_t code) {
+  for (const std::string& line : CopyErrorLines(failedCopy_)) AddError(line);
   if (IsStopCode(code)) RunStatus = code;
 }
 
@@ -536,6 +537,6 @@ void SyncRun::AddCancelNote() {
   RunMessages.push_back("Die Synchronisation wurde durch den Benutzer abgebrochen.");
 }
 
-void SyncRun::ShowCount() { display_.setCountText(CountText(TotalCopied)); }
+void SyncRun::ShowCount() { display_.setCountText(CopiedCountText(TotalCopied)); }
 
 }  // namespace engine

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "arkivo/engine/copyerrors.h"
 #include "arkivo/engine/syncdisplay.h"
 #include "arkivo/store/synchronisations.h"
 #include "shared/platform/fileservices.h"
@@ -134,7 +135,8 @@ class SyncRun {
   // CopyEntry with its failure reported; true when copied.
   bool Copy(const Side& from, const std::string& name, const Side& to,
             const std::string& targetName, bool overwrite);
-  void ReportCopyFailure(int32_t code, const std::string& targetDirectory);
+  // Reports the last copy, which failed with the code.
+  void ReportCopyFailure(int32_t code);
   // An error line: the pair is marked and gets no new times.
   void AddError(const std::string& line);
   void AddCancelNote();
@@ -158,6 +160,7 @@ class SyncRun {
   std::vector<std::string> levelMade_;
   std::string sourcePath_;
   std::string currentFileText_;
+  FailedCopy failedCopy_;  // the last copy that failed
 };
 
 }  // namespace engine

@@ -103,12 +103,13 @@ class CompletionListDialog : public QDialog, public engine::CompletionDisplay {
   // The rows removed since the list last changed taken out of it, in one step.
   void TakeRemovedRows();
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The bottom panel was resized: "S&chließen" keeps its distance to its right edge.
+  virtual void PlaceAnchoredControls();
 
  private:
   void paintWhenDue();
   // The pending count texts set and the row brought into view; the cells that changed.
   QRegion ApplyCountTexts();
-  void PlaceAnchoredControls();
 
   engine::BackupCompletion* completion_ = nullptr;
   QTableWidget* list_ = nullptr;

@@ -5,13 +5,17 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 #include <vector>
 
+#include "arkivo/desktop/schedule.h"
 #include "arkivo/engine/backuprun.h"
 #include "arkivo/engine/checkstart.h"
 #include "arkivo/engine/runstart.h"
 #include "arkivo/store/backups.h"
 #include "arkivo/store/definitionfiles.h"
+#include "arkivo/store/failedruns.h"
 #include "arkivo/store/optio.h"
 #include "arkivo/store/session.h"
 #include "arkivo/store/synchronisations.h"
@@ -20,8 +24,10 @@
 #include "arkivo/windows/kopierform.h"
 #include "arkivo/windows/neuform.h"
 #include "arkivo/windows/neusynform.h"
+#include "arkivo/windows/openings.h"
 #include "arkivo/windows/restform.h"
 #include "arkivo/windows/restoredialog.h"
+#include "arkivo/windows/scheduledialog.h"
 #include "arkivo/windows/syncrundialog.h"
 #include "arkivo/windows/windowstyle.h"
 #include "shared/clock.h"
@@ -55,8 +61,8 @@ std::optional<std::vector<std::string>> ReadShownDefinition() {
 
 TForm1::Dialogs TForm1::CreateDialogs() {
   auto* rest = new TFRest;
-  return {new TFNeu,    new TFCheck(rest), new TFKopie,       rest,
-          new TFSynNeu, new Tabout,        new SyncRunDialog, new RestoreDialog};
+  return {new TFNeu,         new TFCheck(rest), new TFKopie,       rest, new TFSynNeu, new Tabout,
+          new SyncRunDialog, new RestoreDialog, new ScheduleDialog};
 }
 
 TForm1::TForm1(const Dialogs& dialogs, QWidget* parent)
@@ -68,7 +74,8 @@ TForm1::TForm1(const Dialogs& dialogs, QWidget* parent)
       FSynNeu(dialogs.synNeu),
       about(dialogs.about),
       FSyncRun(dialogs.syncRun),
-      FRestore(dialogs.restore) {
+      FRestore(dialogs.restore),
+      FSchedule(dialogs.schedule) {
   ui_->setupUi(this);
   // The .ui holds the client size of a window that measures 650 x 429 with its frame.
   setFixedSize(size());
@@ -101,6 +108,10 @@ TForm1::TForm1(const Dialogs& dialogs, QWidget* parent)
     SetFontSize(control, 11, true);
     SetTextColour(control, kNavy);
   }
+  // The lists of names show the longest name whole.
+  FitCharacters(ui_->CB1, static_cast<int>(kShortFieldCapacity));
+  for (QComboBox* synchronisations : {ui_->CB2, ui_->CB3})
+    FitCharacters(synchronisations, static_cast<int>(kMaxSyncNameLength));
   for (QWidget* control :
        std::initializer_list<QWidget*>{ui_->LB1, ui_->Edit1, ui_->Edit2, ui_->Edit3})
     SetFontSize(control, 11, true);
@@ -129,6 +140,7 @@ TForm1::TForm1(const Dialogs& dialogs, QWidget* parent)
   connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
   connect(ui_->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
   connect(ui_->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+  connect(ui_->ScheduleButton, &QPushButton::clicked, this, &TForm1::ScheduleButtonClick);
   connect(ui_->CB1, &QComboBox::activated, this, &TForm1::CB1Change);
   ui_->CB1->installEventFilter(this);
   connect(ui_->BitBtn10, &QPushButton::clicked, this, &TForm1::Label23Click);
@@ -156,8 +168,11 @@ TForm1::TForm1(const Dialogs& dialogs, QWidget* parent)
   // After the window's own controls, so that a search by name meets those first.
   for (QDialog* dialog : std::initializer_list<QDialog*>{
            dialogs.neu, dialogs.check, dialogs.kopie, dialogs.rest, dialogs.synNeu, dialogs.about,
-           dialogs.syncRun, dialogs.restore})
+           dialogs.syncRun, dialogs.restore, dialogs.schedule}) {
     dialog->setParent(this, dialog->windowFlags());
+    // The about box keeps the focus in its holder itself.
+    if (dialog != dialogs.about) StartOpeningsAlike(dialog);
+  }
 }
 
 TForm1::~TForm1() = default;
@@ -183,6 +198,11 @@ void TForm1::setVisible(bool visible) {
   // Like the toolkit's show event, FormShow runs before the window appears; at the
   // first show also before the window exists, so that its place is its frame's.
   if (visible && !isVisible() && storesOpen_) FormShow();
+  // Hidden while the check dialog is in use, the window comes back where the user left
+  // it: the place it has is asked for, or a window manager would place it anew. (A move()
+  // to the place it has asks for nothing.)
+  if (!visible && isVisible() && windowHandle())
+    windowHandle()->setPosition(windowHandle()->position());
   QWidget::setVisible(visible);
 }
 
@@ -209,8 +229,21 @@ void TForm1::FormShow() {
         if (ShowBackup()) rememberedIndex_ = ui_->CB1->currentIndex();
       }
     }
+    // Once the window is on the screen.
+    QTimer::singleShot(0, this, &TForm1::ShowFailedRuns);
   }
   UpdateLogButton();
+}
+
+void TForm1::ShowFailedRuns() {
+  std::vector<FailedRun> runs;
+  if (const int code = TakeFailedRuns(runs)) ShowInfo(UnreadableFailedRunsText(code), true);
+  for (const FailedRun& run : runs) {
+    if (run.log.empty())
+      ShowInfo(FailedRunText(run), true);
+    else if (AskYesNo(FailedRunText(run)))
+      OpenInTextEditor(run.log);
+  }
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -275,6 +308,7 @@ bool TForm1::ShowBackup() {
       ui_->LB1->addItem(ToQString(directory));
     SetNames(ui_->CB1);
     ui_->CB1->setCurrentIndex(CurrentBackup);
+    ShowSchedule();
     if (!shownWhole_) {
       // Nothing of the definition shown before stays, and without its rows this one
       // cannot be started.
@@ -399,17 +433,48 @@ void TForm1::Button2Click() {
   FNeu->SetTimePick(ui_->Edit3->text().isEmpty() ? Time()
                                                  : ParseTime(ToStdString(ui_->Edit3->text())));
 
-  switch (FNeu->EditDefinition()) {
+  const std::string before = ToStdString(ui_->CB1->currentText());
+  const int32_t edited = FNeu->EditDefinition();
+  switch (edited) {
     case TFNeu::kEditChanged:
+      FollowSchedule(before, edited);
       ShowBackup();
       break;
     case TFNeu::kEditDeleted:
+      FollowSchedule(before, edited);
       ClearDetails();
       if (Backups->Count() == 0) ui_->GroupBox1->hide();
       break;
     default:
       break;
   }
+}
+
+void TForm1::FollowSchedule(const std::string& before, int32_t edited) {
+  tBackup after;
+  std::optional<std::string> failure;
+  if (edited == TFNeu::kEditDeleted)
+    failure = desktop::EndSchedule(desktop::CurrentUserManager(), before);
+  else if (Backups->GetBackup(CurrentBackup, after) && after.Name != before)
+    failure = desktop::MoveSchedule(desktop::CurrentUserManager(), before, after.Name);
+  if (failure) ShowInfo(*failure, true);
+}
+
+void TForm1::ShowSchedule() {
+  const desktop::Schedule schedule =
+      desktop::ReadSchedule(desktop::CurrentUserManager(), ToStdString(ui_->CB1->currentText()));
+  ui_->ScheduleLabel->setText(ToQString(desktop::SchedulePanelText(schedule)));
+  ui_->ScheduleLabel->setToolTip(ToQString(desktop::ScheduleStatusText(schedule)));
+  ui_->ScheduleButton->setEnabled(true);
+}
+
+void TForm1::ScheduleButtonClick() {
+  if (TrimText(ToStdString(ui_->CB1->currentText())).empty()) {
+    ShowInfo("Es ist keine Sicherung ausgewählt.", true);
+    return;
+  }
+  FSchedule->EditSchedule(ToStdString(ui_->CB1->currentText()));
+  ShowSchedule();
 }
 
 // After a deletion: no entry selected in either list of names (both refreshed, so the
@@ -427,6 +492,8 @@ void TForm1::ClearDetails() {
   ui_->Edit3->clear();
   ui_->BitBtn1->setEnabled(false);
   ui_->Button3->setEnabled(false);
+  ui_->ScheduleButton->setEnabled(false);
+  ui_->ScheduleLabel->clear();
 }
 
 void TForm1::Button3Click() {
@@ -588,7 +655,7 @@ bool TForm1::SynchronisationsUsable() {
 
 void TForm1::BitBtn7Click() {
   if (!SynchronisationsUsable()) return;
-  FSynNeu->setWindowTitle(QStringLiteral("Neue Synchronisation "));
+  FSynNeu->setWindowTitle(QStringLiteral("Neue Synchronisation"));
   FSynNeu->SetDeleteButtonVisible(false);
   if (const std::optional<size_t> added = FSynNeu->NewSynchronisation())
     ShowSynchronisation(static_cast<int>(*added));

@@ -28,6 +28,7 @@ class TFRest;
 class TFSynNeu;
 namespace windows {
 class RestoreDialog;
+class ScheduleDialog;
 class SyncRunDialog;
 }  // namespace windows
 
@@ -52,6 +53,7 @@ class TForm1 final : public QWidget {
     Tabout* about;
     windows::SyncRunDialog* syncRun;
     windows::RestoreDialog* restore;
+    windows::ScheduleDialog* schedule;
   };
   // The program's dialogs, newly made without a parent.
   static Dialogs CreateDialogs();
@@ -106,8 +108,11 @@ class TForm1 final : public QWidget {
   void BitBtn8Click();
   void CB3Change();
   void SyncEditButtonClick();  // "&Bearbeiten" on the synchronisation panel
+  // "&Zeitplan …": the daily backup of the shown definition, switched in its dialog.
+  void ScheduleButtonClick();
 
-  // Runs FormShow before the window is shown.
+  // Runs FormShow before the window is shown; a window hidden and shown again comes
+  // back where it was.
   void setVisible(bool visible) override;
 
  protected:
@@ -125,6 +130,9 @@ class TForm1 final : public QWidget {
   // a successful FormCreate; a failed save is reported and the program still ends.
   void FormClose();
 
+  // Each failure of a run without a window since the last start, once: its box, with the
+  // offer to open its log when it has one.
+  void ShowFailedRuns();
   // The check's inputs for the definition CB2 names, which is shown (ShowBackup); nullopt,
   // the user told, when CB2 names none or it cannot be read whole.
   std::optional<engine::CheckStart> CheckPanelStart();
@@ -135,6 +143,11 @@ class TForm1 final : public QWidget {
   // The panel's first control gets the focus.
   void FocusShownPanel(QWidget* first);
   void UpdateLogButton();
+  // The daily backup of the definition CB1 shows, as the user's systemd manager has it.
+  void ShowSchedule();
+  // After the definition was renamed or deleted in its dialog: its daily backup moves
+  // with it or ends.
+  void FollowSchedule(const std::string& before, int32_t edited);
   void ClearDetails();
   // The entries of LB1, in order.
   std::vector<std::string> SourceDirectories() const;
@@ -157,4 +170,5 @@ class TForm1 final : public QWidget {
   Tabout* about;
   windows::SyncRunDialog* FSyncRun;
   windows::RestoreDialog* FRestore;
+  windows::ScheduleDialog* FSchedule;
 };

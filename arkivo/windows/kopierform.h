@@ -29,7 +29,7 @@ class TFKopie final : public QDialog, public engine::RunDisplay {
 
   // Set by the main window before it shows the dialog.
   bool FullBackup = true;
-  int32_t CutOff = 0;
+  int64_t CutOff = engine::kNeverBackedUp;
   std::string ChangedText;
   std::string ExcludedExtensions;
   std::string ExcludedFiles;

@@ -19,6 +19,7 @@
 #include "shared/textutil.h"
 #include "shared/widgets/fdirscan.h"
 #include "shared/widgets/filedialogs.h"
+#include "shared/widgets/namefield.h"
 #include "shared/widgets/qtext.h"
 #include "ui_neuform.h"
 
@@ -108,6 +109,8 @@ TFNeu::TFNeu(QWidget* parent)
 
   ui_->LiBo2->setLines(kBuiltInPatterns);
   buildFolderTree();
+  LimitNameLength(ui_->EName, static_cast<int>(kShortFieldCapacity),
+                  ToStdString(ui_->Label2->text()));
 
   connect(ui_->IncludeBtn, &QPushButton::clicked, this, &TFNeu::IncludeBtnClick);
   connect(ui_->ExcludeBtn, &QPushButton::clicked, this, &TFNeu::ExcludeBtnClick);

@@ -5,11 +5,14 @@
 #include "arkivo/windows/folderpicture.h"
 #include "arkivo/windows/windowstyle.h"
 #include "shared/errorbox.h"
+#include "shared/textutil.h"
 #include "shared/widgets/filedialogs.h"
+#include "shared/widgets/namefield.h"
 #include "shared/widgets/qtext.h"
 #include "ui_neusynform.h"
 
 using namespace engine;
+using namespace shared;
 using namespace store;
 using namespace widgets;
 using namespace windows;
@@ -40,6 +43,8 @@ TFSynNeu::TFSynNeu(QWidget* parent)
     folderButton->setIcon(FolderPicture());
     folderButton->setAutoDefault(false);
   }
+  LimitNameLength(ui_->SName, static_cast<int>(kMaxSyncNameLength),
+                  ToStdString(ui_->Label2->text()));
   ui_->SG1->setGridRowCount(kGridRows);
   ui_->SG1->setCurrentCell(-1, -1);
   for (int column = 0; column < ui_->SG1->columnCount(); ++column) ui_->SG1->setCell(column, 0, "");
@@ -129,7 +134,7 @@ void TFSynNeu::OKBtnClick() { done(QDialog::Accepted); }
 void TFSynNeu::CancelBtnClick() { done(QDialog::Rejected); }
 
 void TFSynNeu::DelBtnClick() {
-  if (!edited_ || !AskYesNo(" Diese Synchronisation löschen? ")) return;
+  if (!edited_ || !AskYesNo(" Diese Synchronisation löschen? ", Answer::kNo)) return;
   Synchronisations->Delete(*edited_);
   SaveStore();
   done(kEditDeleted);
@@ -160,25 +165,35 @@ void TFSynNeu::BitBtn3Click() {
     ui_->Edit2->setText(ToQString(folder));
 }
 
-void TFSynNeu::BitBtn4Click() {
+void TFSynNeu::BitBtn4Click() { TakePair(); }
+
+bool TFSynNeu::PairTyped() const {
+  return !TrimText(ToStdString(ui_->Edit1->text())).empty() ||
+         !TrimText(ToStdString(ui_->Edit2->text())).empty();
+}
+
+bool TFSynNeu::TakePair() {
   const std::string first = ToStdString(ui_->Edit1->text());
   const std::string second = ToStdString(ui_->Edit2->text());
   const PairCheck pair = CheckDirectoryPair(first, second);
   if (pair == PairCheck::kIncomplete) {
     ShowInfo("Sie müssen zwei Verzeichnisse angeben.", true);
-    return;
+    return false;
   }
   std::vector<std::pair<std::string, std::string>> pairs = Pairs();
   if (const std::optional<std::string> refusal = PairRefusal(first, second, pairs)) {
     ShowInfo(*refusal, true);
-    return;
+    return false;
   }
   if (pair == PairCheck::kMissing &&
       !AskYesNo("Mindestens eines der eingegebenen Verzeichnisse existiert nicht bzw. kann im "
                 "Moment nicht gefunden werden. Trotzdem weitermachen?"))
-    return;
+    return false;
   pairs.emplace_back(first, second);
   SetPairs(pairs);
+  ui_->Edit1->clear();
+  ui_->Edit2->clear();
+  return true;
 }
 
 void TFSynNeu::done(int result) {
@@ -188,6 +203,8 @@ void TFSynNeu::done(int result) {
 
 bool TFSynNeu::FormCloseQuery(int result) {
   if (result != QDialog::Accepted) return true;
+  // A pair typed in but not taken over is not dropped: OK takes it over first.
+  if (PairTyped() && !TakePair()) return false;
   const int own = edited_ ? static_cast<int>(*edited_) : -1;
   const std::optional<std::string> refusal =
       Synchronisations->Refusal(ToStdString(ui_->SName->text()), Pairs().size(), own);

@@ -47,7 +47,8 @@ class TFSynNeu final : public QDialog {
   void BitBtn3Click();
   void BitBtn4Click();
   // False refuses the close: an OK without a name, without a pair, or with the name of
-  // another synchronisation.
+  // another synchronisation. A pair typed in but not taken over is taken over first, with
+  // the checks of "Ü&bernehmen"; when it cannot be, the close is refused too.
   bool FormCloseQuery(int result);
 
   // Every close passes here: FormCloseQuery may refuse it.
@@ -60,6 +61,11 @@ class TFSynNeu final : public QDialog {
   // The pairs of the grid's rows 1 to 4, in order (they are kept without gaps).
   std::vector<std::pair<std::string, std::string>> Pairs() const;
   void SetPairs(const std::vector<std::pair<std::string, std::string>>& pairs);
+  // Something other than blanks in either directory field.
+  bool PairTyped() const;
+  // "Ü&bernehmen": the two fields' pair appended to the grid and the fields emptied, or
+  // false, the user told why (or he answered "Nein") and the fields kept.
+  bool TakePair();
   void SaveStore();
 
   std::unique_ptr<Ui::TFSynNeu> ui_;

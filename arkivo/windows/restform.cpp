@@ -1,14 +1,23 @@
 #include "arkivo/windows/restform.h"
 
+#include <QBrush>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QFont>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMetaObject>
 #include <QPainter>
+#include <QPushButton>
+#include <QSet>
 #include <QShowEvent>
 #include <QSortFilterProxyModel>
 #include <QTableWidget>
+#include <algorithm>
+#include <set>
 
+#include "arkivo/engine/backuprun.h"
+#include "arkivo/windows/placement.h"
 #include "arkivo/windows/windowstyle.h"
 #include "shared/grundprc.h"
 #include "shared/widgets/filedetails.h"
@@ -22,6 +31,10 @@ using namespace windows;
 namespace {
 
 constexpr int kFileListWidth = 300;
+// The run's result keeps its distance to "S&chließen", and the failure text fills the
+// room left of the result.
+constexpr int kResultGap = 645 - 516 - 117;
+constexpr int kFailureGap = 516 - 300 - 208;
 
 // The glyph of "Ergänzen": a sheet with a green plus.
 QIcon CompletionGlyph() {
@@ -29,6 +42,25 @@ QIcon CompletionGlyph() {
     painter.drawRect(QRectF(11, 6, 3, 11));
     painter.drawRect(QRectF(7, 10, 11, 3));
   });
+}
+
+// A file the backup lacks is shown in bold red, its tip saying so.
+bool IsMarkRole(int role) {
+  return role == Qt::FontRole || role == Qt::ForegroundRole || role == Qt::ToolTipRole;
+}
+
+QVariant LackingMark(int role) {
+  switch (role) {
+    case Qt::FontRole: {
+      QFont bold;
+      bold.setBold(true);
+      return bold;
+    }
+    case Qt::ForegroundRole:
+      return QBrush(kRed);
+    default:
+      return QStringLiteral("Fehlt in der Sicherung");
+  }
 }
 
 }  // namespace
@@ -44,7 +76,14 @@ class FilesOnly : public QSortFilterProxyModel {
     rootShown_ = shown;
     invalidateFilter();
   }
+  // The files of the shown directory that the backup lacks, by name; the view repaints.
+  void markLacking(const std::set<std::string>& names) {
+    lacking_.clear();
+    for (const std::string& name : names) lacking_.insert(PathText(name));
+  }
   QVariant data(const QModelIndex& index, int role) const override {
+    if (IsMarkRole(role) && lacking_.contains(files().fileName(mapToSource(index))))
+      return LackingMark(role);
     const QVariant local = FileDetailInDefaultLocale(files(), mapToSource(index), role);
     return local.isValid() ? local : QSortFilterProxyModel::data(index, role);
   }
@@ -62,6 +101,7 @@ class FilesOnly : public QSortFilterProxyModel {
   }
 
   bool rootShown_ = false;
+  QSet<QString> lacking_;
 };
 
 TFRest::TFRest(QWidget* parent)
@@ -72,6 +112,8 @@ TFRest::TFRest(QWidget* parent)
       completion_(*this) {
   ui_->setupUi(this);
   SetUpLook({ui_->Panel1, ui_->Panel2, ui_->Panel3}, ui_->Memo1, ui_->Label2);
+  SetFontSize(ui_->Ergebnis, 16, true);
+  SetTextColour(ui_->Fehler, kRed);
   ui_->BitBtn2->setIcon(CompletionGlyph());
   SetUpList(completion_, ui_->LV1,
             {{{QStringLiteral("Quelle"), 200},
@@ -95,7 +137,7 @@ TFRest::TFRest(QWidget* parent)
   fileList->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
   fileList->setSortingEnabled(false);
   fileList->header()->setSectionsClickable(false);
-  ShowStatusPath(shownDirectory_);
+  ShowStatusPath(ShownDirectory());
 
   ui_->Splitter1->setStretchFactor(0, 1);
   ui_->Splitter1->setStretchFactor(1, 0);
@@ -113,31 +155,37 @@ TFRest::~TFRest() = default;
 void TFRest::ShowReport(const CheckReport& report, const std::string& excludedExtensions,
                         const std::string& excludedFiles) {
   ui_->Button1->hide();
+  ShowRunResult(false);
   ui_->Memo1->setPlainText(ToQString(report.lines.at(0)) + QLatin1Char('\n') +
                            ToQString(report.lines.at(1)) + QLatin1Char(' '));
   completion_.ExcludedExtensions = excludedExtensions;
   completion_.ExcludedFiles = excludedFiles;
   completion_.FillRows(report);
   // With no rows the file list keeps what it showed before.
-  if (!completion_.Rows.empty())
-    shownDirectory_ = completion_.Rows[0].source + completion_.Rows[0].relative;
+  if (!completion_.Rows.empty()) shownRow_ = completion_.Rows[0];
   fileListPending_ = AutoComplete;
   if (fileListPending_)
-    ShowStatusPath(shownDirectory_);
+    ShowStatusPath(ShownDirectory());
   else
-    ShowDirectory(shownDirectory_);
+    ShowDirectory();
   closeRequested_ = false;
+  if (parentWidget()) CentreOver(this, parentWidget());
   exec();
 }
 
-void TFRest::ShowDirectory(const std::string& directory) {
-  shownDirectory_ = directory;
+void TFRest::ShowDirectory() {
   fileListPending_ = false;
-  const bool shown = !directory.empty();
-  const QModelIndex root = shown ? files_->setRootPath(PathText(directory)) : QModelIndex();
-  filesOnly_->rootChanged(shown);
+  const QModelIndex root =
+      shownRow_ ? files_->setRootPath(PathText(ShownDirectory())) : QModelIndex();
+  filesOnly_->rootChanged(shownRow_.has_value());
+  if (shownRow_) filesOnly_->markLacking(completion_.LackingFiles(*shownRow_));
   ui_->FLB1->setRootIndex(filesOnly_->mapFromSource(root));
-  ShowStatusPath(directory);
+  ui_->FLB1->viewport()->update();
+  ShowStatusPath(ShownDirectory());
+}
+
+std::string TFRest::ShownDirectory() const {
+  return shownRow_ ? shownRow_->source + shownRow_->relative : std::string();
 }
 
 void TFRest::showEvent(QShowEvent* event) {
@@ -151,18 +199,44 @@ void TFRest::FormActivate() {
   if (!autoRunPending_) return;
   autoRunPending_ = false;
   if (!AutoComplete) return;
-  RunThenHonourClose([this] {
-    completion_.AutomaticRun();
-    if (fileListPending_) ShowDirectory(shownDirectory_);
+  RunShowingResult([this] { completion_.AutomaticRun(); });
+}
+
+template <typename Run>
+void TFRest::RunShowingResult(Run run) {
+  RunThenHonourClose([&] {
+    ran_ = false;
+    run();
+    if (ran_) ShowRunResult(true);
+    // The copies change which files the backup lacks; in completion mode the file list
+    // waited for them.
+    if (ran_ || fileListPending_) ShowDirectory();
   });
+}
+
+void TFRest::ShowRunResult(bool shown) {
+  const QString failure = shown ? ToQString(completion_.Failure) : QString();
+  ui_->Ergebnis->setText(shown ? ToQString(CopiedCountText(completion_.Copied))
+                                     .replace(QLatin1Char('\r'), QLatin1Char('\n'))
+                               : QString());
+  ui_->Fehler->setText(failure.isEmpty() ? QString() : QStringLiteral("Fehler: ") + failure);
+  ui_->Fehler->setToolTip(failure);
+}
+
+void TFRest::PlaceAnchoredControls() {
+  CompletionListDialog::PlaceAnchoredControls();
+  QLabel* result = ui_->Ergebnis;
+  result->move(ui_->BitBtn1->x() - kResultGap - result->width(), result->y());
+  QLabel* failure = ui_->Fehler;
+  failure->resize(std::max(0, result->x() - kFailureGap - failure->x()), failure->height());
 }
 
 void TFRest::LV1SelectItem() {
   const int row = ui_->LV1->currentRow();
   if (row < 0 || static_cast<size_t>(row) >= completion_.Rows.size()) return;
   if (!ui_->LV1->selectionModel()->isRowSelected(row, QModelIndex())) return;
-  const CompletionRow& selected = completion_.Rows[static_cast<size_t>(row)];
-  ShowDirectory(selected.source + selected.relative);
+  shownRow_ = completion_.Rows[static_cast<size_t>(row)];
+  ShowDirectory();
 }
 
 void TFRest::FLB1DblClick() {
@@ -173,7 +247,7 @@ void TFRest::FLB1DblClick() {
 }
 
 void TFRest::BitBtn2Click() {
-  RunThenHonourClose([this] { completion_.ManualRun(); });
+  RunShowingResult([this] { completion_.ManualRun(); });
 }
 
 void TFRest::Button1Click() { completion_.Stop(); }
@@ -185,6 +259,8 @@ void TFRest::showSelection(int32_t figure, bool anyTicked) {
 }
 
 void TFRest::switchToRunning() {
+  ran_ = true;
+  ShowRunResult(false);
   ui_->BitBtn2->setEnabled(false);
   ui_->Button1->show();
   repaint();

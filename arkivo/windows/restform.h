@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "arkivo/engine/backupcompletion.h"
@@ -31,7 +32,7 @@ class TFRest final : public windows::CompletionListDialog {
   bool AutoComplete = false;
 
   // Fills the dialog from the report (the filter texts are the check's) and shows it
-  // modally; returns when it has been closed.
+  // modally, centred on its parent, the main window; returns when it has been closed.
   void ShowReport(const engine::CheckReport& report, const std::string& excludedExtensions,
                   const std::string& excludedFiles);
 
@@ -53,18 +54,30 @@ class TFRest final : public windows::CompletionListDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // "S&chließen", the run's result left of it, and the failure text in the room left.
+  void PlaceAnchoredControls() override;
 
  private:
-  // FLB1 and the status bar show the directory; an empty one shows nothing.
-  void ShowDirectory(const std::string& directory);
+  // FLB1 and the status bar show the directory of shownRow_, the files the backup lacks
+  // marked; without a row nothing.
+  void ShowDirectory();
+  std::string ShownDirectory() const;
+  // After a run: the files it copied as the run dialog counts them, and the failure that
+  // stopped it; before one (shown false): nothing.
+  void ShowRunResult(bool shown);
+  // The run, then its result and a close asked for during it.
+  template <typename Run>
+  void RunShowingResult(Run run);
 
   std::unique_ptr<Ui::TFRest> ui_;
   QFileSystemModel* files_;
   FilesOnly* filesOnly_;
   engine::BackupCompletion completion_;
   bool autoRunPending_ = false;
-  // The directory of the file list; none (no files shown) until a report has a row.
-  std::string shownDirectory_;
+  bool ran_ = false;  // the copies of the current run began
+  // The row whose directory the file list shows; none (no files shown) until a report
+  // has a row.
+  std::optional<engine::CompletionRow> shownRow_;
   // In completion mode the file list is filled when the automatic run has ended, so
   // that reading a directory does not compete with the copies.
   bool fileListPending_ = false;

@@ -1,5 +1,8 @@
 #include "arkivo/windows/windowstyle.h"
 
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWidget>
 
 namespace windows {
@@ -53,6 +56,16 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
   colours.setColor(QPalette::ButtonText, colour);
   colours.setColor(QPalette::Text, colour);
   widget->setPalette(colours);
+}
+
+void FitCharacters(QComboBox* list, int characters) {
+  QStyleOptionComboBox option;
+  option.initFrom(list);
+  const QFontMetrics metrics(list->font());
+  const QSize text(characters * metrics.horizontalAdvance(QLatin1Char('X')), metrics.height());
+  const int needed =
+      list->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, list).width();
+  if (list->width() < needed) list->resize(needed, list->height());
 }
 
 }  // namespace windows

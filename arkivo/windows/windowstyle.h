@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 
+class QComboBox;
 class QWidget;
 
 namespace windows {
@@ -21,6 +22,9 @@ void SetFontSize(QWidget* widget, int pixels, bool bold);
 void SetBackground(QWidget* widget, const QColor& colour);
 // Colour of the widget's caption or text.
 void SetTextColour(QWidget* widget, const QColor& colour);
+// Widens the list (never narrows it) so that its box shows that many characters whole,
+// counted as Qt counts a list's minimum contents: as wide as an "X".
+void FitCharacters(QComboBox* list, int characters);
 
 // Colours of the windows.
 inline const QColor kNavy(0, 0, 128);

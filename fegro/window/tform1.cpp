@@ -1,6 +1,8 @@
 #include "fegro/window/tform1.h"
 
+#include <QApplication>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalBlocker>
@@ -32,6 +34,12 @@ constexpr int kCountColumn = 2;
 constexpr int kTreeHeight = 165;
 // Where the window first appears.
 constexpr QPoint kDesignedPlace(364, 186);
+
+// Label2 and the line under the number, while the countdown runs and once it stopped.
+constexpr char kRunningCaption[] = "Start des Löschvorganges in  Sekunden:";
+constexpr char kRunningHint[] = "Eine Taste oder ein Klick hält den Countdown an.";
+constexpr char kStoppedCaption[] = "Countdown angehalten.";
+constexpr char kStoppedHint[] = "Ein Klick auf die Zahl setzt ihn fort.";
 
 constexpr char kLineBreakRefusal[] =
     "hat einen Zeilenumbruch im Namen und kann nicht aufgenommen werden.";
@@ -88,6 +96,10 @@ std::string CountdownNote(const DirectoryList& list) {
   return "";
 }
 
+bool IsEnter(const QKeyEvent* key) {
+  return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
 // A key, a click or the wheel: what a user does in a control.
 bool IsUserAction(const QEvent* event) {
   switch (event->type()) {
@@ -121,9 +133,10 @@ TForm1::TForm1(QWidget* parent)
   ConnectHandlers();
   FormCreate();
   Timer1->start();
+  ShowCountdownState();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { qApp->removeEventFilter(this); }
 
 void TForm1::BuildFolderTree() {
   folders_ = new QFileSystemModel(this);
@@ -176,25 +189,30 @@ void TForm1::ConnectHandlers() {
   connect(ui_->STV->selectionModel(), &QItemSelectionModel::currentChanged, this,
           &TForm1::STVChange);
   connect(ui_->CLB1, &QListWidget::itemChanged, this, &TForm1::CLB1ClickCheck);
-  // Any user action in the grid stops the countdown, the keyboard's too.
-  ui_->SG->installEventFilter(this);
-  for (QWidget* part : ui_->SG->findChildren<QWidget*>()) part->installEventFilter(this);
-  ui_->Label1->installEventFilter(this);
-  ui_->Label3->installEventFilter(this);
-  ui_->Panel1->installEventFilter(this);
-  ui_->Panel2->installEventFilter(this);
+  // Every event of the window passes eventFilter, wherever it lands: a key or a click
+  // anywhere stops the countdown.
+  qApp->installEventFilter(this);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (IsUserAction(event) && watched->isWidgetType() &&
-      (watched == ui_->SG || ui_->SG->isAncestorOf(static_cast<QWidget*>(watched)))) {
-    StopCountdown();
+  if (watched == ui_->Label1) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+      Label1Click();
+    // The number switches the countdown itself; its clicks go no further, where they
+    // would stop it.
+    return IsUserAction(event) || event->type() == QEvent::MouseButtonRelease;
   }
-  if (watched == ui_->Label1 && event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    Label1Click();
-  } else if (watched == ui_->Label3 && event->type() == QEvent::MouseButtonDblClick) {
+  if (IsUserAction(event) && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this)
+    StopCountdown();
+  if (watched == ui_->Label3 && event->type() == QEvent::MouseButtonDblClick) {
     Label3DblClick();
+  } else if (watched == ui_->STV && event->type() == QEvent::KeyPress &&
+             IsEnter(static_cast<QKeyEvent*>(event))) {
+    // Enter on a folder chosen by the keys adds it, as a double-click does.
+    STVDblClick();
+    return true;
   } else if (watched == ui_->Panel1 && event->type() == QEvent::Resize) {
     Panel1Resize();
   } else if (watched == ui_->Panel2 && event->type() == QEvent::Resize) {
@@ -278,6 +296,13 @@ void TForm1::ShowHint() {
 void TForm1::StopCountdown() {
   Timer1->stop();
   ui_->BitBtn2->setEnabled(true);
+  ShowCountdownState();
+}
+
+void TForm1::ShowCountdownState() {
+  const bool running = Timer1->isActive();
+  ui_->Label2->setText(QString::fromUtf8(running ? kRunningCaption : kStoppedCaption));
+  ui_->Countdownhinweis->setText(QString::fromUtf8(running ? kRunningHint : kStoppedHint));
 }
 
 void TForm1::Timer1Timer() {
@@ -294,6 +319,7 @@ void TForm1::Label1Click() {
     Timer1->start();
   }
   ui_->BitBtn2->setEnabled(true);
+  ShowCountdownState();
 }
 
 void TForm1::BitBtn1Click() {
@@ -370,7 +396,6 @@ std::string TForm1::NodePath(const QModelIndex& node) const {
 void TForm1::STVChange() {
   ui_->CLB1->clear();
   ui_->BB4->setText(QStringLiteral("Hinzufügen"));
-  ui_->BB4->setEnabled(false);
   const QModelIndex current = ui_->STV->currentIndex();
   const std::string path = NodePath(current);
   if (!IsFileSystemPath(path)) {
@@ -379,6 +404,7 @@ void TForm1::STVChange() {
       pathField_.clear();
       ui_->Label3->clear();
     }
+    CLB1ClickCheck();
     return;
   }
   pathField_ = path;
@@ -392,7 +418,7 @@ void TForm1::STVChange() {
     entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
     entry->setCheckState(Qt::Unchecked);
   }
-  ui_->BB4->setEnabled(CheckedCount() > 0);
+  CLB1ClickCheck();
 }
 
 void TForm1::STVDblClick() {
@@ -414,14 +440,28 @@ void TForm1::BB4Click() {
   for (int i = 0; i < ui_->CLB1->count(); ++i)
     if (ui_->CLB1->item(i)->checkState() == Qt::Checked)
       folders.push_back(parent + ui_->CLB1->lineAt(i));
+  // With no subfolder ticked the folder of the path field itself is added.
+  if (folders.empty()) {
+    if (TrimText(pathField_).empty()) {
+      ShowInfo("Es ist kein Verzeichnis ausgewählt.", false);
+      return;
+    }
+    folders.push_back(pathField_);
+  }
   const auto [added, present, refused] = list_.AddDirectories(folders);
-  std::string text = std::to_string(added) + " Verzeichnisse hinzugefügt.";
+  const auto counted = [](int count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(ForCount(count, one, many));
+  };
+  std::string text = counted(added, "Verzeichnis hinzugefügt.", "Verzeichnisse hinzugefügt.");
   if (present > 0)
-    text += "\r" + std::to_string(present) + " Verzeichnisse waren bereits in der Liste.";
+    text += "\r" + counted(present, "Verzeichnis war bereits in der Liste.",
+                           "Verzeichnisse waren bereits in der Liste.");
   if (refused > 0)
-    text += "\r" + std::to_string(refused) +
-            " Verzeichnisse haben einen Zeilenumbruch im Namen und können nicht aufgenommen "
-            "werden.";
+    text += "\r" + counted(refused,
+                           "Verzeichnis hat einen Zeilenumbruch im Namen und kann nicht "
+                           "aufgenommen werden.",
+                           "Verzeichnisse haben einen Zeilenumbruch im Namen und können nicht "
+                           "aufgenommen werden.");
   ShowInfo(text, present > 0 || refused > 0);
 }
 
@@ -434,7 +474,7 @@ int TForm1::CheckedCount() const {
 
 void TForm1::CLB1ClickCheck() {
   const int checked = CheckedCount();
-  ui_->BB4->setEnabled(checked > 0);
+  ui_->BB4->setEnabled(checked > 0 || !pathField_.empty());
   ui_->BB4->setText(checked > 0 ? QString::number(checked) + QStringLiteral(" hinzufügen")
                                 : QStringLiteral("Hinzufügen"));
 }

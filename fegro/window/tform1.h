@@ -46,7 +46,10 @@ class TForm1 final : public QWidget, public fegro::ListDisplay, public fegro::Co
   void Sortieren1Click();
   void STVClick();
   void STVChange();
+  // Also Enter in the tree.
   void STVDblClick();
+  // Adds the ticked subfolders, or with none ticked the path field's folder itself;
+  // "Hinzufügen" is enabled while either is there.
   void BB4Click();
   void Label3Click();
   void Label3DblClick();
@@ -56,6 +59,9 @@ class TForm1 final : public QWidget, public fegro::ListDisplay, public fegro::Co
   void Auswahlumkehren1Click();
 
   void StopCountdown() override;
+  // Label2 and the line under the number say whether the countdown runs and how to
+  // stop or resume it.
+  void ShowCountdownState();
   void ShowAddPanel(bool visible);
   int CheckedCount() const;
   // The folder's file-system path (its bytes), or "" for a tree item that has none.

@@ -4,15 +4,25 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <initializer_list>
 
 namespace platform {
 
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-void MarkStop(int) { stopRequested = 1; }
+volatile std::sig_atomic_t stopSignal = 0;
+
+// Marks the stop and gives all three signals back their default action, so that the
+// next one of any kind ends the process. The other two are blocked while this runs
+// (the action's mask): one that came with this one waits and then ends the process.
+void MarkStop(int signal) {
+  stopSignal = signal;
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  for (int each : kStopSignals) sigaction(each, &fallback, nullptr);
+}
 
 }  // namespace
 
@@ -27,21 +37,20 @@ int StandardOutputColumns() {
 void CatchStopSignals() {
   struct sigaction action {};
   action.sa_handler = MarkStop;
-  sigemptyset(&action.sa_mask);
-  // The handler is taken back after its first signal, so a second one ends the process.
-  action.sa_flags = SA_RESETHAND | SA_RESTART;
+  action.sa_flags = SA_RESTART;
   sigset_t signals;
   sigemptyset(&signals);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    sigaction(signal, &action, nullptr);
-    sigaddset(&signals, signal);
-  }
+  for (int signal : kStopSignals) sigaddset(&signals, signal);
+  action.sa_mask = signals;
+  for (int signal : kStopSignals) sigaction(signal, &action, nullptr);
   // A stop must be heard also when the starting process left these signals blocked; one
   // that came meanwhile is taken now.
   sigprocmask(SIG_UNBLOCK, &signals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-bool StopRequested() { return stopRequested != 0; }
+bool StopRequested() { return stopSignal != 0; }
+
+int StopSignal() { return stopSignal; }
 
 }  // namespace platform

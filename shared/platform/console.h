@@ -9,12 +9,15 @@ namespace platform {
 int StandardOutputColumns();
 
 // From now on the first SIGINT, SIGTERM or SIGHUP only marks a stop request, which the
-// command honours at its next message pass; a second one ends the process as usual.
-// The three signals are unblocked, so one that is pending is taken at once. A closed
-// standard output (SIGPIPE, a pager quit early) does not end the command either: its
-// lines are lost, its work is done.
+// command honours at its next message pass; any second one of the three, of whatever
+// kind, ends the process at once as the signal does by default. The three signals are
+// unblocked, so one that is pending is taken at once. A closed standard output
+// (SIGPIPE, a pager quit early) does not end the command either: its lines are lost,
+// its work is done.
 void CatchStopSignals();
 // True once one of those signals came.
 bool StopRequested();
+// The number of the signal that asked to stop; 0 while none came.
+int StopSignal();
 
 }  // namespace platform

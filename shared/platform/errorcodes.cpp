@@ -28,19 +28,19 @@ constexpr Mapping kMappings[] = {
     {EDQUOT, kErrorDiskFull},
     {ENAMETOOLONG, kErrorFilenameTooLong},
     // The same meaning in the system's numbering.
-    {EMFILE, 4},           // too many open files
-    {ENFILE, 4},           //
-    {EBADF, 6},            // invalid handle
-    {ENOMEM, 8},           // not enough memory
-    {EXDEV, 17},           // not the same device
-    {EOPNOTSUPP, 50},      // not supported
-    {ECONNRESET, 64},      // network name no longer available
-    {EINVAL, 87},          // invalid parameter
-    {EPIPE, 109},          // broken pipe
-    {ENOSYS, 120},         // call not implemented
-    {ENOTEMPTY, 145},      // directory not empty
-    {EAGAIN, 170},         // resource in use
-    {EFBIG, 223},          // file too large
+    {EMFILE, 4},       // too many open files
+    {ENFILE, 4},       //
+    {EBADF, 6},        // invalid handle
+    {ENOMEM, 8},       // not enough memory
+    {EXDEV, 17},       // not the same device
+    {EOPNOTSUPP, 50},  // not supported
+    {ECONNRESET, 64},  // network name no longer available
+    {EINVAL, 87},      // invalid parameter
+    {EPIPE, 109},      // broken pipe
+    {ENOSYS, 120},     // call not implemented
+    {ENOTEMPTY, 145},  // directory not empty
+    {EAGAIN, 170},     // resource in use
+    {EFBIG, kErrorFileTooLarge},
     {EINTR, 995},          // operation aborted
     {EILSEQ, 1113},        // no mapping for the character
     {EDEADLK, 1131},       // possible deadlock

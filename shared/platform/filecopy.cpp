@@ -56,53 +56,79 @@ SourceAt LocateSource(const std::string& source, int sourceDirectoryFd) {
   return {source, sourceDirectoryFd, source.c_str() + (slash == std::string::npos ? 0 : slash + 1)};
 }
 
-// The code for a source that could not be examined: "path not found" when its
+// The result for a source that could not be examined: "path not found" when its
 // directory is missing too.
-int SourceErrorCode(const SourceAt& at, int err) {
-  if (err != ENOENT) return ErrorCodeFromErrno(err, err == ENOTDIR);
-  if (at.directoryFd != AT_FDCWD) return kErrorFileNotFound;  // its directory is open
+CopyResult SourceFailure(const SourceAt& at, int err) {
+  if (err != ENOENT) return {ErrorCodeFromErrno(err, err == ENOTDIR), CopySide::kSource};
+  if (at.directoryFd != AT_FDCWD)
+    return {kErrorFileNotFound, CopySide::kSource};  // its directory is open
   const std::string& source = at.path;
   const size_t slash = source.rfind('/');
   const std::string directory =
       slash == std::string::npos ? "." : (slash == 0 ? "/" : source.substr(0, slash));
-  return ErrorCodeFromErrno(ENOENT, !FolderExists(directory));
+  return {ErrorCodeFromErrno(ENOENT, !FolderExists(directory)), CopySide::kSource};
 }
 
-int CodeOfTargetError(int err) { return err == 0 ? 0 : ErrorCodeFromErrno(err, err == ENOENT); }
+CopyResult TargetFailure(int err) {
+  return {err == 0 ? 0 : ErrorCodeFromErrno(err, err == ENOENT)};
+}
+
+// An errno value and the side it concerns.
+struct Fault {
+  int err = 0;
+  CopySide side = CopySide::kTarget;
+};
+
+Fault ReadFault(int err) { return {err, CopySide::kSource}; }
+Fault WriteFault(int err) { return {err, CopySide::kTarget}; }
+
+CopyResult ResultOf(const Fault& fault) {
+  if (fault.side == CopySide::kSource) return {ErrorCodeFromErrno(fault.err), CopySide::kSource};
+  return TargetFailure(fault.err);
+}
+
+// Making the entry `name` in the directory failed: a name the file system refuses is
+// told apart from the other failures.
+CopyResult MakeFailure(int dirFd, int err) {
+  return RefusesName(dirFd, err) ? CopyResult{kErrorInvalidName} : TargetFailure(err);
+}
 
 // ------------------------------------------------------------------------- content
 
 // Copies [offset, end) with read and write, or to the end of the file when it
-// reports no size (end < 0). 0 or an errno value.
-int CopyRangeByReadWrite(int source, int target, off_t offset, off_t end) {
+// reports no size (end < 0).
+Fault CopyRangeByReadWrite(int source, int target, off_t offset, off_t end) {
   constexpr size_t kBufferSize = size_t{1} << 20;
   static std::vector<char> buffer(kBufferSize);
   while (end < 0 || offset < end) {
     const size_t wanted =
         end < 0 ? buffer.size() : std::min(buffer.size(), static_cast<size_t>(end - offset));
     const ssize_t got = pread(source, buffer.data(), wanted, offset);
-    if (got == 0) return 0;  // the file shrank: the check after the copy sees it
+    if (got == 0) return {};  // the file shrank: the check after the copy sees it
     if (got < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return ReadFault(errno);
     }
     for (size_t written = 0; written < static_cast<size_t>(got);) {
       const ssize_t done = pwrite(target, buffer.data() + written,
                                   static_cast<size_t>(got) - written, offset + written);
       if (done < 0) {
         if (errno == EINTR) continue;
-        return errno;
+        return WriteFault(errno);
       }
       written += static_cast<size_t>(done);
     }
     offset += got;
     CopyStepDone();
   }
-  return 0;
+  return {};
 }
 
+// Failures of the in-place copy that can only be the target's.
+bool TargetRefuses(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
+
 // Copies [offset, end) with the kernel's in-place copy, else read and write.
-int CopyRange(int source, int target, off_t offset, off_t end) {
+Fault CopyRange(int source, int target, off_t offset, off_t end) {
   while (offset < end) {
     loff_t in = offset, out = offset;
     const ssize_t done =
@@ -112,20 +138,22 @@ int CopyRange(int source, int target, off_t offset, off_t end) {
       CopyStepDone();
     } else if (done == 0) {
       // The file shrank; or a file system that copies nothing this way.
-      return offset == 0 ? CopyRangeByReadWrite(source, target, offset, end) : 0;
+      return offset == 0 ? CopyRangeByReadWrite(source, target, offset, end) : Fault{};
     } else if (errno == EINTR) {
       continue;
-    } else if (ReportsUnsupported(errno)) {
-      return CopyRangeByReadWrite(source, target, offset, end);
+    } else if (TargetRefuses(errno)) {
+      return WriteFault(errno);
     } else {
-      return errno;
+      // Unsupported here, or a failure of either side: reading and writing go on
+      // from here, and tell which side fails.
+      return CopyRangeByReadWrite(source, target, offset, end);
     }
   }
-  return 0;
+  return {};
 }
 
 // Copies only the data of a file with holes, so the holes stay holes.
-int CopySparse(int source, int target, off_t size) {
+Fault CopySparse(int source, int target, off_t size) {
   for (off_t position = 0; position < size;) {
     const off_t data = lseek(source, position, SEEK_DATA);
     if (data < 0) {
@@ -134,12 +162,12 @@ int CopySparse(int source, int target, off_t size) {
     }
     if (data >= size) break;
     off_t hole = lseek(source, data, SEEK_HOLE);
-    if (hole < 0) return errno;
+    if (hole < 0) return ReadFault(errno);
     hole = std::min(hole, size);
-    if (const int err = CopyRange(source, target, data, hole)) return err;
+    if (const Fault fault = CopyRange(source, target, data, hole); fault.err != 0) return fault;
     position = hole;
   }
-  return ftruncate(target, size) == 0 ? 0 : errno;
+  return ftruncate(target, size) == 0 ? Fault{} : WriteFault(errno);
 }
 
 // Pairs of file systems (source, target) that cannot share data: asking once is enough.
@@ -149,16 +177,15 @@ struct DevicePair {
 };
 DevicePair noClone{static_cast<dev_t>(-1), static_cast<dev_t>(-1)};
 
-// A clone where the file systems can share the data, else the data copied. 0 or an
-// errno value.
-int CopyContent(int source, int target, const struct stat& st, dev_t targetDevice) {
+// A clone where the file systems can share the data, else the data copied.
+Fault CopyContent(int source, int target, const struct stat& st, dev_t targetDevice) {
   // Pseudo files report size 0 and still have content: only reading finds it.
   if (st.st_size == 0) return CopyRangeByReadWrite(source, target, 0, -1);
   const DevicePair devices{st.st_dev, targetDevice};
   if (devices != noClone) {
     if (ioctl(target, FICLONE, source) == 0) {
       CopyStepDone();
-      return 0;
+      return {};
     }
     if (CloneImpossible(errno)) noClone = devices;
   }
@@ -187,8 +214,11 @@ bool SameSizeAndTime(const struct stat& before, const struct stat& after) {
 
 // ------------------------------------------------------------------- the new entry
 
+// Entries that no hard link can stand for (a file system without them).
+bool RefusesLinks(int err) { return err == EPERM || err == ENOSYS || err == EOPNOTSUPP; }
+
 // Puts the finished entry `temp` of the directory in place as `name`; 0 or an errno
-// value.
+// value. Without overwrite a name that exists is never replaced (EEXIST).
 int RenameIntoPlace(int dirFd, const std::string& temp, const char* name, bool overwrite,
                     TempEntryGuard& guard) {
   if (overwrite) {
@@ -203,7 +233,17 @@ int RenameIntoPlace(int dirFd, const std::string& temp, const char* name, bool o
   if (!ReportsUnsupported(errno)) return errno;
   // Without an exclusive rename a hard link refuses an existing name as well; the
   // guard then removes the temporary name.
-  return linkat(dirFd, temp.c_str(), dirFd, name, 0) == 0 ? 0 : errno;
+  if (linkat(dirFd, temp.c_str(), dirFd, name, 0) == 0) return 0;
+  if (!RefusesLinks(errno)) return errno;
+  // Neither (exFAT through FUSE, sshfs, many shares): the name is looked up right
+  // before a plain rename. What stays open is the moment between the two: an entry
+  // made under the name in just that moment would be replaced.
+  struct stat existing;
+  if (fstatat(dirFd, name, &existing, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  if (renameat(dirFd, temp.c_str(), dirFd, name) != 0) return errno;
+  guard.release();
+  return 0;
 }
 
 // Gives the unnamed file `fd` the name in the directory; 0 or an errno value (EEXIST
@@ -293,47 +333,63 @@ class NewFile {
 
 // ------------------------------------------------------------------ kinds of source
 
-int CopyRegularFile(const SourceAt& source, const TargetDirectory& directory,
-                    const std::string& name, bool overwrite, bool replacing) {
+// An entry made in the directory has the source's owner and group already.
+bool OwnedAsMade(const struct stat& source, const TargetDirectory& directory) {
+  return source.st_uid == directory.newOwner && source.st_gid == directory.newGroup;
+}
+
+CopyResult CopyRegularFile(const SourceAt& source, const TargetDirectory& directory,
+                           const std::string& name, bool overwrite, bool replacing) {
   // Non-blocking: should a FIFO have taken the file's place since it was examined, the
   // open does not hang.
   FdGuard in(openat(source.directoryFd, source.name,
                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (in.get() < 0) return SourceErrorCode(source, errno);
+  if (in.get() < 0) return SourceFailure(source, errno);
   struct stat before;
-  if (fstat(in.get(), &before) != 0) return ErrorCodeFromErrno(errno);
-  if (!S_ISREG(before.st_mode)) return kErrorSharingViolation;  // replaced meanwhile
+  if (fstat(in.get(), &before) != 0) return ResultOf(ReadFault(errno));
+  // Replaced meanwhile: the source changed during its copy.
+  if (!S_ISREG(before.st_mode)) return {kErrorSharingViolation, CopySide::kSource};
 
   // Made with its final permission bits, so no chmod is needed unless the umask or
   // an inherited ACL takes some away.
   const mode_t mode = before.st_mode & 0777;
   NewFile out(directory.fd, name, replacing, mode);
-  if (out.error() != 0) return CodeOfTargetError(out.error());
+  if (out.error() != 0) return MakeFailure(directory.fd, out.error());
 
-  int err = CopyContent(in.get(), out.fd(), before, static_cast<dev_t>(directory.device));
-  bool accessAcl = false;
-  if (err == 0) err = CopyExtendedAttributes(in.get(), out.fd(), accessAcl);
-  if (err == 0 && !accessAcl && directory.inheritsAcl) err = RemoveAccessAcl(out.fd());
+  Fault fault = CopyContent(in.get(), out.fd(), before, static_cast<dev_t>(directory.device));
+  CopiedAttributes copied;
+  if (fault.err == 0) {
+    const int err = CopyExtendedAttributes(in.get(), out.fd(), copied);
+    fault = copied.readFailed ? ReadFault(err) : WriteFault(err);
+  }
+  if (fault.err == 0 && !copied.accessAcl && directory.inheritsAcl)
+    fault = WriteFault(RemoveAccessAcl(out.fd()));
+  if (fault.err == 0 && directory.traits.keepsOwners && !OwnedAsMade(before, directory) &&
+      fchown(out.fd(), before.st_uid, before.st_gid) != 0)
+    fault = WriteFault(errno);
   const int mask = ProcessUmask();
   const bool modeKept = !directory.inheritsAcl && mask >= 0 && (mode & ~mode_t(mask)) == mode;
-  if (err == 0 && !modeKept && fchmod(out.fd(), mode) != 0) err = errno;
+  // A file system without permissions (FAT) may refuse the change: the copy has the
+  // bits it allows.
+  if (fault.err == 0 && !modeKept && directory.traits.keepsModes && fchmod(out.fd(), mode) != 0)
+    fault = WriteFault(errno);
   const struct timespec times[2] = {before.st_atim, before.st_mtim};
-  if (err == 0 && futimens(out.fd(), times) != 0) err = errno;
-  if (err != 0) return CodeOfTargetError(err);
+  if (fault.err == 0 && futimens(out.fd(), times) != 0) fault = WriteFault(errno);
+  if (fault.err != 0) return ResultOf(fault);
 
   struct stat after;
-  if (fstat(in.get(), &after) != 0) return ErrorCodeFromErrno(errno);
-  if (!SameSizeAndTime(before, after)) return kErrorSharingViolation;
-  return CodeOfTargetError(out.PutInPlace(overwrite));
+  if (fstat(in.get(), &after) != 0) return ResultOf(ReadFault(errno));
+  if (!SameSizeAndTime(before, after)) return {kErrorSharingViolation, CopySide::kSource};
+  return TargetFailure(out.PutInPlace(overwrite));
 }
 
-int CopySymbolicLink(const SourceAt& source, const TargetDirectory& directory,
-                     const std::string& name, bool overwrite, const struct stat& st) {
+CopyResult CopySymbolicLink(const SourceAt& source, const TargetDirectory& directory,
+                            const std::string& name, bool overwrite, const struct stat& st) {
   std::string content(static_cast<size_t>(st.st_size) + 1, '\0');
   for (;;) {
     const ssize_t length =
         readlinkat(source.directoryFd, source.name, content.data(), content.size());
-    if (length < 0) return SourceErrorCode(source, errno);
+    if (length < 0) return SourceFailure(source, errno);
     if (static_cast<size_t>(length) < content.size()) {
       content.resize(static_cast<size_t>(length));
       break;
@@ -345,12 +401,17 @@ int CopySymbolicLink(const SourceAt& source, const TargetDirectory& directory,
   int err = CreateAtTempName(name, temp, [&](const std::string& tempName) {
     return symlinkat(content.c_str(), directory.fd, tempName.c_str()) == 0 ? 0 : errno;
   });
-  if (err != 0) return CodeOfTargetError(err);
+  if (RefusesLinks(err)) return {kErrorLinkNotStored};
+  if (err != 0) return MakeFailure(directory.fd, err);
   TempEntryGuard guard(temp, directory.fd);
+  if (directory.traits.keepsOwners && !OwnedAsMade(st, directory) &&
+      fchownat(directory.fd, temp.c_str(), st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW) != 0)
+    err = errno;
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  if (utimensat(directory.fd, temp.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) err = errno;
+  if (err == 0 && utimensat(directory.fd, temp.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    err = errno;
   if (err == 0) err = RenameIntoPlace(directory.fd, temp, name.c_str(), overwrite, guard);
-  return CodeOfTargetError(err);
+  return TargetFailure(err);
 }
 
 // The file's directory below the root and its name.
@@ -360,48 +421,63 @@ std::pair<std::string_view, std::string> SplitRelative(std::string_view relative
   return {relative.substr(0, slash), std::string(relative.substr(slash + 1))};
 }
 
-int CopyIntoDirectory(const SourceAt& source, const struct stat& st,
-                      const TargetDirectory& directory, const std::string& name, bool overwrite,
-                      bool refuseReadOnly) {
+CopyResult CopyIntoDirectory(const SourceAt& source, const struct stat& st,
+                             const TargetDirectory& directory, const std::string& name,
+                             bool overwrite, bool refuseReadOnly) {
+  // Where the file system folds names, the name may stand for another entry, whose
+  // copy is never replaced by this one.
+  const bool folds = directory.traits.foldsNames;
+  if (folds) {
+    bool taken = false;
+    std::string other;
+    if (const int err = FindNameTakenByAnother(directory, name, taken, other))
+      return TargetFailure(err);
+    if (taken) return {kErrorNameTaken, CopySide::kTarget, other};
+  }
   // In a directory the session made, a name is taken only by another copy of the
   // session (two rows into one directory); putting the copy in place sees that.
   struct stat existing;
-  const bool exists = (!directory.made || refuseReadOnly || !overwrite) &&
+  const bool exists = (!directory.made || folds || refuseReadOnly || !overwrite) &&
                       fstatat(directory.fd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists) {
     if (refuseReadOnly && !S_ISLNK(existing.st_mode) && (existing.st_mode & S_IWUSR) == 0)
-      return kErrorWriteProtect;
-    if (!overwrite) return kErrorFileExists;
+      return {kErrorWriteProtect};
+    if (!overwrite) return {kErrorFileExists};
   }
-  if (S_ISREG(st.st_mode)) return CopyRegularFile(source, directory, name, overwrite, exists);
-  return CopySymbolicLink(source, directory, name, overwrite, st);
+  const CopyResult result = S_ISREG(st.st_mode)
+                                ? CopyRegularFile(source, directory, name, overwrite, exists)
+                                : CopySymbolicLink(source, directory, name, overwrite, st);
+  if (folds && result.code == 0) NoteNamePlaced(name);
+  return result;
 }
 
 }  // namespace
 
-int CopyFileBelowRoot(const std::string& sourcePath, int sourceDirectoryFd, const std::string& root,
-                      const std::string& relative, bool overwrite, bool refuseReadOnly) {
+CopyResult CopyFileBelowRoot(const std::string& sourcePath, int sourceDirectoryFd,
+                             const std::string& root, const std::string& relative, bool overwrite,
+                             bool refuseReadOnly) {
   const SourceAt source = LocateSource(sourcePath, sourceDirectoryFd);
   struct stat st;
   if (fstatat(source.directoryFd, source.name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return SourceErrorCode(source, errno);
+    return SourceFailure(source, errno);
   // Directories, FIFOs, sockets and devices are no files to copy.
-  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return kErrorAccessDenied;
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return {kErrorAccessDenied, CopySide::kSource};
   const auto [directoryPath, name] = SplitRelative(relative);
-  if (name.empty() || name == "." || name == "..") return kErrorAccessDenied;
+  if (name.empty() || name == "." || name == "..") return {kErrorAccessDenied};
 
-  int code = 0;
+  CopyResult result;
   for (int attempt = 0; attempt < 2; ++attempt) {
     TargetDirectory directory;
-    code = OpenTargetDirectory(root, directoryPath, sourcePath, directory);
-    if (code == 0) code = CopyIntoDirectory(source, st, directory, name, overwrite, refuseReadOnly);
+    result = {OpenTargetDirectory(root, directoryPath, sourcePath, directory)};
+    if (result.code == 0)
+      result = CopyIntoDirectory(source, st, directory, name, overwrite, refuseReadOnly);
     // A directory kept open from an earlier copy that has been removed since: once more
     // from the root.
-    if (code == 0 || !TargetDirectoryRemoved(directory)) break;
+    if (result.code == 0 || !TargetDirectoryRemoved(directory)) break;
     ForgetTargetDirectory();
   }
   EndTargetDirectoryUse();
-  return code;
+  return result;
 }
 
 int MakeDirectoryBelowRoot(const std::string& root, const std::string& relative,

@@ -62,9 +62,7 @@ EntryKind KindOf(mode_t mode) {
   return EntryKind::Special;
 }
 
-int64_t NanosecondsOf(const struct timespec& time) {
-  return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
+int64_t InstantOfTime(const struct timespec& time) { return InstantOf(time.tv_sec, time.tv_nsec); }
 
 EntryKind KindOfListed(unsigned char type) {
   switch (type) {
@@ -246,10 +244,8 @@ bool FileFinder::next(FileEntry& entry) {
     entry.name.assign(name);
     entry.attributes = attributes;
     entry.size = static_cast<uint64_t>(st.st_size);
-    entry.packedTime = examined ? PackedFileTime(st.st_mtime) : 0;
-    entry.packedChangeTime = examined ? PackedFileTime(st.st_ctime) : 0;
-    entry.writeTimeNs = examined ? NanosecondsOf(st.st_mtim) : 0;
-    entry.changeTimeNs = examined ? NanosecondsOf(st.st_ctim) : 0;
+    entry.writeTimeNs = examined ? InstantOfTime(st.st_mtim) : 0;
+    entry.changeTimeNs = examined ? InstantOfTime(st.st_ctim) : 0;
     entry.kind = kind;
     entry.identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
     entry.error = error;
@@ -275,6 +271,39 @@ bool FolderMissing(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
   return errno == ENOENT || errno == ENOTDIR || errno == ELOOP;
+}
+
+bool IsBareFolder(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    close(fd);
+    return false;
+  }
+  struct statx sx;
+  bool bare = statx(fd, "", AT_EMPTY_PATH, STATX_INO, &sx) == 0;
+  if (bare && (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)) {
+    bare = (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) == 0;
+  } else if (bare) {
+    // Without the kernel's word: a mounted file system's root lies on another device
+    // than the folder above it, or is the top of all.
+    struct stat self, parent;
+    bare = fstat(fd, &self) == 0 && fstatat(fd, "..", &parent, 0) == 0 &&
+           self.st_dev == parent.st_dev && self.st_ino != parent.st_ino;
+  }
+  while (bare) {
+    errno = 0;
+    const dirent* found = readdir(dir);
+    if (!found) {
+      bare = errno == 0;  // a listing that failed tells nothing
+      break;
+    }
+    const std::string_view name = found->d_name;
+    bare = name == "." || name == "..";
+  }
+  closedir(dir);
+  return bare;
 }
 
 bool IdentityOf(const std::string& path, bool followLinks, FileIdentity& identity) {

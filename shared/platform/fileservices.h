@@ -40,10 +40,9 @@ struct FileEntry {
   std::string name;         // bytes as the file system holds them
   uint16_t attributes = 0;  // faDirectory only for a real directory, never for a link
   uint64_t size = 0;
-  int32_t packedTime = 0;        // last-write time, local, packed (see filetime.h)
-  int32_t packedChangeTime = 0;  // change time: written, moved in, linked or its rights changed
-  int64_t writeTimeNs = 0;       // the last-write time, nanoseconds since the epoch (UTC)
-  int64_t changeTimeNs = 0;      // the change time, nanoseconds since the epoch (UTC)
+  int64_t writeTimeNs = 0;   // the last-write time, nanoseconds since the epoch (UTC)
+  int64_t changeTimeNs = 0;  // the change time (written, moved in, linked or its rights
+                             // changed), nanoseconds since the epoch (UTC)
   EntryKind kind = EntryKind::File;
   FileIdentity identity;  // zero when the entry was not examined
   // 0, or the code why the entry was listed but could not be examined (a directory
@@ -123,6 +122,10 @@ bool FolderExists(const std::string& path);     // a directory or a link to one
 // one. A path that cannot be looked at (no leave to search a folder on the way, a read
 // error) may lead to one: false, and whoever opens it learns why it cannot.
 bool FolderMissing(const std::string& path);
+// True when the path leads (links followed) to a directory that holds no entry and is
+// not the root of a mounted file system: what the folder of a mount point looks like
+// while its disk is not mounted. False when it cannot be looked at.
+bool IsBareFolder(const std::string& path);
 
 // The attribute word of an entry, or -1 when there is none.
 int GetFileAttributes(const std::string& path);

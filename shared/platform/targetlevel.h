@@ -30,6 +30,8 @@ class TargetLevel {
 
   // The level is there and open.
   bool present() const { return fd_ >= 0; }
+  // The open level (for lookups; -1 when absent).
+  int fd() const { return fd_; }
   // Present when an entry of that name is in the level and is not a directory; a link
   // counts as itself, also when it dangles. Unknown when that cannot be told; error()
   // then says why. The level is listed once, at the first question, so that a

@@ -87,8 +87,12 @@ int ReadTextFile(const std::string& path, std::vector<std::string>& lines, FileO
   lines.clear();
   std::string bytes;
   const int code = ReadRegularFile(path, bytes, &origin);
-  if (code == 0) lines = SplitLines(DecodeText(bytes));
+  if (code == 0) lines = DecodeTextLines(bytes);
   return code;
+}
+
+std::vector<std::string> DecodeTextLines(const std::string& bytes) {
+  return SplitLines(DecodeText(bytes));
 }
 
 bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != text.npos; }
@@ -100,17 +104,21 @@ std::string LineBreaksAsBlanks(std::string text) {
 }
 
 int WriteTextFile(const std::string& path, const std::vector<std::string>& lines) {
+  const std::optional<std::string> bytes = EncodeTextLines(lines);
+  return bytes ? WriteFileAtomic(path, *bytes) : kErrorInvalidData;
+}
+
+std::optional<std::string> EncodeTextLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) {
-    if (HoldsLineBreak(line)) return kErrorInvalidData;
+    if (HoldsLineBreak(line)) return std::nullopt;
     text += line;
     text += "\r\n";
   }
   // Code page 1252 unless it cannot hold the text or its bytes would begin like the
   // byte-order mark (the text then starting with "ï»¿") and so be read as UTF-8.
-  if (auto cp1252 = Utf8ToCp1252(text); cp1252 && !cp1252->starts_with(kUtf8Bom))
-    return WriteFileAtomic(path, *cp1252);
-  return WriteFileAtomic(path, std::string(kUtf8Bom) + text);
+  if (auto cp1252 = Utf8ToCp1252(text); cp1252 && !cp1252->starts_with(kUtf8Bom)) return cp1252;
+  return std::string(kUtf8Bom) + text;
 }
 
 namespace {

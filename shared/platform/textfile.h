@@ -7,6 +7,7 @@
 // or LF: such a line would come back as two.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,12 @@ int ReadTextFile(const std::string& path, std::vector<std::string>& lines, FileO
 // Returns 0 or an error code (errorcodes.h). A line holding CR or LF gives
 // kErrorInvalidData and nothing is written.
 int WriteTextFile(const std::string& path, const std::vector<std::string>& lines);
+
+// The bytes of a text file of these lines, as WriteTextFile writes them; nullopt when a
+// line holds CR or LF.
+std::optional<std::string> EncodeTextLines(const std::vector<std::string>& lines);
+// The lines of a text file of these bytes, as ReadTextFile gives them.
+std::vector<std::string> DecodeTextLines(const std::string& bytes);
 
 // True when the text holds CR or LF, which no line of a text file may hold.
 bool HoldsLineBreak(std::string_view text);

@@ -53,12 +53,21 @@ int ReadValue(int fd, const char* name, std::vector<char>& value) {
   }
 }
 
+int RemoveAcl(int fd, const char* name) {
+  if (fremovexattr(fd, name) == 0) return 0;
+  return errno == ENODATA || Unsupported(errno) ? 0 : errno;
+}
+
 }  // namespace
 
-int CopyExtendedAttributes(int from, int to, bool& accessAcl) {
-  accessAcl = false;
+int CopyExtendedAttributes(int from, int to, CopiedAttributes& copied) {
+  copied = {};
   std::vector<char> names;
-  if (!ListNames(from, names)) return Unsupported(errno) ? 0 : errno;
+  if (!ListNames(from, names)) {
+    if (Unsupported(errno)) return 0;
+    copied.readFailed = true;
+    return errno;
+  }
   std::vector<char> value;
   for (size_t start = 0; start < names.size();) {
     const char* name = names.data() + start;
@@ -67,22 +76,23 @@ int CopyExtendedAttributes(int from, int to, bool& accessAcl) {
     if (!IsKept(view)) continue;
     if (const int err = ReadValue(from, name, value)) {
       if (err == ENODATA) continue;
+      copied.readFailed = true;
       return err;
     }
     if (fsetxattr(to, name, value.data(), value.size(), 0) != 0) {
       if (Unsupported(errno)) continue;
       return errno;
     }
-    if (view == kAccessAcl) accessAcl = true;
+    if (view == kAccessAcl) copied.accessAcl = true;
+    if (view == kDefaultAcl) copied.defaultAcl = true;
   }
   return 0;
 }
 
 bool HasDefaultAcl(int directoryFd) { return fgetxattr(directoryFd, kDefaultAcl, nullptr, 0) > 0; }
 
-int RemoveAccessAcl(int fd) {
-  if (fremovexattr(fd, kAccessAcl) == 0) return 0;
-  return errno == ENODATA || Unsupported(errno) ? 0 : errno;
-}
+int RemoveAccessAcl(int fd) { return RemoveAcl(fd, kAccessAcl); }
+
+int RemoveDefaultAcl(int fd) { return RemoveAcl(fd, kDefaultAcl); }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QScreen>
 
+#include "shared/textutil.h"
 #include "shared/widgets/qtext.h"
 #include "ui_fdirscan.h"
 
@@ -57,7 +58,8 @@ void Tfscan::showDirectory(const std::string& directory) {
 
 void Tfscan::showFileCount(int32_t count) {
   if (!isVisible()) return;
-  ui_->Label3->setText(QString::number(count) + QStringLiteral(" Dateien"));
+  ui_->Label3->setText(QString::number(count) + QLatin1Char(' ') +
+                       ToQString(std::string(shared::ForCount(count, "Datei", "Dateien"))));
   paintSoon(ui_->Label3);
 }
 

@@ -1,6 +1,10 @@
 #include "shared/widgets/filedialogs.h"
 
 #include <QFileDialog>
+#include <QFont>
+#include <QFontMetrics>
+#include <QScreen>
+#include <algorithm>
 
 #include "shared/widgets/filedetails.h"
 #include "shared/widgets/qtext.h"
@@ -8,6 +12,21 @@
 namespace widgets {
 
 namespace {
+
+// Room in a title bar beside its caption: the window's icon and buttons.
+constexpr int kTitleBarButtons = 160;
+
+// The caption stands in the title bar, which the window manager cuts to the window's
+// width: the dialog is made wide enough for it (in a bold face, as title bars have it),
+// as far as the screen allows.
+void KeepCaptionWhole(QDialog& dialog) {
+  QFont title = dialog.font();
+  title.setBold(true);
+  int needed = QFontMetrics(title).horizontalAdvance(dialog.windowTitle()) + kTitleBarButtons;
+  if (const QScreen* screen = dialog.screen())
+    needed = std::min(needed, screen->availableGeometry().width());
+  dialog.setMinimumWidth(std::max(dialog.minimumWidth(), needed));
+}
 
 // Qt's dialogs with their files' sizes and times in the default locale (a dialog of
 // the desktop's own follows the desktop instead).
@@ -17,6 +36,7 @@ class QtFileDialogs : public FileDialogs {
     QFileDialog dialog(parent, ToQString(caption));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    KeepCaptionWhole(dialog);
     const QStringList chosen = Picked(dialog);
     if (chosen.isEmpty()) return false;
     folder = ToStdString(chosen.first());

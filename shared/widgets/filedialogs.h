@@ -12,8 +12,9 @@ namespace widgets {
 class FileDialogs {
  public:
   virtual ~FileDialogs() = default;
-  // Modal folder browser with the caption above the folder tree and no folder
-  // preselected; true and the chosen folder's full path, false when cancelled.
+  // Modal folder browser with the caption above the folder tree (Qt's in its title bar,
+  // the dialog wide enough for it) and no folder preselected; true and the chosen
+  // folder's full path, false when cancelled.
   virtual bool PickFolder(QWidget* parent, const std::string& caption, std::string& folder) = 0;
   // Modal file-open dialog starting in the directory (none when empty); several files
   // can be picked. The picked files' full paths; empty when cancelled.

@@ -46,12 +46,12 @@ void QtBoxPresenter::showPlain(const std::string& text) {
   ShowWithOk(QMessageBox::NoIcon, title_, text);
 }
 
-bool QtBoxPresenter::askQuestion(const std::string& text) {
+bool QtBoxPresenter::askQuestion(const std::string& text, shared::Answer defaultAnswer) {
   QMessageBox box(QApplication::activeWindow());
   PrepareBox(box, QMessageBox::Question, QStringLiteral("Bestätigung"), text);
   QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
   QPushButton* no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
-  box.setDefaultButton(yes);
+  box.setDefaultButton(defaultAnswer == shared::Answer::kNo ? no : yes);
   box.setEscapeButton(no);
   box.exec();
   return box.clickedButton() == yes;

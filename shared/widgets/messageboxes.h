@@ -15,7 +15,7 @@ class QtBoxPresenter : public shared::BoxPresenter {
   void beep() override;
   void showInformation(const std::string& text) override;
   void showPlain(const std::string& text) override;
-  bool askQuestion(const std::string& text) override;
+  bool askQuestion(const std::string& text, shared::Answer defaultAnswer) override;
 
  private:
   QString title_;

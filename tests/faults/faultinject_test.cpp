@@ -20,9 +20,10 @@ class FaultLibraryTest : public ::testing::Test {
     dir.makeDir("other");
   }
 
-  DriverOutcome Cat(const std::string& below, const std::optional<Fault>& fault) const {
+  DriverOutcome Cat(const std::string& below, const std::optional<Fault>& fault,
+                    const std::vector<std::string>& settings = {}) const {
     return RunUnderFaults("/bin/cat", {dir / "in/a", dir / "in/b", dir / "in/a"}, below, fault,
-                          dir.path());
+                          dir.path(), settings);
   }
 
   ScopedEnvironment locale;
@@ -67,6 +68,36 @@ TEST_F(FaultLibraryTest, FailsCallsOnDescriptorsOfFilesBelowTheFolder) {
   EXPECT_EQ(failed.output, "zwei\neins\n");
   ASSERT_EQ(failed.faults.size(), 1u);
   EXPECT_TRUE(failed.faults[0].ends_with(" " + (dir / "in/a"))) << failed.faults[0];
+}
+
+// With the fast copy refused cat reads; no read moves more than the chunk, so each file
+// of five bytes takes three reads and one that finds its end. Refusals are neither
+// counted nor faults.
+TEST_F(FaultLibraryTest, RefusesTheFastCopyAndMovesAChunkPerCall) {
+  const DriverOutcome fast = Cat(dir / "in", std::nullopt);
+  EXPECT_EQ(fast.calls.at("copy"), 6);
+  EXPECT_EQ(fast.calls.at("read"), 0);
+
+  const DriverOutcome whole = Cat(dir / "in", std::nullopt, {"FAULT_REFUSE=copy"});
+  EXPECT_EQ(whole.exitCode, 0);
+  EXPECT_EQ(whole.output, "eins\nzwei\neins\n");
+  EXPECT_EQ(whole.calls.at("copy"), 0);
+  EXPECT_EQ(whole.calls.at("read"), 6);
+  EXPECT_EQ(whole.injected, 0);
+
+  const DriverOutcome chunked =
+      Cat(dir / "in", std::nullopt, {"FAULT_REFUSE=copy", "FAULT_CHUNK=2"});
+  EXPECT_EQ(chunked.exitCode, 0);
+  EXPECT_EQ(chunked.output, "eins\nzwei\neins\n");
+  EXPECT_EQ(chunked.calls.at("read"), 12);
+
+  // An interrupted read is tried again: the output stays whole, with one call more.
+  const DriverOutcome interrupted =
+      Cat(dir / "in", Fault{"read", "EINTR", 2, true}, {"FAULT_REFUSE=copy", "FAULT_CHUNK=2"});
+  EXPECT_EQ(interrupted.exitCode, 0);
+  EXPECT_EQ(interrupted.output, "eins\nzwei\neins\n");
+  EXPECT_EQ(interrupted.calls.at("read"), 13);
+  EXPECT_EQ(interrupted.faults, std::vector<std::string>{"read " + (dir / "in/a")});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 extern char** environ;
 
@@ -142,7 +143,7 @@ std::vector<std::string> DriverOutcome::Boxes() const {
 
 DriverOutcome RunUnderFaults(const std::string& program, const std::vector<std::string>& arguments,
                              const std::string& below, const std::optional<Fault>& fault,
-                             const std::string& scratch) {
+                             const std::string& scratch, const std::vector<std::string>& settings) {
   const std::string outputPath = scratch + "/program.out", errorsPath = scratch + "/program.err",
                     reportPath = scratch + "/program.report";
   unlink(reportPath.c_str());
@@ -151,6 +152,7 @@ DriverOutcome RunUnderFaults(const std::string& program, const std::vector<std::
   std::vector<std::string> environment = PreloadEnvironment();
   for (const std::string& variable : FaultVariables(below, fault, reportPath))
     environment.push_back(variable);
+  environment.insert(environment.end(), settings.begin(), settings.end());
   DriverOutcome outcome;
   const pid_t child = Spawn(argv, environment, -1, -1, outputPath, errorsPath);
   if (child < 0) {
@@ -162,7 +164,8 @@ DriverOutcome RunUnderFaults(const std::string& program, const std::vector<std::
   return outcome;
 }
 
-DriverServer::DriverServer(const std::string& scratch) : scratch_(scratch) {
+DriverServer::DriverServer(const std::string& scratch, std::vector<std::string> settings)
+    : scratch_(scratch), settings_(std::move(settings)) {
   int jobs[2], answers[2];
   if (pipe2(jobs, O_CLOEXEC) != 0) return;
   if (pipe2(answers, O_CLOEXEC) != 0) {
@@ -196,6 +199,7 @@ DriverOutcome DriverServer::Run(const std::vector<std::string>& arguments, const
   std::string job = outputPath + "\t" + errorsPath + (leakCheck ? "\t1" : "\t0");
   for (const std::string& variable : FaultVariables(below, fault, reportPath))
     job += "\t" + variable;
+  for (const std::string& setting : settings_) job += "\t" + setting;
   job += "\t--";
   for (const std::string& argument : arguments) job += "\t" + argument;
   job += "\n";

@@ -15,7 +15,7 @@ namespace faults {
 // What the library is to do; see tests/support/faultinject.c.
 struct Fault {
   std::string family;  // "read", "rename", ...
-  std::string error;   // "EIO", "ENOSPC"
+  std::string error;   // "EIO", "ENOSPC", "EACCES", "EINTR"
   long nth = 1;        // the first call that fails
   bool once = false;   // only that call fails
 };
@@ -40,19 +40,22 @@ struct DriverOutcome {
 };
 
 // Runs the program with the arguments under the library, counting the calls below the
-// folder `below` (and failing them when a fault is given). Its output and the
-// library's report go to files in `scratch`.
+// folder `below` (and failing them when a fault is given), with the library's further
+// settings (as NAME=value: FAULT_CHUNK, FAULT_REFUSE). Its output and the library's
+// report go to files in `scratch`.
 DriverOutcome RunUnderFaults(const std::string& program, const std::vector<std::string>& arguments,
                              const std::string& below, const std::optional<Fault>& fault,
-                             const std::string& scratch);
+                             const std::string& scratch,
+                             const std::vector<std::string>& settings = {});
 
 // The fault driver under the library, started once and running each operation in a
 // child of its own: a program start costs more than a small operation, above all in
 // the sanitizer build.
 class DriverServer {
  public:
-  // Its files go to `scratch`.
-  explicit DriverServer(const std::string& scratch);
+  // Its files go to `scratch`. The library settings (as NAME=value: FAULT_CHUNK,
+  // FAULT_REFUSE) hold for every operation it runs, with faults and without.
+  explicit DriverServer(const std::string& scratch, std::vector<std::string> settings = {});
   ~DriverServer();
   DriverServer(const DriverServer&) = delete;
   DriverServer& operator=(const DriverServer&) = delete;
@@ -64,6 +67,7 @@ class DriverServer {
 
  private:
   std::string scratch_;
+  std::vector<std::string> settings_;
   pid_t pid_ = -1;
   int toDriver_ = -1;
   int fromDriver_ = -1;

@@ -1,9 +1,13 @@
 // The fault table: every operation of the engine, the store and the cleaner, run on a
 // small tree while one family of file calls fails. Each family the operation calls is
-// failed as a failing disk would (EIO and ENOSPC, every call from the first, a middle or
-// the last one on) and as a passing error would (EIO at each call in turn, only there;
-// ENOSPC once at a middle call). Whatever fails, the user's files stay whole and the
-// outcome says what happened:
+// failed as a failing disk would (EIO, ENOSPC and EACCES, every call from the first, a
+// middle or the last one on) and as a passing error would (EIO and EINTR, the
+// interrupted call of a slow network file system, at each call in turn, only there;
+// ENOSPC and EACCES once at a middle call). No call moves more than a chunk and the tree
+// holds a file of several chunks, so faults also hit the middle of a file; the
+// operations that copy content run once more with the fast copy refused (as between two
+// file systems), so that faults meet its fallback, pread and pwrite, too. Whatever
+// fails, the user's files stay whole and the outcome says what happened:
 // - nothing outside what the operation may change is touched, in the sources, beside
 //   the target, in the data directory;
 // - no file is torn under its final name: every file is as it was before or exactly
@@ -37,6 +41,7 @@ enum class Operation { kRunFull, kRunSupplementary, kCheck, kComplete, kClean, k
 struct Case {
   Operation operation;
   std::string family;
+  bool fastCopyRefused = false;
 };
 
 const char* DriverName(Operation operation) {
@@ -76,20 +81,39 @@ std::vector<Case> AllCases() {
        {"readdir", "stat", "open", "read", "write", "sync", "rename", "unlink", "close", "attrs"}},
       {Operation::kSave, {"stat", "open", "read", "write", "sync", "rename", "close", "attrs"}},
   };
+  // The operations that copy content, with the fast copy and the clone refused: the
+  // families of their fallback.
+  const std::vector<std::pair<Operation, std::vector<std::string>>> withoutFastCopy = {
+      {Operation::kRunFull, {"read", "write"}},
+      {Operation::kRunSupplementary, {"read", "write"}},
+      {Operation::kComplete, {"read", "write"}},
+  };
   std::vector<Case> cases;
   for (const auto& [operation, families] : table)
     for (const std::string& family : families) cases.push_back({operation, family});
+  for (const auto& [operation, families] : withoutFastCopy)
+    for (const std::string& family : families) cases.push_back({operation, family, true});
   return cases;
 }
 
 void PrintTo(const Case& c, std::ostream* out) {
-  *out << DriverName(c.operation) << " " << c.family;
+  *out << DriverName(c.operation) << " " << c.family
+       << (c.fastCopyRefused ? " without the fast copy" : "");
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-  std::string name = std::string(DriverName(info.param.operation)) + "_" + info.param.family;
+  std::string name = std::string(DriverName(info.param.operation)) + "_" + info.param.family +
+                     (info.param.fastCopyRefused ? "_without_fast_copy" : "");
   std::replace(name.begin(), name.end(), '-', '_');
   return name;
+}
+
+// What the library does in every run of the case, with faults and without: no call moves
+// more than a chunk; the fast copy and the clone are refused where the case says so.
+std::vector<std::string> LibrarySettings(const Case& c) {
+  std::vector<std::string> settings{"FAULT_CHUNK=" + std::to_string(kChunk)};
+  if (c.fastCopyRefused) settings.push_back("FAULT_REFUSE=copy,clone");
+  return settings;
 }
 
 // The files the operation may change; everything else in the tree stays as it was.
@@ -193,7 +217,7 @@ class FaultTable : public ::testing::TestWithParam<Case> {
                        const Snapshot& after) const;
 
   TempDir dir_;
-  DriverServer driver_{dir_.path()};
+  DriverServer driver_{dir_.path(), LibrarySettings(GetParam())};
   std::string tree_;
   Operation operation_ = Operation::kRunFull;
   // The run without faults: its outcome and the tree it left.
@@ -272,7 +296,8 @@ Violations FaultTable::JudgeRun(const Snapshot& before, const DriverOutcome& out
   const std::vector<std::string> boxes = outcome.Boxes();
   if (logReplaced &&
       (!log->content.starts_with("Datensicherung \"Test\" am 17.05.2024 um 09:05 Uhr.\r\n") ||
-       !log->content.ends_with(" Dateien wurden kopiert.\r\n")))
+       !(log->content.ends_with(" Dateien wurden kopiert.\r\n") ||
+         log->content.ends_with(" Datei wurde kopiert.\r\n"))))
     violations.push_back("log torn");
   // Not written: the run did not start (the target question) or the log failed.
   if (!logReplaced && boxes.empty()) violations.push_back("the log was not written and no box");
@@ -455,19 +480,22 @@ TEST_P(FaultTable, KeepsFilesWholeAndReportsFailures) {
   ASSERT_TRUE(clean.empty()) << ::testing::PrintToString(clean) << "\n" << reference_.output;
 
   // A failing disk: every call from the first, a middle or the last one on fails. A
-  // passing I/O error: each call in turn fails once.
-  const std::set<long> positions{1, (calls + 1) / 2, calls};
+  // passing error: each call in turn fails once.
+  const long middle = (calls + 1) / 2;
+  const std::set<long> positions{1, middle, calls};
   std::vector<Fault> faults;
-  for (const char* error : {"EIO", "ENOSPC"})
+  for (const char* error : {"EIO", "ENOSPC", "EACCES"})
     for (long nth : positions) faults.push_back({family, error, nth, false});
-  for (long nth = 1; nth <= calls; ++nth) faults.push_back({family, "EIO", nth, true});
-  faults.push_back({family, "ENOSPC", (calls + 1) / 2, true});
+  for (const char* error : {"EIO", "EINTR"})
+    for (long nth = 1; nth <= calls; ++nth) faults.push_back({family, error, nth, true});
+  for (const char* error : {"ENOSPC", "EACCES"}) faults.push_back({family, error, middle, true});
   for (const Fault& fault : faults) {
     Rebuild();
     const Snapshot before = TakeSnapshot(tree_);
-    // The sweep of passing errors leaves leaks to the other runs: looking for them costs
+    // The sweeps of passing errors leave leaks to the other runs: looking for them costs
     // as much as the run in the sanitizer build.
-    const DriverOutcome outcome = Run(fault, !(fault.once && fault.error == "EIO"));
+    const bool sweep = fault.once && (fault.error == "EIO" || fault.error == "EINTR");
+    const DriverOutcome outcome = Run(fault, !sweep);
     const Snapshot after = TakeSnapshot(tree_);
     Violations violations = Judge(before, outcome, after);
     if (outcome.injected < 1 || (fault.once && outcome.injected != 1))

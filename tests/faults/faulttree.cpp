@@ -75,6 +75,7 @@ std::string Pattern(size_t size, unsigned seed) {
 void BuildSources(const Builder& tree) {
   tree.File("src/alpha/brief.txt", "Lieber Hans,\nhier die Liste.\n", kNew);
   tree.File("src/alpha/foto.jpg", Pattern(40 * 1024, 1), kOld);
+  tree.File("src/alpha/film.mp4", Pattern(4 * kChunk + 1000, 3), kNew);
   tree.File("src/alpha/leer.txt", "", kNew);
   tree.File("src/alpha/.versteckt", "geheim\n", kNew);
   tree.Link("src/alpha/verweis", "brief.txt", kNew);

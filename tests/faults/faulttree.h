@@ -1,7 +1,8 @@
 // The small tree that every fault case works on, shared by the fault driver (which runs
 // one operation on it) and the fault table (which builds it and judges the outcome).
 //
-//   src/alpha, src/beta   the definition's two source directories
+//   src/alpha, src/beta   the definition's two source directories (src/alpha/film.mp4
+//                         is a file of several chunks, new to the target)
 //   target                the definition's target, holding an earlier backup
 //   sibling               a folder beside the target that nothing may touch
 //   data                  the data directory of a run, a check and a completion (an earlier
@@ -23,6 +24,10 @@ inline constexpr char kSibling[] = "sibling";
 inline constexpr char kData[] = "data";
 inline constexpr char kStore[] = "store";
 inline constexpr char kClean[] = "clean";
+
+// The most bytes one call moves in the table (the library's FAULT_CHUNK), so that the
+// file of several chunks takes several calls to read, write or copy.
+inline constexpr long kChunk = 64 * 1024;
 
 inline constexpr char kDefinitionName[] = "Test";
 inline constexpr char kSettingsFile[] = "arkivo.ini";

@@ -94,6 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Any value, as a file may hold it: valid parts and texts, no undefined conversion.
   CheckDatePrintsBack(boxes, value);
   CheckTimePrintsBack(boxes, value);
-  DateValueToPacked(value);  // under the sanitizers: no conversion out of range
+  DateValueToInstant(value);  // under the sanitizers: no conversion out of range
   return 0;
 }

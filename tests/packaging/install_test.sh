@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary DESTDIR with the prefix /usr and checks what
 # lands there: exactly the expected files, desktop entries that desktop-file-validate
-# passes without a remark and whose program and icon are installed, manual pages that
+# passes without a remark and whose program and icon are installed, AppStream metainfo
+# that appstreamcli validates and that launches that entry and provides that program,
+# manual pages that
 # man renders without a warning, the handbook's pictures beside it, programs without
-# a build-tree run path, and systemd user units that systemd-analyze accepts and that
-# hand an escaped definition name to the installed program whole.
+# a build-tree run path, and systemd user units that systemd-analyze accepts, that hand
+# an escaped definition name to the installed program whole, and whose failure unit
+# hands the failed unit's name to the installed notice script.
 #   install_test.sh <build-dir>
 set -uo pipefail
 build=$1
@@ -18,6 +21,7 @@ DESTDIR=$destdir cmake --install "$build" --prefix /usr >/dev/null || { echo "FA
 expected=(
   usr/bin/arkivo
   usr/bin/fegro
+  usr/lib/systemd/user/arkivo-meldung@.service
   usr/lib/systemd/user/arkivo-sichern@.service
   usr/lib/systemd/user/arkivo-sichern@.timer
   usr/share/applications/arkivo.desktop
@@ -36,6 +40,7 @@ expected=(
   usr/share/doc/arkivo/arkivo-ueberpruefen.png
   usr/share/doc/arkivo/arkivo-wiederherstellen-sicherung.png
   usr/share/doc/arkivo/arkivo-wiederherstellen.png
+  usr/share/doc/arkivo/arkivo-zeitplan.png
   usr/share/doc/arkivo/changelog.gz
   usr/share/doc/arkivo/copyright
   usr/share/doc/arkivo/fegro.png
@@ -45,6 +50,9 @@ expected=(
   usr/share/lintian/overrides/arkivo
   usr/share/man/man1/arkivo.1.gz
   usr/share/man/man1/fegro.1.gz
+  usr/libexec/arkivo/fehlermeldung
+  usr/share/metainfo/org.example.arkivo.metainfo.xml
+  usr/share/metainfo/org.example.fegro.metainfo.xml
 )
 actual=$(cd "$destdir" && find . -type f -o -type l | sed 's|^\./||' | sort)
 if [ "$actual" != "$(printf '%s\n' "${expected[@]}" | sort)" ]; then
@@ -71,6 +79,25 @@ for program in arkivo fegro; do
   grep -q '<svg' "$destdir/usr/share/icons/hicolor/scalable/apps/$program.svg" ||
     fail "$program.svg is no SVG image"
 
+  metainfo=$destdir/usr/share/metainfo/org.example.$program.metainfo.xml
+  if command -v appstreamcli >/dev/null; then
+    report=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) ||
+      fail "org.example.$program.metainfo.xml is not valid: $report"
+  else
+    fail "appstreamcli is needed (Debian package appstream)"
+  fi
+  grep -qx "  <launchable type=\"desktop-id\">$program.desktop</launchable>" "$metainfo" ||
+    fail "org.example.$program.metainfo.xml does not launch $program.desktop"
+  grep -qx "    <binary>$program</binary>" "$metainfo" ||
+    fail "org.example.$program.metainfo.xml does not provide the program $program"
+  for lang in en de; do
+    selector='<summary>'
+    [ "$lang" = de ] && selector='<summary xml:lang="de">'
+    grep -qF "$selector" "$metainfo" || fail "org.example.$program.metainfo.xml has no $lang summary"
+  done
+  grep -q '<p xml:lang="de">' "$metainfo" && grep -q '<p>' "$metainfo" ||
+    fail "org.example.$program.metainfo.xml lacks the German or the English description"
+
   page=$destdir/usr/share/man/man1/$program.1.gz
   gzip -t "$page" || fail "$program.1.gz is not gzip data"
   warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
@@ -87,29 +114,46 @@ for picture in $pictures; do
     fail "the handbook shows $picture, which is no PNG image installed beside it"
 done
 
-# The user units. systemd-analyze checks that the program of ExecStart exists, so it
-# verifies a copy whose ExecStart names the program in the install folder; its manual
+# The user units. systemd-analyze checks that the programs of ExecStart exist, so it
+# verifies copies whose ExecStart names the programs in the install folder; the manual
 # page is found there too. The instance is a name with a blank, umlauts and "&", escaped
-# as the manual page tells the user to; the unit's dump shows the program's arguments.
+# as the manual page tells the user to; the units' dumps show the programs' arguments.
 units=$destdir/usr/lib/systemd/user
-grep -qx 'ExecStart=/usr/bin/arkivo --sichern "%I"' "$units/arkivo-sichern@.service" ||
-  fail "arkivo-sichern@.service does not start the installed /usr/bin/arkivo --sichern"
+grep -qx 'ExecStart=/usr/bin/arkivo --unbeaufsichtigt --sichern "%I"' "$units/arkivo-sichern@.service" ||
+  fail "arkivo-sichern@.service does not start the installed /usr/bin/arkivo --unbeaufsichtigt --sichern"
+grep -qx 'ExecStart=/usr/libexec/arkivo/fehlermeldung %i' "$units/arkivo-meldung@.service" ||
+  fail "arkivo-meldung@.service does not start the installed notice script"
+[ -x "$destdir/usr/libexec/arkivo/fehlermeldung" ] || fail "the notice script is not executable"
 if command -v systemd-analyze >/dev/null && command -v systemd-escape >/dev/null; then
   check=$destdir/unit-check
   mkdir -p "$check/units" "$check/run"
   chmod 700 "$check/run"
-  sed "s|^ExecStart=/usr/bin/|ExecStart=$destdir/usr/bin/|" "$units/arkivo-sichern@.service" \
-    >"$check/units/arkivo-sichern@.service"
+  for unit in arkivo-sichern@.service arkivo-meldung@.service; do
+    sed "s|^ExecStart=/usr/|ExecStart=$destdir/usr/|" "$units/$unit" >"$check/units/$unit"
+  done
   cp "$units/arkivo-sichern@.timer" "$check/units/"
   instance=arkivo-sichern@$(systemd-escape 'Grüße & Fotos')
+  notice=arkivo-meldung@$instance.service.service
   verify() {
     MANPATH=$destdir/usr/share/man XDG_RUNTIME_DIR=$check/run \
-      systemd-analyze verify --user "$@" "$check/units/$instance.service" "$check/units/$instance.timer"
+      systemd-analyze verify --user "$@"
   }
-  report=$(verify 2>&1) && [ -z "$report" ] || fail "systemd-analyze verify: $report"
-  command_line=$(SYSTEMD_LOG_LEVEL=debug verify 2>&1 | grep -m1 'Command Line:' | sed 's/^[[:space:]]*//')
-  [ "$command_line" = "Command Line: $destdir/usr/bin/arkivo --sichern \"Grüße & Fotos\"" ] ||
-    fail "the service does not start arkivo with the name as one argument: $command_line"
+  report=$(verify "$check/units/$instance.service" "$check/units/$instance.timer" \
+    "$check/units/$notice" 2>&1) && [ -z "$report" ] || fail "systemd-analyze verify: $report"
+  command_line() {
+    SYSTEMD_LOG_LEVEL=debug verify "$1" 2>&1 | grep -m1 'Command Line:' | sed 's/^[[:space:]]*//'
+  }
+  line=$(command_line "$check/units/$instance.service")
+  [ "$line" = "Command Line: $destdir/usr/bin/arkivo --unbeaufsichtigt --sichern \"Grüße & Fotos\"" ] ||
+    fail "the service does not start arkivo with the name as one argument: $line"
+  # The dump writes each backslash of the escaped unit name twice.
+  line=$(command_line "$check/units/$notice")
+  [ "$line" = "Command Line: $destdir/usr/libexec/arkivo/fehlermeldung \"$(echo "$instance" | sed 's/\\/\\\\/g').service\"" ] ||
+    fail "the failure unit does not hand the failed unit's name to the notice script: $line"
+  failure_unit=$(SYSTEMD_LOG_LEVEL=debug verify "$check/units/$instance.service" 2>&1 |
+    grep -m1 'OnFailure:' | sed 's/^[[:space:]]*//')
+  [ "$failure_unit" = "OnFailure: $notice (origin-file)" ] ||
+    fail "the service does not name its failure unit: $failure_unit"
   rm -rf "$check"
 else
   fail "systemd-analyze and systemd-escape are needed (Debian package systemd)"

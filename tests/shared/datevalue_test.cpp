@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+
+#include "tests/support/environment.h"
 
 using namespace shared;
 
@@ -112,9 +115,15 @@ TEST(DateValue, DecodesTimeByCuttingNotRounding) {
   }
 }
 
-TEST(DateValue, PacksAMomentAsFileTime) {
-  const double moment = EncodeDate(2005, 3, 1) + EncodeTime(12, 30, 45, 900);
-  const int32_t expected = (25 << 25) | (3 << 21) | (1 << 16) | (12 << 11) | (30 << 5) | 22;
-  EXPECT_EQ(DateValueToPacked(moment), expected);
-  EXPECT_EQ(DateValueToPacked(EncodeDate(1979, 12, 31)), 0);
+// Stored moments are local: in Berlin 01.03.2005 12:30:45.900 is 11:30:45.900 UTC, and
+// 02:30 of the night summer time ends is its first coming, 00:30 UTC.
+TEST(DateValue, AMomentAsAnInstant) {
+  const ScopedTimeZone berlin(kBerlinTimeZone);
+  constexpr int64_t kSecond = 1'000'000'000;
+  EXPECT_EQ(DateValueToInstant(EncodeDate(2005, 3, 1) + EncodeTime(12, 30, 45, 900)),
+            1109676645 * kSecond + 900'000'000);
+  EXPECT_EQ(DateValueToInstant(EncodeDate(2024, 10, 27) + EncodeTime(2, 30, 0, 0)),
+            1729989000 * kSecond);
+  // A value no file could hold still gives an instant, in order.
+  EXPECT_LT(DateValueToInstant(EncodeDate(1, 1, 1)), DateValueToInstant(0.0));
 }

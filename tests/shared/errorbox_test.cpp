@@ -65,9 +65,10 @@ TEST_F(ErrorBoxTest, ShowNoteShowsAPlainBoxWithoutBeep) {
 TEST_F(ErrorBoxTest, AskYesNoShowsTheTextUnchangedAndGivesTheAnswer) {
   boxes.answers = {true, false};
   EXPECT_TRUE(AskYesNo("Weiter?"));
-  EXPECT_FALSE(AskYesNo("Wirklich?"));
-  const std::vector<RecordedBox> expected = {{RecordedBox::Question, "Weiter?", false},
-                                             {RecordedBox::Question, "Wirklich?", false}};
+  EXPECT_FALSE(AskYesNo("Wirklich löschen?", shared::Answer::kNo));
+  const std::vector<RecordedBox> expected = {
+      {RecordedBox::Question, "Weiter?", false, false},
+      {RecordedBox::Question, "Wirklich löschen?", false, true}};
   EXPECT_EQ(boxes.boxes, expected);
 }
 

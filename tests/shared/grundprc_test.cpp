@@ -188,27 +188,35 @@ TEST_F(OpenTextFileTest, WhenNeitherTheDesktopNorTheEditorCanOpenItTheUserIsTold
   EXPECT_EQ(boxes.boxes, expected);
 }
 
-// The editor first; the file's own program only when no editor is installed (31).
+// The editor first; the file's own program only when no editor is installed (31). When
+// nothing opened the file the user is told, as by OpenTextFile.
 TEST_F(OpenTextFileTest, InTheEditorFallsBackToTheFilesProgramOnlyWithoutAnEditor) {
   const std::string log = "/daten/Daten.log";
+  const RecordedBox notOpened{RecordedBox::Information,
+                              ApplyLineBreakRule(log + "\rkonnte nicht geöffnet werden!"), true};
   struct Case {
     std::deque<int> results;
     std::vector<RecordedStart> starts;
+    bool told;
   };
   const std::vector<Case> cases = {
-      {{42}, {Editor(log)}},
-      {{2}, {Editor(log)}},
-      {{32}, {Editor(log)}},
-      {{31, 42}, {Editor(log), Shell(log)}},
-      {{31, 31}, {Editor(log), Shell(log)}},
+      {{42}, {Editor(log)}, false},
+      {{2}, {Editor(log)}, true},
+      {{32}, {Editor(log)}, true},
+      {{31, 42}, {Editor(log), Shell(log)}, false},
+      {{31, 31}, {Editor(log), Shell(log)}, true},
+      {{31, 2}, {Editor(log), Shell(log)}, true},
   };
   for (const Case& c : cases) {
     launcher.starts.clear();
     launcher.results = c.results;
+    boxes.boxes.clear();
     OpenInTextEditor(log);
     EXPECT_EQ(launcher.starts, c.starts) << c.results.front();
+    EXPECT_EQ(boxes.boxes,
+              c.told ? std::vector<RecordedBox>{notOpened} : std::vector<RecordedBox>{})
+        << c.results.front() << " " << c.results.back();
   }
-  EXPECT_TRUE(boxes.boxes.empty());
 }
 
 // Copying one file into its target directory.
@@ -235,7 +243,7 @@ TEST_F(CopyOneFileTest, CopiesContentModeAndModificationTime) {
   fs::permissions(Source(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::last_write_time(Source(), mtime);
 
-  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, true, dir.path()), 0);
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, true, dir.path()).code, 0);
   EXPECT_EQ(dir.readFile("ziel/brief.txt"), "neu");
   EXPECT_EQ(fs::status(dir / "ziel/brief.txt").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -244,20 +252,20 @@ TEST_F(CopyOneFileTest, CopiesContentModeAndModificationTime) {
 }
 
 TEST_F(CopyOneFileTest, CreatesEveryMissingLevelOfTheTargetDirectory) {
-  EXPECT_EQ(CopyOneFile(Source(), dir / "a/b/c/brief.txt", true, true, dir.path()), 0);
+  EXPECT_EQ(CopyOneFile(Source(), dir / "a/b/c/brief.txt", true, true, dir.path()).code, 0);
   EXPECT_EQ(dir.readFile("a/b/c/brief.txt"), "neu");
 }
 
 TEST_F(CopyOneFileTest, ATargetEndingInASlashKeepsTheSourceName) {
   dir.makeDir("ziel");
-  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/", true, true, dir.path()), 0);
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/", true, true, dir.path()).code, 0);
   EXPECT_EQ(dir.readFile("ziel/brief.txt"), "neu");
 }
 
 TEST_F(CopyOneFileTest, ATargetWithoutDirectoryIsCopiedBesideTheWorkingDirectory) {
   const fs::path previous = fs::current_path();
   fs::current_path(dir.path());
-  const int32_t result = CopyOneFile(Source(), "kopie.txt", true, true, "");
+  const int32_t result = CopyOneFile(Source(), "kopie.txt", true, true, "").code;
   fs::current_path(previous);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(dir.readFile("kopie.txt"), "neu");
@@ -265,20 +273,25 @@ TEST_F(CopyOneFileTest, ATargetWithoutDirectoryIsCopiedBesideTheWorkingDirectory
 
 TEST_F(CopyOneFileTest, AFileWhereTheTargetDirectoryShouldBeGives267) {
   dir.writeFile("ziel", "im Weg");
-  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/unter/brief.txt", true, true, dir / "ziel"), 267);
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/unter/brief.txt", true, true, dir / "ziel").code,
+            267);
   EXPECT_EQ(dir.readFile("ziel"), "im Weg");
   EXPECT_EQ(ErrorFileName, "");  // set only after the directory exists
 }
 
-TEST_F(CopyOneFileTest, AMissingSourceGives2AndKeepsTheTargetNamedAndIntact) {
+// The missing file is the source, which the error texts then name.
+TEST_F(CopyOneFileTest, AMissingSourceGives2AndIsNamedAndTheTargetStaysIntact) {
   dir.writeFile("ziel/brief.txt", "alt");
-  EXPECT_EQ(CopyOneFile(dir / "quelle/fehlt.txt", dir / "ziel/brief.txt", true, true, dir.path()),
-            2);
-  EXPECT_EQ(ErrorFileName, dir / "ziel/brief.txt" + " ");
+  const platform::CopyResult result =
+      CopyOneFile(dir / "quelle/fehlt.txt", dir / "ziel/brief.txt", true, true, dir.path());
+  EXPECT_EQ(result.code, 2);
+  EXPECT_EQ(result.side, platform::CopySide::kSource);
+  EXPECT_EQ(ErrorFileName, dir / "quelle/fehlt.txt" + " ");
   EXPECT_EQ(dir.readFile("ziel/brief.txt"), "alt");
 }
 
-TEST_F(CopyOneFileTest, AnUnreadableSourceLeavesTheOldTargetIntact) {
+// The error texts name the file that failed: here the source.
+TEST_F(CopyOneFileTest, AnUnreadableSourceIsNamedAndLeavesTheOldTargetIntact) {
   dir.writeFile("ziel/brief.txt", "alt");
   fs::permissions(Source(), fs::perms::none);
   // The ordinary user may enter the fixture and write in the target directory: only
@@ -286,10 +299,10 @@ TEST_F(CopyOneFileTest, AnUnreadableSourceLeavesTheOldTargetIntact) {
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   ASSERT_EQ(chmod((dir / "ziel").c_str(), 0777), 0);
   const std::string result = RunAsOrdinaryUser([&] {
-    const int32_t code = CopyOneFile(Source(), dir / "ziel/brief.txt", true, true, dir.path());
+    const int32_t code = CopyOneFile(Source(), dir / "ziel/brief.txt", true, true, dir.path()).code;
     return std::to_string(code) + " " + ErrorFileName;
   });
-  EXPECT_EQ(result, "5 " + dir / "ziel/brief.txt" + " ");
+  EXPECT_EQ(result, "5 " + Source() + " ");
   EXPECT_EQ(dir.readFile("ziel/brief.txt"), "alt");
   EXPECT_EQ(ListNames(dir / "ziel"), std::vector<std::string>{"brief.txt"});  // no temporary
 }
@@ -298,18 +311,18 @@ TEST_F(CopyOneFileTest, AReadOnlyTargetIsReplacedOnlyWhenItMayBeCleared) {
   dir.writeFile("ziel/brief.txt", "alt");
   MakeReadOnly(dir / "ziel/brief.txt");
 
-  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, false, dir.path()), 19);
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, false, dir.path()).code, 19);
   EXPECT_EQ(dir.readFile("ziel/brief.txt"), "alt");
   EXPECT_EQ(ErrorFileName, dir / "ziel/brief.txt" + " ");
 
-  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, true, dir.path()), 0);
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", true, true, dir.path()).code, 0);
   EXPECT_EQ(dir.readFile("ziel/brief.txt"), "neu");
   EXPECT_EQ(ErrorFileName, "");
 }
 
 TEST_F(CopyOneFileTest, WithoutOverwriteAnExistingTargetGives80) {
   dir.writeFile("ziel/brief.txt", "alt");
-  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", false, true, dir.path()), 80);
+  EXPECT_EQ(CopyOneFile(Source(), dir / "ziel/brief.txt", false, true, dir.path()).code, 80);
   EXPECT_EQ(dir.readFile("ziel/brief.txt"), "alt");
   EXPECT_EQ(ErrorFileName, dir / "ziel/brief.txt" + " ");
 }

@@ -20,6 +20,7 @@
 #include "shared/platform/fileservices.h"
 #include "shared/platform/targetdirectory.h"
 #include "shared/platform/textfile.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
 
@@ -66,7 +67,7 @@ TEST(CopyFileBelowRoot, CopiesContentPermissionBitsAndWriteTime) {
     ASSERT_EQ(chmod(source.c_str(), c.mode), 0);
     SetTimes(source, LocalTime(2019, 2, 28, 7, 6, 5), 123456789);
 
-    ASSERT_EQ(CopyFileBelowRoot(source, -1, dir.path(), c.name, true, false), 0);
+    ASSERT_EQ(CopyFileBelowRoot(source, -1, dir.path(), c.name, true, false).code, 0);
     EXPECT_EQ(dir.readFile(c.name), content);
     ExpectSameMetadata(StatOf(dir / c.name), StatOf(source));
   }
@@ -78,7 +79,7 @@ TEST(CopyFileBelowRoot, SetIdAndStickyBitsAreNotCarriedOver) {
   TempDir dir;
   dir.writeFile("tool", "#!/bin/sh");
   ASSERT_EQ(chmod((dir / "tool").c_str(), 07755), 0);
-  ASSERT_EQ(CopyFileBelowRoot(dir / "tool", -1, dir.path(), "copy", true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "tool", -1, dir.path(), "copy", true, false).code, 0);
   EXPECT_EQ(StatOf(dir / "copy").st_mode & 07777, 0755u);
 }
 
@@ -88,7 +89,7 @@ TEST(CopyFileBelowRoot, ReplacesAnExistingTargetWhole) {
   dir.writeFile("target", PatternContent(100000));
   ASSERT_EQ(chmod((dir / "target").c_str(), 0444), 0);
 
-  ASSERT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), "target", true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), "target", true, false).code, 0);
   EXPECT_EQ(dir.readFile("target"), "new");
   EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"source", "target"}));
 }
@@ -99,7 +100,7 @@ TEST(CopyFileBelowRoot, ReplacesALinkAtTheTargetNotWhatItPointsTo) {
   dir.writeFile("elsewhere", "untouched");
   ASSERT_EQ(symlink("elsewhere", (dir / "target").c_str()), 0);
 
-  ASSERT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), "target", true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), "target", true, false).code, 0);
   EXPECT_TRUE(S_ISREG(StatOf(dir / "target").st_mode));
   EXPECT_EQ(dir.readFile("target"), "new");
   EXPECT_EQ(dir.readFile("elsewhere"), "untouched");
@@ -108,7 +109,7 @@ TEST(CopyFileBelowRoot, ReplacesALinkAtTheTargetNotWhatItPointsTo) {
 TEST(CopyFileBelowRoot, CopyOntoItselfKeepsTheContent) {
   TempDir dir;
   dir.writeFile("file", "precious");
-  EXPECT_EQ(CopyFileBelowRoot(dir / "file", -1, dir.path(), "file", true, false), 0);
+  EXPECT_EQ(CopyFileBelowRoot(dir / "file", -1, dir.path(), "file", true, false).code, 0);
   EXPECT_EQ(dir.readFile("file"), "precious");
 }
 
@@ -116,9 +117,9 @@ TEST(CopyFileBelowRoot, KeepsALongestPossibleName) {
   TempDir dir;
   const std::string name(255, 'n');
   dir.writeFile("source", "x");
-  ASSERT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), name, true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), name, true, false).code, 0);
   EXPECT_EQ(dir.readFile(name), "x");
-  EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), (name + "n"), true, false),
+  EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), (name + "n"), true, false).code,
             kErrorFilenameTooLong);
   EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{name, "source"}));
 }
@@ -129,7 +130,7 @@ TEST(CopyFileBelowRoot, FileWithoutReportedSizeIsCopiedByReading) {
   ASSERT_FALSE(expected.empty());
   ASSERT_EQ(StatOf("/proc/version").st_size, 0) << "fixture needs a file that reports size 0";
   TempDir dir;
-  ASSERT_EQ(CopyFileBelowRoot("/proc/version", -1, dir.path(), "version", true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot("/proc/version", -1, dir.path(), "version", true, false).code, 0);
   EXPECT_EQ(dir.readFile("version"), expected);
 }
 
@@ -139,12 +140,12 @@ TEST(CopyFileBelowRoot, WithoutOverwriteAnExistingTargetGives80) {
   dir.writeFile("target", "old");
   ASSERT_EQ(symlink("missing", (dir / "dangling").c_str()), 0);
 
-  EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), "target", false, false),
+  EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), "target", false, false).code,
             kErrorFileExists);
-  EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), "dangling", false, false),
+  EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), "dangling", false, false).code,
             kErrorFileExists);
   EXPECT_EQ(dir.readFile("target"), "old");
-  EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), "fresh", false, false), 0);
+  EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), "fresh", false, false).code, 0);
   EXPECT_EQ(dir.readFile("fresh"), "new");
   EXPECT_EQ(ListNames(dir.path()),
             (std::vector<std::string>{"dangling", "fresh", "source", "target"}));
@@ -163,7 +164,7 @@ TEST(CopyFileBelowRoot, ReportsMissingSourceAndAnythingButADirectoryOnTheWay) {
        {Case{"missing", "t", kErrorFileNotFound}, Case{"nodir/missing", "t", kErrorPathNotFound},
         Case{"source", "plain/t", kErrorDirectory}, Case{"source", "../t", kErrorAccessDenied},
         Case{"source", "a/../../t", kErrorAccessDenied}}) {
-    EXPECT_EQ(CopyFileBelowRoot(dir / c.source, -1, dir.path(), c.target, true, false), c.code)
+    EXPECT_EQ(CopyFileBelowRoot(dir / c.source, -1, dir.path(), c.target, true, false).code, c.code)
         << c.source << " -> " << c.target;
   }
   EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"plain", "source"}));
@@ -174,10 +175,11 @@ TEST(CopyFileBelowRoot, MakesTheRootAndEveryMissingLevel) {
   TempDir dir;
   dir.writeFile("source", "x");
   ASSERT_EQ(
-      CopyFileBelowRoot(dir / "source", -1, dir / "neu/wurzel", "a/./b//c/kopie", true, false), 0);
+      CopyFileBelowRoot(dir / "source", -1, dir / "neu/wurzel", "a/./b//c/kopie", true, false).code,
+      0);
   EXPECT_EQ(dir.readFile("neu/wurzel/a/b/c/kopie"), "x");
   // A file where the root should be: the root cannot be made.
-  EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "source/wurzel", "kopie", true, false),
+  EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "source/wurzel", "kopie", true, false).code,
             kErrorDirectory);
 }
 
@@ -185,11 +187,11 @@ TEST(CopyFileBelowRoot, ExistingDirectoryAtTheTargetIsRefused) {
   TempDir dir;
   dir.writeFile("source", "x");
   dir.writeFile("target/inside", "kept");
-  EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), "target", true, false),
+  EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), "target", true, false).code,
             kErrorAccessDenied);
   EXPECT_EQ(dir.readFile("target/inside"), "kept");
   EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"source", "target"}));
-  EXPECT_EQ(CopyFileBelowRoot(dir / "target", -1, dir.path(), "copy", true, false),
+  EXPECT_EQ(CopyFileBelowRoot(dir / "target", -1, dir.path(), "copy", true, false).code,
             kErrorAccessDenied);
 }
 
@@ -205,7 +207,8 @@ TEST(CopyFileBelowRoot, LinkIsCopiedAsLink) {
     SCOPED_TRACE(name);
     const std::string copy = dir / (std::string("out/") + name);
     ASSERT_EQ(
-        CopyFileBelowRoot(dir / name, -1, dir.path(), std::string("out/") + name, true, false), 0);
+        CopyFileBelowRoot(dir / name, -1, dir.path(), std::string("out/") + name, true, false).code,
+        0);
     ASSERT_TRUE(S_ISLNK(StatOf(copy).st_mode));
     char content[64] = {};
     ASSERT_GT(readlink(copy.c_str(), content, sizeof content - 1), 0);
@@ -228,7 +231,8 @@ TEST(CopyFileBelowRoot, FifoSocketAndDeviceAreRefusedWithoutOpeningThem) {
 
   HangGuard guard;
   for (const std::string& special : {fifo, socketPath, std::string("/dev/null")})
-    EXPECT_EQ(CopyFileBelowRoot(special, -1, dir / "out", "copy", true, false), kErrorAccessDenied)
+    EXPECT_EQ(CopyFileBelowRoot(special, -1, dir / "out", "copy", true, false).code,
+              kErrorAccessDenied)
         << special;
   EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"fifo", "socket"}));
 }
@@ -246,8 +250,8 @@ TEST(CopyFileBelowRoot, FailedCopyLeavesTheOldTargetAndNoTemporaryFile) {
   limited.rlim_cur = 64 * 1024;
   const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  const int code = CopyFileBelowRoot(dir / "source", -1, dir.path(), "target", true, false);
-  const int fresh = CopyFileBelowRoot(dir / "source", -1, dir.path(), "fresh", true, false);
+  const int code = CopyFileBelowRoot(dir / "source", -1, dir.path(), "target", true, false).code;
+  const int fresh = CopyFileBelowRoot(dir / "source", -1, dir.path(), "fresh", true, false).code;
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, oldHandler);
 
@@ -264,7 +268,7 @@ TEST(CopyFileBelowRoot, FullDiskGives112AndKeepsTheOldTarget) {
   dir.writeFile("source", PatternContent(256 * 1024));
   dir.writeFile("small/target", "old good copy");
 
-  EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), "small/target", true, false),
+  EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir.path(), "small/target", true, false).code,
             kErrorDiskFull);
   EXPECT_EQ(dir.readFile("small/target"), "old good copy");
   EXPECT_EQ(ListNames(dir / "small"), (std::vector<std::string>{"target"}));
@@ -278,10 +282,10 @@ TEST(CopyFileBelowRoot, CopiesAcrossFileSystems) {
   dir.writeFile("other/source", content);
   SetTimes(dir / "other/source", LocalTime(2022, 12, 24, 18, 0, 0), 42);
 
-  ASSERT_EQ(CopyFileBelowRoot(dir / "other/source", -1, dir.path(), "copy", true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "other/source", -1, dir.path(), "copy", true, false).code, 0);
   EXPECT_EQ(dir.readFile("copy"), content);
   ExpectSameMetadata(StatOf(dir / "copy"), StatOf(dir / "other/source"));
-  ASSERT_EQ(CopyFileBelowRoot(dir / "copy", -1, dir.path(), "other/back", true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "copy", -1, dir.path(), "other/back", true, false).code, 0);
   EXPECT_EQ(dir.readFile("other/back"), content);
 }
 
@@ -299,7 +303,7 @@ TEST(CopyFileBelowRoot, NothingIsWrittenThroughALinkBelowTheRoot) {
 
   for (const char* relative : {"current/datei", "current/neu", "daten/hoch/current/datei",
                                "daten/hoch/x/neu", "daten/nah/datei"}) {
-    EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "root", relative, true, false),
+    EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "root", relative, true, false).code,
               kErrorAccessDenied)
         << relative;
   }
@@ -309,7 +313,8 @@ TEST(CopyFileBelowRoot, NothingIsWrittenThroughALinkBelowTheRoot) {
   ASSERT_EQ(symlink("root", (dir / "link-to-root").c_str()), 0);
   ASSERT_EQ(symlink(".", (dir / "on-the-way").c_str()), 0);
   EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "on-the-way/link-to-root",
-                              "daten/tief/kopie", true, false),
+                              "daten/tief/kopie", true, false)
+                .code,
             0);
   EXPECT_EQ(dir.readFile("root/daten/tief/kopie"), "new");
 }
@@ -329,15 +334,18 @@ TEST(CopyFileBelowRoot, ASourceReachedFromItsDirectoryFollowsNoLinkOnTheWay) {
   ASSERT_EQ(unlink((dir / "src/alt/wird-link").c_str()), 0);
   ASSERT_EQ(symlink("../../elsewhere/geheim", (dir / "src/alt/wird-link").c_str()), 0);
 
-  EXPECT_EQ(CopyFileBelowRoot(dir / "src/sub/datei", sub.fd(), dir / "ziel", "datei", true, false),
-            0);
+  EXPECT_EQ(
+      CopyFileBelowRoot(dir / "src/sub/datei", sub.fd(), dir / "ziel", "datei", true, false).code,
+      0);
   EXPECT_EQ(dir.readFile("ziel/datei"), "own");
-  EXPECT_EQ(CopyFileBelowRoot(dir / "src/sub/wird-link", sub.fd(), dir / "ziel", "wird-link", true,
-                              false),
-            0);
+  EXPECT_EQ(
+      CopyFileBelowRoot(dir / "src/sub/wird-link", sub.fd(), dir / "ziel", "wird-link", true, false)
+          .code,
+      0);
   EXPECT_EQ(std::filesystem::read_symlink(dir / "ziel/wird-link"), "../../elsewhere/geheim");
-  EXPECT_EQ(CopyFileBelowRoot(dir / "src/sub/fehlt", sub.fd(), dir / "ziel", "fehlt", true, false),
-            kErrorFileNotFound);
+  EXPECT_EQ(
+      CopyFileBelowRoot(dir / "src/sub/fehlt", sub.fd(), dir / "ziel", "fehlt", true, false).code,
+      kErrorFileNotFound);
 }
 
 // Where a level below the root must go, a link is never written through (5); a file,
@@ -359,7 +367,8 @@ TEST(CopyFileBelowRoot, AnythingButALinkWhereALevelMustGoGives267) {
        {Case{"datei/kopie", kErrorDirectory}, Case{"datei/a/b/kopie", kErrorDirectory},
         Case{"tief/rohr/kopie", kErrorDirectory}, Case{"steckdose/kopie", kErrorDirectory},
         Case{"verweis/kopie", kErrorAccessDenied}}) {
-    EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "root", c.relative, true, false), c.code)
+    EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "root", c.relative, true, false).code,
+              c.code)
         << c.relative;
   }
   EXPECT_EQ(ListNames(dir / "root"),
@@ -377,7 +386,7 @@ TEST(CopyFileBelowRoot, AReplacingCopyHasNoNameWhileItIsWritten) {
   dir.writeFile("target/copy", "previous good copy");
   std::vector<std::vector<std::string>> seen;
   SetCopyStepHookForTesting([&] { seen.push_back(ListNames(dir / "target")); });
-  const int code = CopyFileBelowRoot(dir / "source", -1, dir / "target", "copy", true, false);
+  const int code = CopyFileBelowRoot(dir / "source", -1, dir / "target", "copy", true, false).code;
   SetCopyStepHookForTesting({});
 
   ASSERT_EQ(code, 0);
@@ -393,9 +402,9 @@ TEST(CopyFileBelowRoot, DirectoryRemovedWithinASessionIsMadeAgain) {
   TempDir dir;
   dir.writeFile("source", "x");
   const CopySession session;
-  ASSERT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "root", "a/eins", true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "root", "a/eins", true, false).code, 0);
   std::filesystem::remove_all(dir / "root/a");
-  ASSERT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "root", "a/zwei", true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "root", "a/zwei", true, false).code, 0);
   EXPECT_EQ(ListNames(dir / "root/a"), std::vector<std::string>{"zwei"});
 }
 
@@ -423,7 +432,7 @@ TEST(CopyFileBelowRoot, SourceChangedDuringItsCopyGives32AndKeepsTheOldCopy) {
     SetCopyStepHookForTesting([&] {
       if (steps++ == 0) c.apply(dir / "source");
     });
-    EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "target", "copy", true, false),
+    EXPECT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "target", "copy", true, false).code,
               kErrorSharingViolation);
     SetCopyStepHookForTesting({});
     EXPECT_GE(steps, 1);
@@ -446,7 +455,7 @@ TEST(CopyFileBelowRoot, SparseFileStaysSparse) {
   if (original.st_blocks * 512 >= original.st_size)
     GTEST_SKIP() << "the file system of " << dir.path() << " keeps no holes";
 
-  ASSERT_EQ(CopyFileBelowRoot(source, -1, dir / "out", "copy", true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot(source, -1, dir / "out", "copy", true, false).code, 0);
   const struct stat copy = StatOf(dir / "out/copy");
   EXPECT_EQ(copy.st_size, original.st_size);
   EXPECT_LE(copy.st_blocks, original.st_blocks);
@@ -503,7 +512,7 @@ TEST(CopyFileBelowRoot, KeepsUserAttributesAndAclsOfFilesAndMadeDirectories) {
   // A namespace of the system the file lies on (root may set it) is not carried over.
   const bool trusted = setxattr(file.c_str(), "trusted.intern", "x", 1, 0) == 0;
 
-  ASSERT_EQ(CopyFileBelowRoot(file, -1, dir / "ziel", "Daten/brief.txt", true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot(file, -1, dir / "ziel", "Daten/brief.txt", true, false).code, 0);
   const std::string copy = dir / "ziel/Daten/brief.txt";
   EXPECT_EQ(Attribute(copy, "user.herkunft"), "scanner");
   EXPECT_EQ(Attribute(copy, "system.posix_acl_access"), kAcl);
@@ -552,7 +561,7 @@ TEST(CopyFileBelowRoot, ACopyDoesNotInheritAnAclItsSourceHasNot) {
   if (!SetAttribute(dir / "ziel", "system.posix_acl_default", kAcl, why))
     GTEST_SKIP() << "the file system of the test directory has no ACLs: " << why;
 
-  ASSERT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "ziel", "kopie", true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "ziel", "kopie", true, false).code, 0);
   EXPECT_EQ(Attribute(dir / "ziel/kopie", "system.posix_acl_access"), "<none>");
   EXPECT_EQ(StatOf(dir / "ziel/kopie").st_mode & 0777, 0600u);
 }
@@ -568,9 +577,209 @@ TEST(CopyFileBelowRoot, TargetWithoutExtendedAttributesGetsTheCopyWithoutThem) {
   TmpfsMount plain(dir / "plain", "1m", "ramfs");
   if (!plain.mounted()) GTEST_SKIP() << plain.failure();
 
-  ASSERT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "plain", "a/kopie", true, false), 0);
+  ASSERT_EQ(CopyFileBelowRoot(dir / "source", -1, dir / "plain", "a/kopie", true, false).code, 0);
   EXPECT_EQ(dir.readFile("plain/a/kopie"), "inhalt");
   EXPECT_EQ(StatOf(dir / "plain/a/kopie").st_mode & 0777, StatOf(dir / "source").st_mode & 0777);
+}
+
+// ------------------------------------------------------------- folders and owners
+
+std::string Octal(mode_t mode) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%o", static_cast<unsigned>(mode));
+  return text;
+}
+
+// Stands for fchmod on directories while it lives: records the bits a directory has
+// when its bits are set, and fails with `failure` when that is not 0.
+class DirectoryModeChanges {
+ public:
+  explicit DirectoryModeChanges(int failure = 0) {
+    SetDirectoryModeChangeForTesting([this, failure](int fd, mode_t mode) {
+      struct stat st;
+      if (fstat(fd, &st) == 0) before.push_back(Octal(st.st_mode & 07777));
+      if (failure != 0) return failure;
+      return fchmod(fd, mode) == 0 ? 0 : errno;
+    });
+  }
+  ~DirectoryModeChanges() { SetDirectoryModeChangeForTesting({}); }
+  DirectoryModeChanges(const DirectoryModeChanges&) = delete;
+  DirectoryModeChanges& operator=(const DirectoryModeChanges&) = delete;
+
+  std::vector<std::string> before;
+};
+
+// A folder made for a file mirrors its source folder: closed to all but its owner until
+// everything else is set, then the source's bits for group and others. The owner keeps
+// read, write and enter; set-user-ID, set-group-ID and sticky are dropped.
+TEST(CopyFileBelowRoot, AMadeFolderTakesItsSourcesBitsForGroupAndOthersOnlyAtTheEnd) {
+  struct Case {
+    mode_t source;
+    mode_t made;
+  };
+  const std::vector<Case> cases = {{0700, 0700}, {0750, 0750}, {0755, 0755}, {0705, 0705},
+                                   {0500, 0700}, {0777, 0777}, {07775, 0775}};
+  TempDir dir;
+  DirectoryModeChanges changes;
+  for (const Case& c : cases) {
+    const std::string name = "ordner" + Octal(c.source);
+    SCOPED_TRACE(name);
+    dir.writeFile("src/" + name + "/datei", "x");
+    ASSERT_EQ(chmod((dir / ("src/" + name)).c_str(), c.source), 0);
+    ASSERT_EQ(CopyFileBelowRoot(dir / ("src/" + name + "/datei"), -1, dir / "ziel", name + "/datei",
+                                true, false)
+                  .code,
+              0);
+    EXPECT_EQ(Octal(StatOf(dir / ("ziel/" + name)).st_mode & 07777), Octal(c.made));
+  }
+  EXPECT_EQ(changes.before, std::vector<std::string>(cases.size(), "700"));
+}
+
+// Where the bits of a folder that keeps them cannot be set, the folder is an error of
+// the copy: it is removed again, and the file does not go into a folder that could be
+// wider than its source.
+TEST(CopyFileBelowRoot, AFolderWhoseBitsCannotBeSetFailsAndNoFileGoesIn) {
+  TempDir dir;
+  dir.writeFile("src/privat/unter/datei", "geheim");
+  ASSERT_EQ(chmod((dir / "src/privat").c_str(), 0700), 0);
+  const DirectoryModeChanges failing(EIO);
+
+  const CopyResult result = CopyFileBelowRoot(dir / "src/privat/unter/datei", -1, dir / "ziel",
+                                              "privat/unter/datei", true, false);
+
+  EXPECT_EQ(result.code, kErrorNotReady);
+  EXPECT_EQ(result.side, CopySide::kTarget);
+  EXPECT_EQ(ListNames(dir / "ziel"), std::vector<std::string>{});
+  EXPECT_EQ(MakeDirectoryBelowRoot(dir / "ziel", "privat", dir / "src/privat"), kErrorNotReady);
+  EXPECT_FALSE(dir.exists("ziel/privat"));
+}
+
+// A folder made in a target folder with a default ACL takes its source's ACLs and
+// nothing that it would inherit there.
+TEST(MakeDirectoryBelowRoot, AMadeFolderDropsTheAclsItWouldInherit) {
+  TempDir dir;
+  dir.makeDir("src/privat");
+  ASSERT_EQ(chmod((dir / "src/privat").c_str(), 0700), 0);
+  dir.makeDir("ziel");
+  std::string why;
+  if (!SetAttribute(dir / "ziel", "system.posix_acl_default", kAcl, why))
+    GTEST_SKIP() << "the file system of the test directory has no ACLs: " << why;
+
+  ASSERT_EQ(MakeDirectoryBelowRoot(dir / "ziel", "privat", dir / "src/privat"), 0);
+  EXPECT_EQ(Attribute(dir / "ziel/privat", "system.posix_acl_access"), "<none>");
+  EXPECT_EQ(Attribute(dir / "ziel/privat", "system.posix_acl_default"), "<none>");
+  EXPECT_EQ(Octal(StatOf(dir / "ziel/privat").st_mode & 07777), "700");
+}
+
+// Run as root, copies, links and folders keep their source's owner and group.
+TEST(CopyFileBelowRoot, AsRootCopiesKeepTheirSourcesOwnerAndGroup) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root may give a copy another owner";
+  TempDir dir;
+  dir.writeFile("src/Daten/brief.txt", "brief");
+  std::filesystem::create_symlink("brief.txt", dir / "src/Daten/verweis");
+  for (const char* entry : {"src/Daten", "src/Daten/brief.txt", "src/Daten/verweis"})
+    ASSERT_EQ(lchown((dir / entry).c_str(), kOtherUid, kOtherUid), 0) << entry;
+
+  for (const char* name : {"brief.txt", "verweis"})
+    ASSERT_EQ(CopyFileBelowRoot(dir / ("src/Daten/" + std::string(name)), -1, dir / "ziel",
+                                "Daten/" + std::string(name), true, false)
+                  .code,
+              0)
+        << name;
+  for (const char* entry : {"ziel/Daten", "ziel/Daten/brief.txt", "ziel/Daten/verweis"}) {
+    EXPECT_EQ(StatOf(dir / entry).st_uid, kOtherUid) << entry;
+    EXPECT_EQ(StatOf(dir / entry).st_gid, kOtherUid) << entry;
+  }
+  EXPECT_EQ(StatOf(dir / "ziel").st_uid, 0u);  // the root is the user's own
+}
+
+// An existing folder of the target loses the bits its source does not give; one that
+// is narrower keeps its bits: nothing is ever widened.
+TEST(NarrowDirectoryBelowRoot, TakesAwayWhatTheSourceDoesNotGiveAndNeverWidens) {
+  struct Case {
+    mode_t target;
+    mode_t source;
+    mode_t narrowed;
+  };
+  const std::vector<Case> cases = {{0755, 0700, 0700}, {0777, 0750, 0750}, {0700, 0755, 0700},
+                                   {0750, 0705, 0700}, {0755, 0755, 0755}, {02775, 0750, 02750},
+                                   {0711, 0701, 0701}};
+  TempDir dir;
+  const DirectoryModeChanges changes;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string name = std::to_string(i);
+    SCOPED_TRACE(Octal(c.target) + " over " + Octal(c.source));
+    dir.makeDir("ziel/a/" + name);
+    dir.makeDir("src/" + name);
+    ASSERT_EQ(chmod((dir / ("ziel/a/" + name)).c_str(), c.target), 0);
+    ASSERT_EQ(chmod((dir / ("src/" + name)).c_str(), c.source), 0);
+    FileFinder source(dir / ("src/" + name), "*.*", faAnyFile);
+    ASSERT_TRUE(source.opened());
+
+    EXPECT_EQ(NarrowDirectoryBelowRoot(dir / "ziel", "a/" + name, source.fd()), 0);
+    EXPECT_EQ(Octal(StatOf(dir / ("ziel/a/" + name)).st_mode & 07777), Octal(c.narrowed));
+  }
+  // Nothing to narrow where nothing is, nor through a link below the root.
+  dir.makeDir("draussen");
+  ASSERT_EQ(chmod((dir / "draussen").c_str(), 0777), 0);
+  std::filesystem::create_directory_symlink(dir / "draussen", dir / "ziel/verweis");
+  FileFinder source(dir / "src/0", "*.*", faAnyFile);
+  EXPECT_EQ(NarrowDirectoryBelowRoot(dir / "ziel", "fehlt", source.fd()), 0);
+  EXPECT_EQ(NarrowDirectoryBelowRoot(dir / "ziel", "verweis", source.fd()), 0);
+  EXPECT_EQ(Octal(StatOf(dir / "draussen").st_mode & 07777), "777");
+  // Where narrowing fails, the caller hears of it.
+  const DirectoryModeChanges failing(EPERM);
+  ASSERT_EQ(chmod((dir / "ziel/a/0").c_str(), 0755), 0);
+  EXPECT_EQ(NarrowDirectoryBelowRoot(dir / "ziel", "a/0", source.fd()), kErrorAccessDenied);
+}
+
+// ------------------------------------------------------------------ which side failed
+
+// A file larger than the target takes (the file size limit stands for FAT's 4 GiB) is
+// the target's failure, in words of its own; the previous copy stays.
+TEST(CopyFileBelowRoot, AFileTooLargeForTheTargetGives223AndKeepsTheOldCopy) {
+  TempDir dir;
+  dir.writeFile("source", PatternContent(size_t{64} << 10));
+  dir.writeFile("ziel/kopie", "alt");
+  const std::string outcome = RunInChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no limit");
+    const CopyResult result =
+        CopyFileBelowRoot(dir / "source", -1, dir / "ziel", "kopie", true, false);
+    return std::to_string(result.code) +
+           (result.side == CopySide::kTarget ? " on the target" : " on the source");
+  });
+  EXPECT_EQ(outcome, "223 on the target");
+  EXPECT_EQ(dir.readFile("ziel/kopie"), "alt");
+  EXPECT_EQ(ListNames(dir / "ziel"), std::vector<std::string>{"kopie"});
+}
+
+// A source that cannot be read is the source's failure, one that cannot be written the
+// target's.
+TEST(CopyFileBelowRoot, TellsWhichSideFailed) {
+  TempDir dir;
+  dir.writeFile("src/lesbar", "x");
+  dir.writeFile("src/gesperrt", "x");
+  ASSERT_EQ(chmod((dir / "src/gesperrt").c_str(), 0), 0);
+  dir.makeDir("ziel/gesperrt");
+  ASSERT_EQ(chmod((dir / "ziel/gesperrt").c_str(), 0555), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);  // for the ordinary user
+
+  const std::string outcome = RunAsOrdinaryUser([&] {
+    std::string text;
+    for (const auto& [source, target] :
+         {std::pair{"src/gesperrt", "kopie"}, std::pair{"src/lesbar", "gesperrt/kopie"}}) {
+      const CopyResult result =
+          CopyFileBelowRoot(dir / source, -1, dir / "ziel", target, true, false);
+      text += std::to_string(result.code) +
+              (result.side == CopySide::kTarget ? " on the target; " : " on the source; ");
+    }
+    return text;
+  });
+  if (outcome == "no ordinary user") GTEST_SKIP() << outcome;
+  EXPECT_EQ(outcome, "5 on the source; 5 on the target; ");
 }
 
 TEST(FlushFileSystems, FlushesEachFileSystemOnceAndReportsTheFirstFailure) {

@@ -117,32 +117,30 @@ TEST_F(FileFinderTest, MissingDirectoryOrFileYieldsNothing) {
   EXPECT_TRUE(Enumerate(dir / "a.txt", "*.*", faAnyFile).empty());
 }
 
-TEST(FileFinderTime, EntryCarriesPackedLocalWriteTime) {
-  TempDir dir;
-  dir.writeFile("new", "x");
-  dir.writeFile("old", "x");
-  ASSERT_EQ(symlink("new", (dir / "link").c_str()), 0);
-  SetTimes(dir / "new", LocalTime(2021, 6, 15, 13, 45, 31), 999999999);
-  SetTimes(dir / "old", LocalTime(1975, 3, 1, 8, 0, 0), 0);
-  SetTimes(dir / "link", LocalTime(2003, 11, 2, 23, 59, 58), 0);  // the link's own time
-
-  const auto entries = Enumerate(dir.path(), "*.*", faAnyFile);
-  EXPECT_EQ(entries.at("new").packedTime, PackDosTime(2021, 6, 15, 13, 45, 31));
-  EXPECT_EQ(entries.at("old").packedTime, 0);
-  EXPECT_EQ(entries.at("link").packedTime, PackDosTime(2003, 11, 2, 23, 59, 58));
-}
-
 TEST(FileFinderTime, EntryCarriesItsChangeTime) {
   TempDir dir;
   dir.writeFile("moved", "x");
   SetTimes(dir / "moved", LocalTime(2001, 1, 1, 0, 0, 0), 0);  // an old write time, a new change
   const FileEntry entry = Enumerate(dir.path(), "*.*", faAnyFile).at("moved");
-  EXPECT_EQ(entry.packedTime, PackDosTime(2001, 1, 1, 0, 0, 0));
-  EXPECT_EQ(entry.packedChangeTime, PackedFileTime(StatOf(dir / "moved").st_ctime));
-  EXPECT_GT(entry.packedChangeTime, entry.packedTime);
+  EXPECT_EQ(entry.writeTimeNs,
+            static_cast<int64_t>(LocalTime(2001, 1, 1, 0, 0, 0)) * 1'000'000'000);
+  EXPECT_GT(entry.changeTimeNs, entry.writeTimeNs);
 }
 
-// The exact times, for comparisons finer than the packed 2 seconds.
+// A time after 2262 does not fit 64 bits of nanoseconds: it is the largest instant,
+// never one that wrapped round into the past.
+TEST(FileFinderTime, ATimeBeyondTheRangeIsTheLargestInstant) {
+  TempDir dir;
+  dir.writeFile("fern", "x");
+  constexpr std::time_t kYear2300 = 10'413'792'000;
+  SetTimes(dir / "fern", kYear2300, 0);
+  if (StatOf(dir / "fern").st_mtime != kYear2300)
+    GTEST_SKIP() << "the file system here does not keep times after 2262";
+  EXPECT_EQ(Enumerate(dir.path(), "*.*", faAnyFile).at("fern").writeTimeNs,
+            std::numeric_limits<int64_t>::max());
+}
+
+// The exact times, to the nanosecond; a link's are its own.
 TEST(FileFinderTime, EntryCarriesBothTimesToTheNanosecond) {
   TempDir dir;
   dir.writeFile("datei", "x");
@@ -222,7 +220,7 @@ TEST(FileFinderLevels, AnEntryThatCannotBeExaminedCarriesItsError) {
     FileEntry entry;
     while (finder.next(entry))
       text += entry.name + " " + std::to_string(entry.error) + " " +
-              std::to_string(entry.packedTime) + ";";
+              std::to_string(entry.writeTimeNs) + ";";
     return text + "end " + std::to_string(finder.error());
   });
   EXPECT_EQ(seen, "neu.txt 5 0;end 0");
@@ -266,6 +264,29 @@ TEST(FileExistence, TellsFilesLinksAndDirectoriesApart) {
     EXPECT_EQ(FileExists(dir / c.name), c.file) << c.name;
     EXPECT_EQ(DirectoryExists(dir / c.name), c.directory) << c.name;
   }
+}
+
+// The folder of a mount point while its disk is not mounted: empty, on the file system
+// of the folder above it. A link to one leads there; a mounted file system's root is no
+// bare folder, however empty.
+TEST(IsBareFolder, AnEmptyFolderOnItsParentsFileSystem) {
+  TempDir dir;
+  dir.makeDir("leer");
+  dir.writeFile("versteckt/.x", "x");
+  dir.makeDir("unterordner/leer");
+  dir.writeFile("datei", "x");
+  ASSERT_EQ(symlink("leer", (dir / "verweis").c_str()), 0);
+  struct Case {
+    const char* name;
+    bool bare;
+  };
+  for (const Case& c : {Case{"leer", true}, Case{"verweis", true}, Case{"versteckt", false},
+                        Case{"unterordner", false}, Case{"datei", false}, Case{"fehlt", false}})
+    EXPECT_EQ(IsBareFolder(dir / c.name), c.bare) << c.name;
+
+  const TmpfsMount disk(dir / "platte", "64k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.failure();
+  EXPECT_FALSE(IsBareFolder(dir / "platte"));
 }
 
 TEST(FileAttributes, AreReadFromTheEntryItself) {

@@ -25,20 +25,25 @@ std::string RunInChild(const std::function<std::string()>& work) {
   }
   close(channel[1]);
   std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(channel[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  close(channel[0]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  const int status = CollectChild(child, channel[0], text);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return "child failed: " + std::to_string(status);
   return text;
+}
+
+int CollectChild(pid_t child, int pipeFd, std::string& output) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(pipeFd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    output.append(buffer, static_cast<size_t>(n));
+  }
+  close(pipeFd);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
 }
 
 bool BecomeOrdinaryUser() {

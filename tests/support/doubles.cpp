@@ -10,8 +10,9 @@ void RecordingBoxPresenter::beep() {
   pendingBeep_ = true;
 }
 
-void RecordingBoxPresenter::record(RecordedBox::Kind kind, const std::string& text) {
-  boxes.push_back({kind, text, pendingBeep_});
+void RecordingBoxPresenter::record(RecordedBox::Kind kind, const std::string& text,
+                                   bool noByDefault) {
+  boxes.push_back({kind, text, pendingBeep_, noByDefault});
   pendingBeep_ = false;
 }
 
@@ -21,8 +22,8 @@ void RecordingBoxPresenter::showInformation(const std::string& text) {
 
 void RecordingBoxPresenter::showPlain(const std::string& text) { record(RecordedBox::Plain, text); }
 
-bool RecordingBoxPresenter::askQuestion(const std::string& text) {
-  record(RecordedBox::Question, text);
+bool RecordingBoxPresenter::askQuestion(const std::string& text, Answer defaultAnswer) {
+  record(RecordedBox::Question, text, defaultAnswer == Answer::kNo);
   if (answers.empty()) return false;
   bool answer = answers.front();
   answers.pop_front();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ struct RecordedBox {
   enum Kind { Information, Plain, Question } kind;
   std::string text;
   bool beeped;  // a beep came right before this box
+  // A question whose default button is "&Nein".
+  bool noByDefault = false;
 
   bool operator==(const RecordedBox&) const = default;
 };
@@ -25,7 +28,7 @@ class RecordingBoxPresenter : public shared::BoxPresenter {
   void beep() override;
   void showInformation(const std::string& text) override;
   void showPlain(const std::string& text) override;
-  bool askQuestion(const std::string& text) override;
+  bool askQuestion(const std::string& text, shared::Answer defaultAnswer) override;
 
   // Answers for the coming questions, in order; when none is left the answer is false.
   std::deque<bool> answers;
@@ -33,7 +36,7 @@ class RecordingBoxPresenter : public shared::BoxPresenter {
   int beeps = 0;
 
  private:
-  void record(RecordedBox::Kind kind, const std::string& text);
+  void record(RecordedBox::Kind kind, const std::string& text, bool noByDefault = false);
   bool pendingBeep_ = false;
 };
 
@@ -43,6 +46,10 @@ struct RecordedStart {
 
   bool operator==(const RecordedStart&) const = default;
 };
+
+// Readable failure messages for recorded boxes and starts.
+void PrintTo(const RecordedBox& box, std::ostream* out);
+void PrintTo(const RecordedStart& start, std::ostream* out);
 
 class RecordingLauncher : public shared::Launcher {
  public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 
 void ScopedEnvironment::set(const std::string& name, const char* value) {
   const bool savedBefore = std::any_of(saved_.begin(), saved_.end(),
@@ -23,4 +24,18 @@ ScopedEnvironment::~ScopedEnvironment() {
     else
       unsetenv(it->first.c_str());
   }
+}
+
+ScopedTimeZone::ScopedTimeZone(const char* zone) {
+  if (const char* old = std::getenv("TZ")) saved_ = old;
+  setenv("TZ", zone, 1);
+  tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone() {
+  if (saved_)
+    setenv("TZ", saved_->c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
 }

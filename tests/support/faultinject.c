@@ -20,11 +20,18 @@
 //                            as the kernel does when close reports an error)
 //                   unlink   unlink unlinkat rmdir
 //                   attrs    fchmod fchmodat futimens utimensat ftruncate fsetxattr
-//   FAULT_ERRNO   the errno, by name (EIO, ENOSPC, EACCES, EROFS, EDQUOT, ENOENT) or
-//                 number; EIO when unset
+//   FAULT_ERRNO   the errno, by name (EIO, ENOSPC, EACCES, EINTR, EROFS, EDQUOT, ENOENT,
+//                 ...) or number; EIO when unset
 //   FAULT_NTH     the first call that fails, counted from 1 over the calls of the
 //                 chosen families that pass the folder filter; 1 when unset
 //   FAULT_ONCE    "1": only that call fails; otherwise it and every later one
+//   FAULT_REFUSE  families of calls that a file system lacks, separated by ",": every
+//                 call of them fails with EXDEV, as the fast copy and the clone do
+//                 between two file systems. Refused calls are neither counted nor
+//                 failed as faults.
+//   FAULT_CHUNK   the most bytes a call moves (read, pread, write, pwrite,
+//                 copy_file_range): a larger request moves only that much, as the
+//                 kernel may, so that one file takes several calls; unset: no limit
 //   FAULT_BELOW   only calls on entries below this folder (or the folder itself) are
 //                 counted and failed; unset: every call. Give it as the kernel names it
 //                 (no link, no "." or ".." parts, no trailing "/").
@@ -97,6 +104,8 @@ static struct {
   int initialised;
   int active;      // a filter, a family or a report is set: calls are looked at
   unsigned armed;  // bit per family
+  unsigned refused;
+  size_t chunk;
   int error;
   long nth;
   int once;
@@ -113,13 +122,27 @@ static int ErrnoByName(const char* text) {
   static const struct {
     const char* name;
     int value;
-  } kNames[] = {{"EIO", EIO},     {"ENOSPC", ENOSPC}, {"EACCES", EACCES},
-                {"EROFS", EROFS}, {"EDQUOT", EDQUOT}, {"ENOENT", ENOENT},
-                {"EPERM", EPERM}, {"EBUSY", EBUSY},   {"ENOMEM", ENOMEM}};
+  } kNames[] = {{"EIO", EIO},     {"ENOSPC", ENOSPC}, {"EACCES", EACCES}, {"EINTR", EINTR},
+                {"EROFS", EROFS}, {"EDQUOT", EDQUOT}, {"ENOENT", ENOENT}, {"EPERM", EPERM},
+                {"EBUSY", EBUSY}, {"ENOMEM", ENOMEM}, {"EXDEV", EXDEV}};
   for (size_t i = 0; i < sizeof kNames / sizeof kNames[0]; ++i)
     if (strcmp(text, kNames[i].name) == 0) return kNames[i].value;
   const int number = atoi(text);
   return number > 0 ? number : EIO;
+}
+
+// The families a variable names, a bit per family.
+static unsigned FamiliesIn(const char* variable) {
+  const char* names = getenv(variable);
+  if (!names) return 0;
+  unsigned families = 0;
+  char list[512];
+  snprintf(list, sizeof list, "%s", names);
+  char* save = NULL;
+  for (char* name = strtok_r(list, ",", &save); name; name = strtok_r(NULL, ",", &save))
+    for (int f = 0; f < kFamilies; ++f)
+      if (strcmp(name, kFamilyNames[f]) == 0) families |= 1u << f;
+  return families;
 }
 
 static void Init(void) {
@@ -128,15 +151,10 @@ static void Init(void) {
   state.initialised = 1;
   state.error = EIO;
   state.nth = 1;
-  const char* calls = getenv("FAULT_CALLS");
-  if (calls) {
-    char list[512];
-    snprintf(list, sizeof list, "%s", calls);
-    char* save = NULL;
-    for (char* name = strtok_r(list, ",", &save); name; name = strtok_r(NULL, ",", &save))
-      for (int f = 0; f < kFamilies; ++f)
-        if (strcmp(name, kFamilyNames[f]) == 0) state.armed |= 1u << f;
-  }
+  state.armed = FamiliesIn("FAULT_CALLS");
+  state.refused = FamiliesIn("FAULT_REFUSE");
+  const char* chunk = getenv("FAULT_CHUNK");
+  if (chunk && atol(chunk) > 0) state.chunk = (size_t)atol(chunk);
   const char* error = getenv("FAULT_ERRNO");
   if (error) state.error = ErrnoByName(error);
   const char* nth = getenv("FAULT_NTH");
@@ -152,7 +170,8 @@ static void Init(void) {
   }
   const char* report = getenv("FAULT_REPORT");
   if (report) snprintf(state.report, sizeof state.report, "%s", report);
-  state.active = state.armed || state.belowLength || state.report[0];
+  state.active =
+      state.armed || state.refused || state.chunk || state.belowLength || state.report[0];
 }
 
 void FaultInjectionConfigure(void);
@@ -230,6 +249,10 @@ static int IsBelow(const char* path) {
 // True when this call is to fail; errno is then set. The path is the entry's.
 static int Fails(enum Family family, const char* call, const char* path) {
   if (!IsBelow(path)) return 0;
+  if (state.refused & (1u << family)) {
+    errno = EXDEV;
+    return 1;
+  }
   ++state.calls[family];
   if (!(state.armed & (1u << family))) return 0;
   const long number = ++state.armedCalls;
@@ -275,6 +298,20 @@ static int FailsOnTwoFds(enum Family family, const char* call, int fd1, int fd2)
   FdPath(fd1, first);
   FdPath(fd2, second);
   return Fails(family, call, IsBelow(first) ? first : second);
+}
+
+// The count a call that moves data passes on: at most FAULT_CHUNK bytes of an entry
+// below the folder. Evaluated after the call's Fails..., which reads the settings.
+static size_t Chunked(int fd, size_t count) {
+  if (state.chunk == 0 || count <= state.chunk) return count;
+  PathBuffer path;
+  FdPath(fd, path);
+  return IsBelow(path) ? state.chunk : count;
+}
+
+static size_t ChunkedOnTwoFds(int fd1, int fd2, size_t count) {
+  const size_t first = Chunked(fd1, count);
+  return first < count ? first : Chunked(fd2, count);
 }
 
 // The next definition of a symbol, after this library. A missing one ends the process:
@@ -403,26 +440,26 @@ ssize_t __read_chk(int fd, void* buffer, size_t count, size_t size);
 ssize_t __pread_chk(int fd, void* buffer, size_t count, off_t offset, size_t size);
 ssize_t __pread64_chk(int fd, void* buffer, size_t count, off_t offset, size_t size);
 
-WRAP(ssize_t, -1, read, (int fd, void* buffer, size_t count), (fd, buffer, count),
+WRAP(ssize_t, -1, read, (int fd, void* buffer, size_t count), (fd, buffer, Chunked(fd, count)),
      FailsOnFd(kRead, call, fd))
 WRAP(ssize_t, -1, __read_chk, (int fd, void* buffer, size_t count, size_t size),
-     (fd, buffer, count, size), FailsOnFd(kRead, call, fd))
+     (fd, buffer, Chunked(fd, count), size), FailsOnFd(kRead, call, fd))
 #define PREAD(name)                                                           \
   WRAP(ssize_t, -1, name, (int fd, void* buffer, size_t count, off_t offset), \
-       (fd, buffer, count, offset), FailsOnFd(kRead, call, fd))
+       (fd, buffer, Chunked(fd, count), offset), FailsOnFd(kRead, call, fd))
 #define PREAD_CHECKED(name)                                                                \
   WRAP(ssize_t, -1, name, (int fd, void* buffer, size_t count, off_t offset, size_t size), \
-       (fd, buffer, count, offset, size), FailsOnFd(kRead, call, fd))
+       (fd, buffer, Chunked(fd, count), offset, size), FailsOnFd(kRead, call, fd))
 PREAD(pread)
 PREAD(pread64)
 PREAD_CHECKED(__pread_chk)
 PREAD_CHECKED(__pread64_chk)
 
-WRAP(ssize_t, -1, write, (int fd, const void* buffer, size_t count), (fd, buffer, count),
-     FailsOnFd(kWrite, call, fd))
+WRAP(ssize_t, -1, write, (int fd, const void* buffer, size_t count),
+     (fd, buffer, Chunked(fd, count)), FailsOnFd(kWrite, call, fd))
 #define PWRITE(name)                                                                \
   WRAP(ssize_t, -1, name, (int fd, const void* buffer, size_t count, off_t offset), \
-       (fd, buffer, count, offset), FailsOnFd(kWrite, call, fd))
+       (fd, buffer, Chunked(fd, count), offset), FailsOnFd(kWrite, call, fd))
 PWRITE(pwrite)
 PWRITE(pwrite64)
 
@@ -430,7 +467,8 @@ PWRITE(pwrite64)
 
 WRAP(ssize_t, -1, copy_file_range,
      (int in, off64_t* inOffset, int out, off64_t* outOffset, size_t length, unsigned int flags),
-     (in, inOffset, out, outOffset, length, flags), FailsOnTwoFds(kCopy, call, in, out))
+     (in, inOffset, out, outOffset, ChunkedOnTwoFds(in, out, length), flags),
+     FailsOnTwoFds(kCopy, call, in, out))
 
 int ioctl(int fd, unsigned long request, ...) {
   typedef int (*Fn)(int, unsigned long, ...);

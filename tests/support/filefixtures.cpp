@@ -14,6 +14,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "shared/platform/filetime.h"
+
 std::vector<std::string> ListNames(const std::string& directory) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(directory))
@@ -82,6 +84,35 @@ std::vector<std::string> CrLfLines(const std::string& bytes) {
   return lines;
 }
 
+void WaitForFileStampsAfter(const std::string& directory, int64_t moment) {
+  // An unnamed file changes nothing in the directory; a named one where there is none.
+  int fd = open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  const std::string probe = directory + "/.stamp-probe";
+  const bool named = fd < 0;
+  if (named) fd = open(probe.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0) << directory << ": " << std::strerror(errno);
+  const std::time_t deadline = std::time(nullptr) + 10;
+  int64_t stamped = 0;
+  do {
+    struct stat st {};
+    if (futimens(fd, nullptr) != 0 || fstat(fd, &st) != 0) break;
+    stamped = int64_t{st.st_ctim.tv_sec} * 1'000'000'000 + st.st_ctim.tv_nsec;
+  } while (stamped <= moment && std::time(nullptr) < deadline);
+  close(fd);
+  if (named) unlink(probe.c_str());
+  EXPECT_GT(stamped, moment) << "the file system of " << directory << " stamps no later time";
+}
+
+int64_t FileStampClockAfterChangesIn(const std::string& directory) {
+  const std::string stamp = directory + "/.stempel";
+  std::ofstream(stamp).put('x');
+  const struct stat st = StatOf(stamp);
+  std::filesystem::remove(stamp);
+  const int64_t last = platform::InstantOf(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+  while (platform::FileStampClockNow() <= last) usleep(1000);
+  return platform::FileStampClockNow();
+}
+
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
   std::tm fields{};
   fields.tm_year = year - 1900;
@@ -92,6 +123,20 @@ std::time_t LocalTime(int year, int month, int day, int hour, int minute, int se
   fields.tm_sec = second;
   fields.tm_isdst = -1;
   return std::mktime(&fields);
+}
+
+CalendarDay DayFromToday(int days) {
+  const std::time_t now = std::time(nullptr);
+  std::tm fields{};
+  localtime_r(&now, &fields);
+  // Noon: a day with a summer-time change has its noon all the same.
+  fields.tm_mday += days;
+  fields.tm_hour = 12;
+  fields.tm_min = fields.tm_sec = 0;
+  fields.tm_isdst = -1;
+  const std::time_t then = std::mktime(&fields);
+  localtime_r(&then, &fields);
+  return {fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday};
 }
 
 TmpfsMount::TmpfsMount(const std::string& path, const std::string& size, const std::string& type)

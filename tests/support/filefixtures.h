@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -28,8 +29,25 @@ void SetTimes(const std::string& path, std::time_t seconds, long nanoseconds);
 // last line is kept as "<no CR LF>" so that a test sees it.
 std::vector<std::string> CrLfLines(const std::string& bytes);
 
+// Waits until the file system that holds the directory stamps a change later than the
+// moment (nanoseconds since the epoch): the clock it stamps by may lag the real time by
+// a tick. Fails the calling test when that does not happen within ten seconds.
+void WaitForFileStampsAfter(const std::string& directory, int64_t moment);
+// Waits until the file systems' clock has passed every change made so far (it stamps a
+// file in the directory and waits for that stamp to lie in the past, a few milliseconds
+// at most) and returns that clock's time (FileStampClockNow): what a run that begins now
+// takes for the moment it began.
+int64_t FileStampClockAfterChangesIn(const std::string& directory);
+
 // Seconds since the epoch of a local calendar time.
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second);
+
+// A local calendar day counted from today by the real clock (1: tomorrow). A time on a
+// later day lies after every change time a test makes, however late it runs.
+struct CalendarDay {
+  int year, month, day;
+};
+CalendarDay DayFromToday(int days);
 
 // A small tmpfs mounted on a fresh directory while the object lives (root only). The
 // type "ramfs" gives a memory file system without extended attributes.

@@ -20,6 +20,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "arkivo/desktop/schedule.h"
 #include "arkivo/store/backups.h"
 #include "arkivo/store/optio.h"
 #include "arkivo/store/synchronisations.h"
@@ -31,12 +32,14 @@
 #include "arkivo/windows/neusynform.h"
 #include "arkivo/windows/restform.h"
 #include "arkivo/windows/restoredialog.h"
+#include "arkivo/windows/scheduledialog.h"
 #include "arkivo/windows/syncrundialog.h"
 #include "shared/clock.h"
 #include "shared/datevalue.h"
 #include "shared/platform/filetime.h"
 #include "shared/platform/textfile.h"
 #include "shared/widgets/desktop.h"
+#include "tests/support/desktopdoubles.h"
 #include "tests/support/doubles.h"
 #include "tests/support/input.h"
 #include "tools/screenshots/pictures.h"
@@ -151,6 +154,12 @@ int Run(QApplication& app, const QString& folder) {
   RecordingBoxPresenter boxes;
   RecordingLauncher launcher;
   Pictures pictures(folder, boxes);
+  // The shown definition is backed up every evening at eight; the next backup is today's.
+  const std::string unitFolder = example / "config/systemd/user/";
+  FakeUserManager userManager(unitFolder);
+  userManager.nextStart = At(2024, 11, 15, 20, 0).toMSecsSinceEpoch() * 1000;
+  if (desktop::ScheduleDaily(&userManager, kShownBackup, 20 * 60, unitFolder))
+    throw std::runtime_error("cannot set the example's schedule");
 
   // As the program starts, with settings of its first start.
   const TForm1::Dialogs dialogs = TForm1::CreateDialogs();
@@ -162,6 +171,7 @@ int Run(QApplication& app, const QString& folder) {
   auto* about = dialogs.about;
   auto* syncRun = dialogs.syncRun;
   auto* restore = dialogs.restore;
+  auto* schedule = dialogs.schedule;
   auto form = std::make_unique<TForm1>(dialogs);
   if (!form->FormCreate()) throw std::runtime_error("the main window did not start");
   Optionen->SetLastBackup(kShownBackup);
@@ -175,6 +185,14 @@ int Run(QApplication& app, const QString& folder) {
   if (!WaitFor([&] { return form->isActiveWindow(); })) pictures.fail("main window not active");
   pictures.save(form.get(), QStringLiteral("arkivo-sichern.png"));
   pictures.expectNoBoxes("start");
+
+  // "&Zeitplan …": the daily backup of the shown definition.
+  if (!WhileOpen(
+          schedule, [&] { Find<QPushButton>(form.get(), "ScheduleButton")->click(); },
+          [] { return true; },
+          [&] { pictures.save(schedule, QStringLiteral("arkivo-zeitplan.png")); }))
+    pictures.fail("the schedule dialog did not come up");
+  pictures.expectNoBoxes("schedule dialog");
 
   // "&Bearbeiten": the definition dialog, once its folder tree shows the root's folders.
   auto* tree = Find<QTreeView>(neu, "DT1");

@@ -2,15 +2,20 @@
 // arguments and no display, on a data folder beside it; its output, error output and
 // exit code, and the files it wrote.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QStandardPaths>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "arkivo/engine/backuprun.h"
 #include "arkivo/store/backups.h"
 #include "shared/clock.h"
 #include "shared/datevalue.h"
+#include "shared/platform/filetime.h"
 #include "shared/platform/process.h"
 #include "shared/platform/textfile.h"
 #include "shared/timeproc.h"
@@ -40,9 +45,9 @@ double Moment(const tBackup& backup) {
   return std::floor(backup.LastDate) + (backup.LastTime - std::floor(backup.LastTime));
 }
 
-CommandSetup StopAtOnce() {
+CommandSetup SignalsAtOnce(std::vector<int> numbers) {
   CommandSetup setup;
-  setup.stopAtOnce = true;
+  setup.signalsAtOnce = std::move(numbers);
   return setup;
 }
 
@@ -135,6 +140,8 @@ TEST_F(CommandLineTest, FirstBackupIsFullStoresItsTimeAndLeavesTheSettingsAlone)
   const std::vector<std::string> log = CrLfLines(temp.readFile(DataFile("log")));
   ASSERT_EQ(log.size(), 5u);
   EXPECT_TRUE(log[0].starts_with("Datensicherung \"Daten\" am ")) << log[0];
+  // Never backed up before: no previous backup (not the date 0, 30.12.1899).
+  EXPECT_EQ(log[1], "(Vorhergehende Sicherung: keine)");
   EXPECT_EQ(log[3], "Es sind keine Fehler aufgetreten.");
   EXPECT_EQ(log[4], "4 Dateien wurden kopiert.");
 
@@ -146,30 +153,31 @@ TEST_F(CommandLineTest, FirstBackupIsFullStoresItsTimeAndLeavesTheSettingsAlone)
   EXPECT_EQ(temp.readFile("prog/arkivo.ini"), settings);
 }
 
-TEST_F(CommandLineTest, SupplementaryAfterALastBackupUnlessFullIsOrdered) {
-  // A last backup in the future: no file has changed after it. The backup holds both
-  // folders already (a folder it does not hold yet would be copied whole).
-  ASSERT_NO_FATAL_FAILURE(DefineDaten(EncodeDate(2040, 1, 1), EncodeTime(12, 0, 0, 0)));
-  for (const std::string& source : {briefe, fotos}) {
-    const std::filesystem::path mirror = temp / "Ziel" / std::filesystem::path(source).filename();
-    std::filesystem::create_directories(mirror);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(source))
-      if (entry.is_directory())
-        std::filesystem::create_directories(mirror / entry.path().lexically_relative(source));
-  }
-  const std::vector<std::string> folders = TreeListing(temp / "Ziel");
+// The plain command, as the timer runs it every night: after a first full run a
+// supplementary one, which copies what changed and what the backup lacks, here a folder
+// deleted from it; --komplett copies everything.
+TEST_F(CommandLineTest, SupplementaryAfterALastBackupHealsTheBackupUnlessFullIsOrdered) {
+  ASSERT_NO_FATAL_FAILURE(DefineDaten());
+  // The sources are older than the first run by more than the cut-off's margin.
+  const int64_t made = FileStampClockAfterChangesIn(temp.path());
+  while (FileStampClockNow() <= made + engine::kCutOffMargin) usleep(10000);
+  ASSERT_EQ(Run({"--sichern", "Daten"}).exitCode, 0);
+  const tBackup first = Stored("Daten");
+  fs::remove_all(temp / "Ziel/Briefe/2003");
 
   const CommandResult supplementary = Run({"--sichern", "Daten"});
+
   EXPECT_EQ(supplementary.exitCode, 0) << supplementary.err;
   EXPECT_EQ(Lines(supplementary.out),
-            (std::vector<std::string>{"Sicherung \"Daten\": Ergänzungssicherung",
-                                      "Zu kopierende Dateien: Nach dem 01.01.2040/12:00 Uhr "
-                                      "geändert.",
-                                      briefe + " -> " + temp / "Ziel/Briefe" + ": OK 0",
-                                      fotos + " -> " + temp / "Ziel/Fotos" + ": OK 0",
-                                      "0 Dateien wurden kopiert."}));
-  EXPECT_EQ(TreeListing(temp / "Ziel"), folders) << "nothing copied";
-  EXPECT_LT(Moment(Stored("Daten")), EncodeDate(2040, 1, 1)) << "the run stored its own time";
+            (std::vector<std::string>{
+                "Sicherung \"Daten\": Ergänzungssicherung",
+                "Zu kopierende Dateien: Nach dem " + DateText(4, first.LastDate) + "/" +
+                    InsertTimeColon(TimeText(first.LastTime)) +
+                    " Uhr geändert, und was der Sicherung fehlt.",
+                briefe + " -> " + temp / "Ziel/Briefe" + ": OK 1",
+                fotos + " -> " + temp / "Ziel/Fotos" + ": OK 0", "1 Datei wurde kopiert."}));
+  EXPECT_EQ(TreeListing(temp / "Ziel/Briefe"), TreeListing(briefe));
+  EXPECT_GT(Moment(Stored("Daten")), Moment(first)) << "the run stored its own time";
 
   const CommandResult full = Run({"--komplett", "--sichern", "Daten"});
   EXPECT_EQ(full.exitCode, 0) << full.err;
@@ -184,6 +192,7 @@ TEST_F(CommandLineTest, RunWithErrorsWritesTheLogAndKeepsTheLastBackupTime) {
   const double lastDate = EncodeDate(2005, 3, 1);
   const double lastTime = EncodeTime(9, 5, 0, 0);
   ASSERT_NO_FATAL_FAILURE(Define("Daten", {briefe, gone}, temp / "Ziel", lastDate, lastTime));
+  temp.makeDir("Ziel/Briefe");  // the earlier backup's folder
 
   const CommandResult result = Run({"--sichern", "Daten"});
 
@@ -191,9 +200,10 @@ TEST_F(CommandLineTest, RunWithErrorsWritesTheLogAndKeepsTheLastBackupTime) {
   EXPECT_EQ(Lines(result.out),
             (std::vector<std::string>{
                 "Sicherung \"Daten\": Ergänzungssicherung",
-                "Zu kopierende Dateien: Nach dem 01.03.2005/09:05 Uhr geändert.",
+                "Zu kopierende Dateien: Nach dem 01.03.2005/09:05 Uhr geändert, und was der "
+                "Sicherung fehlt.",
                 briefe + " -> " + temp / "Ziel/Briefe" + ": OK 3",
-                gone + " -> " + temp / "Ziel/Weg" + ": OK 0", "3 Dateien wurden kopiert."}));
+                gone + " -> " + temp / "Ziel/Weg" + ": ?? 0", "3 Dateien wurden kopiert."}));
   const std::string missingLine = "Das Startverzeichnis " + gone +
                                   " existiert nicht. Es konnten keine Dateien aus diesem "
                                   "Verzeichnis kopiert werden.";
@@ -216,24 +226,75 @@ TEST_F(CommandLineTest, RunWithErrorsWritesTheLogAndKeepsTheLastBackupTime) {
   EXPECT_EQ(stored.LastTime, lastTime);
 }
 
-// An unmounted backup disk must never be filled onto the disk below its mount point.
-TEST_F(CommandLineTest, MissingTargetRootIsNotCreatedAndNothingIsCopied) {
+// An unmounted backup disk must never be filled onto the disk below its mount point, nor
+// checked as if every file were missing: nothing is done, with a code of its own.
+TEST_F(CommandLineTest, MissingTargetRootIsNotCreatedAndNothingIsDone) {
   const std::string root = temp / "Platte/Sicherung";
   ASSERT_NO_FATAL_FAILURE(Define("Daten", {briefe, fotos}, root));
 
-  const CommandResult result = Run({"--sichern", "Daten"});
-
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(Lines(result.err),
-            (std::vector<std::string>{"Das Zielverzeichnis " + root +
-                                          " existiert nicht. Soll es neu angelegt werden? Nein "
-                                          "(ohne Rückfrage)",
-                                      "Es wurde keine Datei kopiert!"}));
-  EXPECT_EQ(Lines(result.out), (std::vector<std::string>{"Sicherung \"Daten\": Komplettsicherung",
-                                                         "Zu kopierende Dateien: Alle Dateien"}));
+  for (const std::string& command : kCommands) {
+    SCOPED_TRACE(command);
+    const CommandResult result = Run({command, "Daten"});
+    EXPECT_EQ(result.exitCode, 5);
+    EXPECT_EQ(result.err, "Das Zielverzeichnis " + root +
+                              " existiert nicht. Ist der Datenträger nicht eingehängt? Es wurde "
+                              "nichts getan.\n");
+    EXPECT_EQ(result.out, "");
+  }
   EXPECT_FALSE(temp.exists("Platte"));
   EXPECT_FALSE(fs::exists(DataFile("log"))) << "no run, no log";
+  EXPECT_FALSE(fs::exists(DataFile("cou")));
   EXPECT_EQ(Stored("Daten").LastDate, 0.0);
+}
+
+TEST_F(CommandLineTest, DefinitionWithoutSourceDirectoriesIsRefusedWithItsReason) {
+  ASSERT_NO_FATAL_FAILURE(Define("Leer", {}, temp / "Ziel"));
+
+  for (const std::string& command : kCommands) {
+    SCOPED_TRACE(command);
+    const CommandResult result = Run({command, "leer"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err,
+              "Die Datensicherung \"Leer\" hat keine zu sichernden Verzeichnisse. Es wurde "
+              "nichts getan.\n");
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_FALSE(temp.exists("prog/AKDaten/Leer.log")) << "no run, no log saying all went well";
+  EXPECT_EQ(Stored("Leer").LastDate, 0.0);
+}
+
+TEST_F(CommandLineTest, OneCopiedFileIsOneDatei) {
+  ASSERT_NO_FATAL_FAILURE(Define("Fotos", {fotos}, temp / "Ziel"));
+
+  const CommandResult result = Run({"--sichern", "Fotos"});
+
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_FALSE(Lines(result.out).empty());
+  EXPECT_EQ(Lines(result.out).back(), "1 Datei wurde kopiert.");
+}
+
+// An empty target root where a backup was made before is the folder of a disk that is
+// not mounted: neither a run nor a completion fills it, and the command says why and
+// ends with its own code.
+TEST_F(CommandLineTest, AnEmptyTargetRootOfADefinitionBackedUpBeforeIsNotFilled) {
+  ASSERT_NO_FATAL_FAILURE(DefineDaten(EncodeDate(2024, 5, 17), EncodeTime(14, 30, 0, 0)));
+  const std::string question = "Das Zielverzeichnis " + temp / "Ziel" +
+                               " ist leer, obwohl schon dorthin gesichert wurde. Vermutlich ist "
+                               "der Datenträger nicht eingehängt. Sollen die Dateien trotzdem "
+                               "dorthin kopiert werden? Nein (ohne Rückfrage)";
+
+  const CommandResult backup = Run({"--sichern", "Daten"});
+  EXPECT_EQ(backup.exitCode, 5);
+  EXPECT_EQ(Lines(backup.err),
+            (std::vector<std::string>{question, "Es wurde keine Datei kopiert!"}));
+
+  const CommandResult completion = Run({"--vervollstaendigen", "Daten"});
+  EXPECT_EQ(completion.exitCode, 5);
+  EXPECT_EQ(Lines(completion.err),
+            (std::vector<std::string>{question, "Es wurde keine Datei kopiert!"}));
+
+  EXPECT_TRUE(fs::is_empty(temp / "Ziel"));
+  EXPECT_EQ(Stored("Daten").LastDate, EncodeDate(2024, 5, 17));
 }
 
 // Without its exclusion lists a run would copy what the user excluded: a list that is
@@ -252,11 +313,11 @@ TEST_F(CommandLineTest, UnreadableListFileStopsEveryCommand) {
   EXPECT_EQ(Stored("Daten").LastDate, 0.0);
 }
 
-TEST_F(CommandLineTest, UnknownNameIsAUsageErrorThatListsTheNames) {
+TEST_F(CommandLineTest, UnknownNameHasACodeOfItsOwnAndListsTheNames) {
   {
     const std::string empty = InstallCommandCopy(temp / "leer");
     const CommandResult result = RunCommand(empty, {"--sichern", "Daten"});
-    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.exitCode, 4);
     EXPECT_EQ(result.err,
               "Es gibt keine Datensicherung \"Daten\".\n"
               "Es ist noch keine Datensicherung angelegt.\n");
@@ -267,7 +328,7 @@ TEST_F(CommandLineTest, UnknownNameIsAUsageErrorThatListsTheNames) {
   for (const std::string& command : kCommands) {
     SCOPED_TRACE(command);
     const CommandResult result = Run({command, "Dokumente"}, UnderLocaleC());
-    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.exitCode, 4);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
               "Es gibt keine Datensicherung \"Dokumente\".\n"
@@ -290,7 +351,9 @@ TEST_F(CommandLineTest, DataFolderInUseByARunningArkivo) {
     SCOPED_TRACE(command);
     const CommandResult result = Run({command, "Daten"});
     EXPECT_EQ(result.exitCode, 3);
-    EXPECT_EQ(result.err, "Arkivo wurde bereits gestartet!\n");
+    EXPECT_EQ(result.err, "Ein anderes Arkivo benutzt gerade das Datenverzeichnis " +
+                              temp / "prog/AKDaten/" +
+                              " (mit Fenster oder ohne). Es wurde nichts getan.\n");
     EXPECT_EQ(result.out, "");
   }
   EXPECT_EQ(ListNames(temp / "prog/AKDaten"), before);
@@ -383,26 +446,47 @@ TEST_F(CommandLineTest, CompletionCopiesEveryMissingFileAndWritesTheCountFile) {
 }
 
 // A stop from the service manager or Ctrl+C acts as "Abbrechen": the command ends in
-// order, with its log, and reports that it did not finish.
+// order, with its log, and reports that a signal ended it.
 TEST_F(CommandLineTest, StopSignalCancelsTheCommandInOrder) {
   ASSERT_NO_FATAL_FAILURE(DefineDaten());
 
-  const CommandResult run = Run({"--sichern", "Daten"}, StopAtOnce());
-  EXPECT_EQ(run.exitCode, 1);
+  const CommandResult run = Run({"--sichern", "Daten"}, SignalsAtOnce({SIGTERM}));
+  EXPECT_EQ(run.exitCode, 128 + SIGTERM);
   EXPECT_EQ(Lines(run.err),
             (std::vector<std::string>{
                 "Der Kopiervorgang wurde durch den Benutzer abgebrochen.",
                 "Der Kopiervorgang wurde abgebrochen.",
                 "Die Zeit der letzten Sicherung wurde nicht gespeichert. Protokoll: " +
                     DataFile("log")}));
+  // The row the cancel left reads as failed, not with the running mark.
+  EXPECT_EQ(Lines(run.out),
+            (std::vector<std::string>{
+                "Sicherung \"Daten\": Komplettsicherung", "Zu kopierende Dateien: Alle Dateien",
+                briefe + " -> " + temp / "Ziel/Briefe" + ": ?? 0", "0 Dateien wurden kopiert."}));
   EXPECT_EQ(CrLfLines(temp.readFile(DataFile("log"))).at(4),
             "Der Kopiervorgang wurde durch den Benutzer abgebrochen.");
   EXPECT_EQ(ListNames(temp / "Ziel"), std::vector<std::string>());
   EXPECT_EQ(Stored("Daten").LastDate, 0.0);
 
-  const CommandResult check = Run({"--ueberpruefen", "Daten"}, StopAtOnce());
-  EXPECT_EQ(check.exitCode, 1);
+  const CommandResult check = Run({"--ueberpruefen", "Daten"}, SignalsAtOnce({SIGINT}));
+  EXPECT_EQ(check.exitCode, 128 + SIGINT);
   EXPECT_EQ(check.err, "Der Zählvorgang wurde abgebrochen. Die Angaben sind unvollständig.\n");
+}
+
+// After the first stop signal any second one, of whatever kind, ends the program as the
+// signal does by default. Here both come at once: the second ends it before it begins.
+TEST_F(CommandLineTest, SecondStopSignalOfAnyKindEndsAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(DefineDaten());
+
+  for (const auto& [first, second] :
+       {std::pair{SIGHUP, SIGTERM}, std::pair{SIGINT, SIGTERM}, std::pair{SIGHUP, SIGINT}}) {
+    SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
+    const CommandResult result = Run({"--sichern", "Daten"}, SignalsAtOnce({first, second}));
+    EXPECT_EQ(result.exitCode, -1) << result.out << result.err;
+    EXPECT_EQ(result.endedBy, second);
+  }
+  EXPECT_FALSE(fs::exists(DataFile("log")));
+  EXPECT_EQ(ListNames(temp / "Ziel"), std::vector<std::string>());
 }
 
 TEST_F(CommandLineTest, ProgressLineOnlyOnATerminal) {
@@ -473,6 +557,15 @@ TEST_F(CommandLineTest, UsageErrorsChangeNothing) {
       {{"--liste", "Daten", "--nach", "/tmp"}, kIntoOnlyRestoring},
       {{"--wiederherstellen", "Daten", "--nach", "/a", "--nach", "/b"}, kIntoOnlyRestoring},
       {{"--wiederherstellen", "Daten", "--nach"}, "Nach '--nach' fehlt der Wert."},
+      // Neither the program's nor Qt's: never a window (without a display Qt would abort).
+      {{"-sichern", "Daten"}, "Unbekannte Option '-sichern' (gemeint: --sichern?)."},
+      {{"sichern", "Daten"}, "Überzähliges Argument: sichern (gemeint: --sichern?)"},
+      {{"Daten"}, "Überzähliges Argument: Daten"},
+      {{"-x"}, "Unbekannte Option '-x'."},
+      {{"-v", "-x"}, "Unbekannte Option '-x'."},
+      {{"-platform"}, "Nach '-platform' fehlt der Wert."},
+      {{"-platform", "offscreen", "--sichern", "Daten"},
+       "Die Option '-platform' gilt nur für das Fenster, ohne die anderen."},
   };
   for (const Case& each : cases) {
     std::string called = "arkivo";
@@ -487,6 +580,96 @@ TEST_F(CommandLineTest, UsageErrorsChangeNothing) {
       << "no data folder, no settings";
 }
 
+// Started by the service manager: the errors with the journal's error priority, the
+// failure recorded in the data folder for the windows. Typed at a terminal the same
+// command only prints.
+TEST_F(CommandLineTest, UnattendedFailureIsRecordedAndItsErrorsHaveTheirPriority) {
+  const std::string root = temp / "Platte/Sicherung";
+  ASSERT_NO_FATAL_FAILURE(Define("Daten", {briefe}, root));
+  const std::string missing = "Das Zielverzeichnis " + root +
+                              " existiert nicht. Ist der Datenträger nicht eingehängt? "
+                              "Es wurde nichts getan.";
+  CommandSetup noBus;
+  noBus.environment = {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + temp / "kein-bus"}};
+
+  const CommandResult typed = Run({"--sichern", "Daten"}, noBus);
+  EXPECT_EQ(typed.exitCode, 5);
+  EXPECT_EQ(typed.err, missing + "\n");
+  EXPECT_FALSE(temp.exists("prog/AKDaten/fehlgeschlagen.dat"));
+
+  const CommandResult unattended = Run({"--unbeaufsichtigt", "--sichern", "Daten"}, noBus);
+  EXPECT_EQ(unattended.exitCode, 5);
+  const std::vector<std::string> lines = Lines(unattended.err);
+  ASSERT_EQ(lines.size(), 2u) << unattended.err;
+  EXPECT_EQ(lines[0], "<3>" + missing);
+  EXPECT_TRUE(
+      lines[1].starts_with("<4>Keine Desktop-Benachrichtigung: Es ist kein Sitzungsbus "
+                           "erreichbar"))
+      << lines[1];
+  const std::string record = temp.readFile("prog/AKDaten/fehlgeschlagen.dat");
+  EXPECT_NE(record.find("Befehl=sichern\r\nName=Daten\r\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("Einheit=arkivo-sichern@Daten.service\r\n"), std::string::npos);
+}
+
+// The notification for real, on a session bus of the test's own with a listener: the
+// call the freedesktop notification service would get. No service answers there, which
+// the run notes in the journal and takes for no failure of its own.
+TEST_F(CommandLineTest, UnattendedFailureSendsADesktopNotification) {
+  for (const char* tool : {"dbus-run-session", "dbus-monitor"}) {
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+      GTEST_SKIP() << tool << " is not installed (Debian packages dbus-daemon and dbus-bin)";
+  }
+  ASSERT_NO_FATAL_FAILURE(Define("Grüße & Fotos", {fotos}, temp / "Platte"));
+  temp.writeFile("bus.conf",
+                 "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                 "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
+                 "busconfig.dtd\">\n"
+                 "<busconfig><type>session</type><listen>unix:tmpdir=" +
+                     temp.path() +
+                     "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow "
+                     "send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                     "<allow own=\"*\"/></policy></busconfig>\n");
+  // The listener is ready once it has become a monitor (it then loses its own name);
+  // the call is in its log once it has printed it.
+  temp.writeFile("listen.sh",
+                 "log=$1; shift\n"
+                 "dbus-monitor --session \"interface='org.freedesktop.Notifications'\" >\"$log\" "
+                 "2>&1 &\n"
+                 "monitor=$!\n"
+                 "for i in $(seq 1000); do grep -q NameLost \"$log\" && break; sleep 0.01; done\n"
+                 "\"$@\"; code=$?\n"
+                 "for i in $(seq 1000); do grep -q 'member=Notify' \"$log\" && break; sleep 0.01; "
+                 "done\n"
+                 "kill $monitor; wait $monitor\n"
+                 "exit $code\n");
+  const std::string log = temp / "monitor.log";
+
+  const CommandResult result =
+      RunCommand("/usr/bin/env", {"dbus-run-session", "--config-file=" + temp / "bus.conf", "--",
+                                  "bash", temp / "listen.sh", log, program, "--unbeaufsichtigt",
+                                  "--sichern", "Grüße & Fotos"});
+
+  EXPECT_EQ(result.exitCode, 5) << result.err;
+  const std::string monitored = temp.readFile("monitor.log");
+  const size_t call = monitored.find("member=Notify");
+  ASSERT_NE(call, std::string::npos) << monitored;
+  const std::string arguments = monitored.substr(call);
+  for (const std::string& part :
+       {std::string("string \"Arkivo\""), std::string("uint32 0"), std::string("string \"arkivo\""),
+        std::string("string \"Sicherung \"Grüße & Fotos\" fehlgeschlagen\""),
+        "string \"Das Zielverzeichnis " + temp / "Platte" +
+            " existiert nicht. Ist der Datenträger nicht eingehängt? Es wurde nichts getan.\n"
+            "Ausgabe: journalctl --user -u "
+            "'arkivo-sichern@Gr\\xc3\\xbc\\xc3\\x9fe\\x20\\x26\\x20Fotos.service'\"",
+        std::string("string \"urgency\"\n         variant             byte 1"),
+        std::string("string \"desktop-entry\""), std::string("int32 -1")})
+    EXPECT_NE(arguments.find(part), std::string::npos) << part << "\nin:\n" << arguments;
+  EXPECT_NE(result.err.find("<4>Keine Desktop-Benachrichtigung: "
+                            "org.freedesktop.DBus.Error.ServiceUnknown"),
+            std::string::npos)
+      << result.err;
+}
+
 TEST_F(CommandLineTest, HelpAndVersionInGerman) {
   for (const std::string option : {"--help", "-h"}) {
     SCOPED_TRACE(option);
@@ -499,7 +682,8 @@ TEST_F(CommandLineTest, HelpAndVersionInGerman) {
          {"\nOptionen:\n", "--sichern <Name>", "--komplett", "--ueberpruefen <Name>",
           "--vervollstaendigen <Name>", "--wiederherstellen <Name>", "--nach <Ordner>",
           "--liste <Name>", "[Pfad…]", "Zeigt Versionsinformation an.",
-          "Rückgabewerte:", "3  ein laufendes Arkivo benutzt das Datenverzeichnis"})
+          "Rückgabewerte:", "4  keine Datensicherung dieses Namens", "--unbeaufsichtigt",
+          "5  das Zielverzeichnis fehlt", "128 + N  durch das Signal N abgebrochen"})
       EXPECT_NE(help.out.find(part), std::string::npos) << part;
     EXPECT_EQ(help.out.find("Displays"), std::string::npos) << "Qt's own texts in German";
   }
@@ -599,8 +783,7 @@ TEST_F(RestoreCommandTest, ADeletedSourceDirectoryIsLeftOutAndTheOthersComeBack)
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_FALSE(fs::exists(briefe));
   EXPECT_EQ(temp.readFile("Quellen/Fotos/Urlaub.jpg"), "JPEG");
-  EXPECT_NE(result.out.find("1 Dateien wurden wiederhergestellt."), std::string::npos)
-      << result.out;
+  EXPECT_NE(result.out.find("1 Datei wurde wiederhergestellt."), std::string::npos) << result.out;
   EXPECT_NE(result.err.find("Das Verzeichnis " + briefe +
                             " existiert nicht und wurde nicht angelegt. Seine Dateien wurden "
                             "nicht wiederhergestellt."),
@@ -632,15 +815,31 @@ TEST_F(RestoreCommandTest, IntoAFolderTheBackupIsCopiedAndTakenNamesAreListed) {
 
 TEST_F(RestoreCommandTest, AMissingTargetIsADiskNotMountedAndNothingIsDone) {
   fs::rename(temp / "Ziel", temp / "weg");
-
-  for (const char* command : {"--wiederherstellen", "--liste"}) {
-    const CommandResult result = Run({command, "Daten"});
-    EXPECT_EQ(result.exitCode, 5);
-    EXPECT_EQ(result.err, "Im Ziel " + (temp / "Ziel") +
-                              " liegt keine Sicherung von \"Daten\" (ist der Datenträger nicht "
-                              "eingehängt?). Es wurde nichts wiederhergestellt.\n");
+  struct Case {
+    bool bareFolder;  // the target root is there, without a backup folder
+    std::string error;
+  };
+  const Case cases[] = {
+      {false, "Das Zielverzeichnis " + (temp / "Ziel") +
+                  " existiert nicht. Ist der Datenträger nicht eingehängt? Es wurde nichts "
+                  "getan.\n"},
+      {true, "Im Ziel " + (temp / "Ziel") +
+                 " liegt keine Sicherung von \"Daten\" (ist der Datenträger nicht "
+                 "eingehängt?). Es wurde nichts wiederhergestellt.\n"},
+  };
+  for (const Case& each : cases) {
+    if (each.bareFolder) fs::create_directory(temp / "Ziel");
+    for (const char* command : {"--wiederherstellen", "--liste"}) {
+      SCOPED_TRACE(std::string(command) + (each.bareFolder ? " bare folder" : " missing"));
+      const CommandResult result = Run({command, "Daten"});
+      EXPECT_EQ(result.exitCode, 5);
+      EXPECT_EQ(result.err, each.error);
+    }
+    EXPECT_EQ(temp.exists("Ziel"), each.bareFolder);
+    if (each.bareFolder) {
+      EXPECT_TRUE(fs::is_empty(temp / "Ziel"));
+    }
   }
-  EXPECT_FALSE(temp.exists("Ziel"));
   EXPECT_FALSE(temp.exists("Quellen/Fotos/Urlaub.jpg"));
 }
 

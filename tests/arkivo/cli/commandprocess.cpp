@@ -70,22 +70,19 @@ CommandResult RunCommand(const std::string& program, const std::vector<std::stri
   Terminal terminal(setup.terminalColumns > 0 ? setup.terminalColumns : 80);
   const bool onTerminal = setup.terminalColumns > 0;
   const int slave = terminal.slave;
-  const bool blockStop = setup.stopAtOnce;
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal : setup.signalsAtOnce) sigaddset(&held, signal);
   const bool closedOutput = setup.closedOutput;
   // Runs in the child after its standard channels are set up, before the program starts.
-  process.setChildProcessModifier([onTerminal, slave, blockStop, closedOutput] {
+  process.setChildProcessModifier([onTerminal, slave, held, closedOutput] {
     if (onTerminal) dup2(slave, STDOUT_FILENO);
     int pipeEnds[2];
     if (closedOutput && pipe(pipeEnds) == 0) {
       close(pipeEnds[0]);
       dup2(pipeEnds[1], STDOUT_FILENO);
     }
-    if (blockStop) {
-      sigset_t stop;
-      sigemptyset(&stop);
-      sigaddset(&stop, SIGTERM);
-      sigprocmask(SIG_BLOCK, &stop, nullptr);
-    }
+    sigprocmask(SIG_BLOCK, &held, nullptr);
   });
 
   CommandResult result;
@@ -93,13 +90,17 @@ CommandResult RunCommand(const std::string& program, const std::vector<std::stri
   for (const std::string& argument : arguments) texts << QString::fromStdString(argument);
   process.start(QString::fromStdString(program), texts);
   if (!process.waitForStarted(kPatienceMs)) return result;
-  if (setup.stopAtOnce) kill(static_cast<pid_t>(process.processId()), SIGTERM);
+  for (int signal : setup.signalsAtOnce) kill(static_cast<pid_t>(process.processId()), signal);
   if (!process.waitForFinished(kPatienceMs)) {
     process.kill();
     process.waitForFinished(kPatienceMs);
     return result;
   }
-  if (process.exitStatus() == QProcess::NormalExit) result.exitCode = process.exitCode();
+  // After a crash Qt gives the signal's number as the exit code.
+  if (process.exitStatus() == QProcess::NormalExit)
+    result.exitCode = process.exitCode();
+  else
+    result.endedBy = process.exitCode();
   result.out = onTerminal ? terminal.drain() : process.readAllStandardOutput().toStdString();
   result.err = process.readAllStandardError().toStdString();
   return result;

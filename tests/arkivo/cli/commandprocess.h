@@ -11,9 +11,10 @@
 std::string InstallCommandCopy(const std::string& folder);
 
 struct CommandSetup {
-  // SIGTERM is sent right after the start; the program holds it blocked from its start
-  // until it listens, so the stop reaches the command whatever the timing.
-  bool stopAtOnce = false;
+  // Signals sent right after the start, in this order; the program holds them blocked
+  // from its start until it listens, so they reach the command whatever the timing, and
+  // all at once.
+  std::vector<int> signalsAtOnce;
   // Above 0: standard output is a terminal of this many columns.
   int terminalColumns = 0;
   // Standard output is a pipe that nobody reads any more (a pager quit early).
@@ -24,7 +25,8 @@ struct CommandSetup {
 };
 
 struct CommandResult {
-  int exitCode = -1;  // -1 when the program crashed or did not end in time
+  int exitCode = -1;  // -1 when a signal ended the program or it did not end in time
+  int endedBy = 0;    // the signal that ended the program; 0 when it exited
   std::string out;
   std::string err;
 };

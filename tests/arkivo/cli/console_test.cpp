@@ -16,26 +16,35 @@ using namespace cli;
 
 namespace {
 
-bool Wants(std::vector<std::string> arguments) {
+bool Windows(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), "arkivo");
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
-  return WantsCommandLine(static_cast<int>(argv.size()), argv.data());
+  return OpensWindows(static_cast<int>(argv.size()), argv.data());
 }
 
-TEST(CommandLine, TakesOverOnlyForItsOwnOptions) {
-  // The windows, as before: no arguments, or Qt's own options of the windows.
-  EXPECT_FALSE(Wants({}));
-  EXPECT_FALSE(Wants({"-platform", "offscreen"}));
-  EXPECT_FALSE(Wants({"-session", "1234", "-style", "fusion"}));
-  EXPECT_FALSE(Wants({"Daten"}));
-  // The command line, also for a mistake, so that a timer never starts a window.
-  EXPECT_TRUE(Wants({"--sichern", "Daten"}));
-  EXPECT_TRUE(Wants({"--sicher", "Daten"}));
-  EXPECT_TRUE(Wants({"-platform", "offscreen", "--version"}));
-  EXPECT_TRUE(Wants({"-h"}));
-  EXPECT_TRUE(Wants({"-?"}));
-  EXPECT_TRUE(Wants({"-v"}));
+TEST(CommandLine, OnlyQtsOwnOptionsOpenTheWindows) {
+  EXPECT_TRUE(Windows({}));
+  EXPECT_TRUE(Windows({"-platform", "offscreen"}));
+  EXPECT_TRUE(Windows({"-session", "1234", "-style", "fusion"}));
+  EXPECT_TRUE(Windows({"-style=fusion", "-reverse", "-qwindowtitle", "--sichern"}))
+      << "a value of Qt's options is Qt's";
+  // Everything else is the command line's, also a mistake, so that neither a typing
+  // error nor a timer ever starts a window.
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"--sichern", "Daten"},
+                                             {"--sicher", "Daten"},
+                                             {"-sichern", "Daten"},
+                                             {"sichern", "Daten"},
+                                             {"Daten"},
+                                             {"-x"},
+                                             {"-platform"},
+                                             {"-platform", "offscreen", "--version"},
+                                             {"-h"},
+                                             {"-?"},
+                                             {"-v"}}) {
+    EXPECT_FALSE(Windows(arguments)) << ::testing::PrintToString(arguments);
+  }
 }
 
 TEST(Console, OneLineAndCells) {

@@ -10,8 +10,8 @@
 #include "shared/platform/filecopy.h"
 #include "shared/platform/fileservices.h"
 #include "tests/arkivo/engine/checkfixture.h"
-#include "tests/arkivo/engine/runfixture.h"  // PrintTo of recorded boxes
 #include "tests/support/childprocess.h"
+#include "tests/support/doubles.h"
 #include "tests/support/filefixtures.h"
 
 using namespace engine;

@@ -81,12 +81,12 @@ TEST_F(RunSourceTest, AListingThatBreaksOffIsTheFoldersErrorAndKeepsTheOldTime) 
 
   EXPECT_LT(run.TotalCopied, 13);
   EXPECT_EQ(display.resultCell(1), "?? " + std::to_string(run.TotalCopied));
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
+  EXPECT_EQ(LogLines(), (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead,
                                "Das Verzeichnis " + (dir / "src/D/") +
                                    " konnte nicht vollständig gelesen werden (Fehlercode 21). Es "
                                    "konnten nicht alle Dateien aus diesem Verzeichnis kopiert "
                                    "werden.",
-                               std::to_string(run.TotalCopied) + " Dateien wurden kopiert."}));
+                               CopiedLine(run.TotalCopied)}));
   EXPECT_EQ(StoredDate(), "30.12.1899");
 }
 
@@ -112,7 +112,7 @@ TEST_F(RunSourceTest, AnEntryThatCannotBeExaminedIsReportedWithItsCode) {
   for (const bool full : {true, false}) {
     SCOPED_TRACE(full ? "full" : "supplementary");
     run.FullBackup = full;
-    run.CutOff = PackDosTime(2003, 3, 12, 18, 30, 0);
+    run.CutOff = LocalInstant(2003, 3, 12, 18, 30, 0);
 
     const std::string result = RunAsOrdinaryUser([&] {
       run.RunBackup();
@@ -195,33 +195,35 @@ TEST_F(RunSourceTest, TheLastBackupIsTheMomentTheRunBegan) {
 
   EXPECT_EQ(StoredDate(), "17.05.2024");
   EXPECT_EQ(StoredTime(), "09:05");
-  // The next supplementary run's cut-off is that moment, to its two-second step.
+  // The next supplementary run's cut-off is that moment, less the margin.
   tBackup stored;
   ASSERT_TRUE(Backups->GetBackup(CurrentBackup, stored));
-  EXPECT_EQ(BackupCutOff(stored.LastDate, stored.LastTime), PackDosTime(2024, 5, 17, 9, 5, 30));
+  EXPECT_EQ(BackupCutOff(stored.LastDate, stored.LastTime),
+            LocalInstant(2024, 5, 17, 9, 5, 30) - kCutOffMargin);
 }
 
+// Instants to the nanosecond, whatever the year: 2044 and later included.
 TEST(IsChanged, LastWriteOrChangeTimeAtOrAfterTheCutOff) {
   FakeRunDisplay display;
   BackupRun run(display);
-  run.CutOff = PackDosTime(2024, 5, 17, 9, 5, 30);
-  const int32_t before = PackDosTime(2024, 5, 17, 9, 5, 28);
-  const int32_t sameStep = run.CutOff;
-  const int32_t after = PackDosTime(2024, 5, 17, 9, 5, 32);
+  run.CutOff = LocalInstant(2043, 12, 31, 23, 59, 59);
+  const int64_t before = run.CutOff - 1;
+  const int64_t atIt = run.CutOff;
+  const int64_t after = LocalInstant(2044, 1, 1, 0, 0, 1);
   struct Case {
     const char* what;
-    int32_t written, changed;
+    int64_t written, changed;
     bool isChanged, movedIn;
   };
   for (const Case& c : {Case{"unchanged", before, before, false, false},
-                        Case{"written in the cut-off's step", sameStep, sameStep, true, false},
-                        Case{"written after it", after, after, true, false},
+                        Case{"written at the cut-off", atIt, atIt, true, false},
+                        Case{"written after it, in 2044", after, after, true, false},
                         Case{"moved in, copied in with its times", before, after, true, true},
-                        Case{"moved in in the cut-off's step", before, sameStep, true, true},
+                        Case{"moved in at the cut-off", before, atIt, true, true},
                         Case{"a time set into the future", after, before, true, false}}) {
     FileEntry entry;
-    entry.packedTime = c.written;
-    entry.packedChangeTime = c.changed;
+    entry.writeTimeNs = c.written;
+    entry.changeTimeNs = c.changed;
     EXPECT_EQ(run.IsChanged(entry), c.isChanged) << c.what;
     EXPECT_EQ(run.IsMovedIn(entry), c.movedIn) << c.what;
   }
@@ -233,6 +235,7 @@ class ArrivalTest : public RunSourceTest {
  protected:
   void SetUp() override {
     RunSourceTest::SetUp();
+    ClockAt(2041, 1, 1, 12, 0, 0);  // after every cut-off of these tests
     run.FullBackup = false;
     AddRow(dir / "src/D");
   }
@@ -243,85 +246,76 @@ class ArrivalTest : public RunSourceTest {
 };
 
 // A file keeps its last-write time when it is copied in with its times, but its change
-// time tells when it arrived: a cut-off before that copies it, one after it does not.
+// time tells when it arrived: a cut-off before that copies it over the backup's older
+// copy, one after it does not.
 TEST_F(ArrivalTest, AFileCopiedInWithItsTimesIsCopiedByItsChangeTime) {
   Old("src/D/kopiert.txt");
-  dir.makeDir("target/D");
   struct Case {
-    int32_t cutOff;
+    int64_t cutOff;
     Lines copies;
   };
-  for (const Case& c : {Case{PackDosTime(2003, 1, 1, 0, 0, 0), {"D/kopiert.txt = x"}},
-                        Case{PackDosTime(2040, 1, 1, 0, 0, 0), {}}}) {
-    fs::remove(Target() + "/D/kopiert.txt");
+  for (const Case& c : {Case{LocalInstant(2003, 1, 1, 0, 0, 0), {"D/kopiert.txt = x"}},
+                        Case{LocalInstant(2040, 1, 1, 0, 0, 0), {"D/kopiert.txt = vorher"}}}) {
+    dir.writeFile("target/D/kopiert.txt", "vorher");
     run.CutOff = c.cutOff;
     run.RunBackup();
     EXPECT_EQ(Copies(), c.copies);
   }
 }
 
-// A folder moved into a source keeps the times of everything inside it; a folder the
-// backup does not hold has arrived since the cut-off (or lost its copies), so every
-// file below it is copied. Folders the backup holds keep to their files' times. The
-// cut-off lies after every change time, so no file counts by its own times.
-TEST_F(ArrivalTest, EveryFileOfAFolderTheBackupDoesNotHoldIsCopied) {
+// Whatever its times, a file the backup lacks is copied, and so is every file of a
+// folder it lacks; a file it holds keeps to its own times. The cut-off lies after
+// every change time, so no file counts by its own times.
+TEST_F(ArrivalTest, EveryFileTheBackupLacksIsCopied) {
   Old("src/D/alt.txt");
   Old("src/D/Archiv/alt.txt");
+  Old("src/D/Archiv/fehlt.txt");
   Old("src/D/Fotos/bild.jpg");
   Old("src/D/Fotos/2023/urlaub.jpg");
   Old("src/D/Archiv/Neu/a.txt");
-  dir.makeDir("target/D/Archiv");
-  run.CutOff = PackDosTime(2040, 1, 1, 0, 0, 0);
+  dir.writeFile("target/D/alt.txt", "vorher");
+  dir.writeFile("target/D/Archiv/alt.txt", "vorher");
+  run.CutOff = LocalInstant(2040, 1, 1, 0, 0, 0);
 
   run.RunBackup();
 
-  EXPECT_EQ(Copies(), (Lines{"D/Archiv/Neu/a.txt = x", "D/Fotos/2023/urlaub.jpg = x",
-                             "D/Fotos/bild.jpg = x"}));
-  EXPECT_EQ(display.resultCell(1), "OK 3");
-  EXPECT_EQ(StoredDate(), "17.05.2024");
+  EXPECT_EQ(Copies(),
+            (Lines{"D/Archiv/Neu/a.txt = x", "D/Archiv/alt.txt = vorher", "D/Archiv/fehlt.txt = x",
+                   "D/Fotos/2023/urlaub.jpg = x", "D/Fotos/bild.jpg = x", "D/alt.txt = vorher"}));
+  EXPECT_EQ(display.resultCell(1), "OK 4");
+  EXPECT_EQ(StoredDate(), "01.01.2041");
 
   // A source directory the backup does not hold at all (one just added to the
   // definition) is copied whole.
   fs::remove_all(Target() + "/D");
+  dir.makeDir("target/Anderes");  // the target root is no bare folder
   run.RunBackup();
-  EXPECT_EQ(Copies().size(), 5u);
-}
-
-// The packed time of the file-time clock once it has passed into a two-second step
-// after everything made so far: what is changed from now on is at or after it, what
-// was changed before is not.
-int32_t NextTwoSecondStep() {
-  auto packedNow = [] {
-    struct timespec now {};
-    clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    return PackedFileTime(now.tv_sec);
-  };
-  const int32_t start = packedNow();
-  while (packedNow() == start) usleep(20000);
-  return packedNow();
+  EXPECT_EQ(Copies().size(), 6u);
 }
 
 // A folder moved in over one of the same name that the backup holds: its own change
 // time is new while its last-write time is not, and the files inside it keep both
 // their times. This needs real change times on both sides of a cut-off, so the test
-// waits for the clock to pass into the next two-second step (at most two seconds).
+// waits for the file systems' clock to pass the last change before it.
+// The backup holds files of the same names, so only the folder's times tell.
 TEST_F(ArrivalTest, AFolderMovedInIsCopiedWholeThoughEverythingInsideIsOld) {
   Old("src/D/alt.txt");
   Old("src/D/Fotos/alt.jpg");
   Old("neu/Fotos/bild.jpg");
   Old("neu/Fotos/2023/urlaub.jpg");
-  Old("neu/Fotos/2023/strand.jpg");
   SetModified(dir / "neu/Fotos/2023", 1999, 1, 2, 3, 4, 6);
   SetModified(dir / "neu/Fotos", 1999, 1, 2, 3, 4, 6);
-  dir.makeDir("target/D/Fotos/2023");
-  run.CutOff = NextTwoSecondStep();
+  for (const char* copy :
+       {"D/alt.txt", "D/Fotos/alt.jpg", "D/Fotos/bild.jpg", "D/Fotos/2023/urlaub.jpg"})
+    dir.writeFile(std::string("target/") + copy, "vorher");
+  run.CutOff = FileStampClockAfterChangesIn(dir.path());
   ASSERT_EQ(rename((dir / "src/D/Fotos").c_str(), (dir / "weg").c_str()), 0);
   ASSERT_EQ(rename((dir / "neu/Fotos").c_str(), (dir / "src/D/Fotos").c_str()), 0);
 
   run.RunBackup();
 
-  EXPECT_EQ(Copies(), (Lines{"D/Fotos/2023/strand.jpg = x", "D/Fotos/2023/urlaub.jpg = x",
-                             "D/Fotos/bild.jpg = x"}));
+  EXPECT_EQ(Copies(), (Lines{"D/Fotos/2023/urlaub.jpg = x", "D/Fotos/alt.jpg = vorher",
+                             "D/Fotos/bild.jpg = x", "D/alt.txt = vorher"}));
 }
 
 }  // namespace

@@ -167,6 +167,7 @@ TEST_F(RunTargetTest, TargetInsideItsSourceIsPassedOver) {
 
 // A source that changes while it is copied is a failed copy (file in use): the
 // previous copy stays and the old time is kept, so the next run copies it again.
+// The line names the source, which changed, not the target.
 TEST_F(RunTargetTest, SourceGrowingDuringItsCopyIsReportedAndKeepsTheOldCopy) {
   dir.writeFile("src/Daten/log.txt", std::string(100000, 'l'));
   dir.writeFile("target/Daten/log.txt", "previous copy");
@@ -178,14 +179,13 @@ TEST_F(RunTargetTest, SourceGrowingDuringItsCopyIsReportedAndKeepsTheOldCopy) {
 
   run.RunBackup();
 
-  const std::string copy = Target() + "/Daten/log.txt";
   EXPECT_EQ(run.RunStatus, 32);
   EXPECT_EQ(display.resultCell(1), "?? 0");
-  EXPECT_EQ(LogLines(),
-            (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead, copy,
-                   copy + " : Auf die Zieldatei ist kein Zugriff möglich. Sie ist "
-                          "vermutlich in Bearbeitung.",
-                   "0 Dateien wurden kopiert."}));
+  EXPECT_EQ(LogLines(), (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead,
+                               "Die Datei " + dir / "src/Daten/log.txt" +
+                                   " wurde während des Kopierens geändert und deshalb nicht "
+                                   "kopiert.",
+                               "0 Dateien wurden kopiert."}));
   EXPECT_EQ(dir.readFile("target/Daten/log.txt"), "previous copy");
   EXPECT_EQ(ListNames(Target() + "/Daten"), Lines{"log.txt"});
   EXPECT_EQ(StoredDate(), "30.12.1899");
@@ -204,13 +204,10 @@ TEST_F(RunTargetTest, TargetsAreFlushedOnceBeforeTheNewTimeAndAFailureKeepsTheOl
     Lines log;
   };
   const std::vector<Case> cases = {
-      {0,
-       "17.05.2024",
-       {TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kNoErrors,
-        "2 Dateien wurden kopiert."}},
+      {0, "17.05.2024", {TitleLine(), kNoPreviousLine, "", kNoErrors, "2 Dateien wurden kopiert."}},
       {EIO,
        "30.12.1899",
-       {TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
+       {TitleLine(), kNoPreviousLine, "", kErrorsHead,
         "Die kopierten Dateien konnten nicht vollständig auf den Datenträger " + Target() +
             " geschrieben werden (Fehlercode 21).",
         "2 Dateien wurden kopiert."}}};
@@ -240,10 +237,11 @@ TEST_F(RunTargetTest, TargetsAreFlushedOnceBeforeTheNewTimeAndAFailureKeepsTheOl
     return 0;
   });
   run.FullBackup = false;
-  run.CutOff = INT32_MAX;
+  run.CutOff = FileStampClockAfterChangesIn(dir.path());
+  ClockAt(2041, 1, 1, 12, 0, 0);
   run.RunBackup();
   EXPECT_EQ(flushes, 0);
-  EXPECT_EQ(StoredDate(), "17.05.2024");
+  EXPECT_EQ(StoredDate(), "01.01.2041");
 }
 
 }  // namespace

@@ -26,7 +26,9 @@ const std::string kNoErrors = "Es sind keine Fehler aufgetreten.";
 const std::string kErrorsHead = "Folgende Fehler sind aufgetreten:";
 const std::string kCancelLine = "Der Kopiervorgang wurde durch den Benutzer abgebrochen.";
 
-std::string Count(int n) { return std::to_string(n) + "\rDateien\rkopiert."; }
+std::string Count(int n) {
+  return std::to_string(n) + (n == 1 ? "\rDatei\rkopiert." : "\rDateien\rkopiert.");
+}
 
 using BackupRunTest = RunFixture;
 
@@ -58,8 +60,8 @@ TEST_F(BackupRunTest, FullRunMirrorsTheTreeWithHiddenFilesAndDeletesNothing) {
   EXPECT_EQ(run.RunStatus, 0);
   EXPECT_EQ(run.TotalCopied, 4);
   EXPECT_EQ(display.calls, (Lines{"running", "finished", "close 3"}));
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kNoErrors,
-                               "4 Dateien wurden kopiert."}));
+  EXPECT_EQ(LogLines(),
+            (Lines{TitleLine(), kNoPreviousLine, "", kNoErrors, "4 Dateien wurden kopiert."}));
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(StoredDate(), "17.05.2024");
   EXPECT_EQ(StoredTime(), "09:05");
@@ -116,8 +118,8 @@ TEST_F(BackupRunTest, SpecialFilesArePassedOverAndTheRunCountsAsComplete) {
   EXPECT_EQ(TreeListing(dir / "target"), (Lines{"Daten", "Daten/normal.txt = normal"}));
   EXPECT_EQ(display.resultCell(1), "OK 1");
   EXPECT_EQ(display.currentFileTexts.size(), 1u);
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kNoErrors,
-                               "1 Dateien wurden kopiert."}));
+  EXPECT_EQ(LogLines(),
+            (Lines{TitleLine(), kNoPreviousLine, "", kNoErrors, "1 Datei wurde kopiert."}));
   EXPECT_EQ(StoredDate(), "17.05.2024");
   if (!device) std::cout << "[ note ] no device node in the fixture: needs root\n";
 }
@@ -139,11 +141,11 @@ TEST_F(BackupRunTest, UnreadableDirectoryIsReportedAndMarksTheRow) {
 
   EXPECT_EQ(cell, "?? 1");
   EXPECT_EQ(dir.readFile("target/D/offen.txt"), "x");
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
+  EXPECT_EQ(LogLines(), (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead,
                                "Das Verzeichnis " + (dir / "src/D/geheim/") +
                                    " konnte nicht gelesen werden (Fehlercode 5). Es konnten "
                                    "keine Dateien aus diesem Verzeichnis kopiert werden.",
-                               "1 Dateien wurden kopiert."}));
+                               "1 Datei wurde kopiert."}));
 }
 
 TEST_F(BackupRunTest, TwoSourcesWithTheSameLastLevelShareOneTargetDirectory) {
@@ -183,40 +185,49 @@ TEST_F(BackupRunTest, ReadOnlyTargetIsReplacedWithModeAndTimeOfTheSource) {
 }
 
 // Supplementary runs against the cut-off 12.03.2040 18:30:00: later than every change
-// time the fixture makes, so that the last-write times the tests give decide.
+// time the fixture makes, so that the last-write times the tests give decide; the clock
+// stands after it. The backup holds every file (BackedUp), so that nothing is copied for
+// lacking in it.
 class SupplementaryRunTest : public RunFixture {
  protected:
   void SetUp() override {
     RunFixture::SetUp();
+    ClockAt(2040, 3, 13, 8, 0, 0);
     run.FullBackup = false;
-    run.CutOff = PackDosTime(2040, 3, 12, 18, 30, 0);
+    run.CutOff = LocalInstant(2040, 3, 12, 18, 30, 0);
   }
   // A file (or directory) at a time on the cut-off's day.
   void At(const std::string& relative, int hour, int minute, int second) {
     SetModified(dir / relative, 2040, 3, 12, hour, minute, second);
   }
-  // Every directory below src/ in the backup, as the earlier runs left it: no directory
-  // is new to it.
+  // Every directory and file below src/ in the backup, as the earlier runs left it.
   void BackedUp() {
-    for (const auto& entry : fs::recursive_directory_iterator(dir / "src"))
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "src")) {
+      const fs::path copy = fs::path(Target()) / entry.path().lexically_relative(dir / "src");
       if (entry.is_directory())
-        fs::create_directories(fs::path(Target()) / entry.path().lexically_relative(dir / "src"));
+        fs::create_directories(copy);
+      else
+        dir.writeFile(fs::path(copy).lexically_relative(dir.path()).string(), kBackedUp);
+    }
   }
   void NewFile(const std::string& relative, int hour, int minute, int second) {
     dir.writeFile(relative, relative);
     At(relative, hour, minute, second);
   }
+  // The files of the backup that this run copied.
   std::vector<std::string> Copied() {
     std::vector<std::string> copied;
     for (const std::string& line : TreeListing(dir / "target"))
-      if (line.find(" = ") != std::string::npos) copied.push_back(line.substr(0, line.find(' ')));
+      if (line.find(" = ") != std::string::npos && !line.ends_with(" = " + kBackedUp))
+        copied.push_back(line.substr(0, line.find(' ')));
     return copied;
   }
+
+  const std::string kBackedUp = "gesichert";
 };
 
-// A file saved in the cut-off's own two-second step may have been saved after the
-// previous run looked at it: it is copied again rather than missed.
-TEST_F(SupplementaryRunTest, AFileCountsAsChangedFromTheCutOffsOwnTwoSecondStep) {
+// Times compare to the nanosecond: a file saved at the cut-off counts as changed.
+TEST_F(SupplementaryRunTest, AFileCountsAsChangedFromTheCutOffOn) {
   NewFile("src/D/frueher.txt", 9, 0, 0);
   NewFile("src/D/minus1s.txt", 18, 29, 59);
   NewFile("src/D/gleich.txt", 18, 30, 0);
@@ -302,12 +313,11 @@ TEST_F(BackupRunTest, MissingSourceDirectoryGivesTwoLinesAndOkZeroAndTheRunGoesO
 
   EXPECT_EQ(display.resultCell(1), "OK 0");
   EXPECT_EQ(display.resultCell(2), "OK 1");
-  EXPECT_EQ(LogLines(),
-            (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead, "",
-                   "Das Startverzeichnis " + (dir / "src/Fehlt") +
-                       " existiert nicht. Es konnten keine Dateien aus diesem "
-                       "Verzeichnis kopiert werden.",
-                   "1 Dateien wurden kopiert."}));
+  EXPECT_EQ(LogLines(), (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead, "",
+                               "Das Startverzeichnis " + (dir / "src/Fehlt") +
+                                   " existiert nicht. Es konnten keine Dateien aus diesem "
+                                   "Verzeichnis kopiert werden.",
+                               "1 Datei wurde kopiert."}));
   // The last copy succeeded, but a source was missing: the old time stays, so its
   // files are still picked up by the next supplementary run.
   EXPECT_EQ(run.RunStatus, 0);
@@ -330,7 +340,7 @@ TEST_F(BackupRunTest, AnErrorFollowedBySuccessesMarksTheRowAndKeepsTheOldTime) {
   EXPECT_EQ(display.resultCell(1), "?? 10");
   EXPECT_EQ(run.RunStatus, 0);
   EXPECT_EQ(LogLines(),
-            (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
+            (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead,
                    "Die Datei " + lost + " wurde nicht gefunden.", "10 Dateien wurden kopiert."}));
   EXPECT_EQ(StoredDate(), "30.12.1899");
   ASSERT_EQ(boxes.boxes.size(), 1u);  // only the question to see the messages
@@ -395,8 +405,8 @@ TEST_F(BackupRunTest, CancelAtAMessagePassStopsWithoutQuestionAndLeavesLowerRows
   EXPECT_EQ(display.resultCells.count(2), 0u);
   EXPECT_EQ(display.resultCells.count(3), 0u);
   EXPECT_FALSE(fs::exists(dir / "target/B"));
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
-                               kCancelLine, "3 Dateien wurden kopiert."}));
+  EXPECT_EQ(LogLines(), (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead, kCancelLine,
+                               "3 Dateien wurden kopiert."}));
   EXPECT_EQ(boxes.boxes, (Boxes{RecordedBox{RecordedBox::Information,
                                             "\r\rDer Kopiervorgang wurde abgebrochen.", false}}));
   EXPECT_EQ(StoredDate(), "30.12.1899");
@@ -423,7 +433,7 @@ TEST_F(BackupRunTest, TargetDirectoryThatCannotBeMadeStopsEveryFurtherCopy) {
   EXPECT_EQ(display.resultCell(2), "OK 0");
   EXPECT_EQ(display.resultCell(3), "OK 0");
   EXPECT_EQ(LogLines(),
-            (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
+            (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead,
                    (dir / "blockiert/A/") + ": Das Zielverzeichnis konnte nicht angelegt werden.",
                    "0 Dateien wurden kopiert."}));
   // The target question, then the question to see the messages; no closing box.
@@ -551,10 +561,10 @@ TEST_F(BackupRunTest, UnexpectedFailureOfACopyStepIsReportedAndKeepsTheOldTime) 
     EXPECT_EQ(display.resultCell(1), "?? " + std::to_string(c.files));
     const std::string failed =
         display.currentFileTexts.at(0).substr(std::string("Kopiere ").size());
-    EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
+    EXPECT_EQ(LogLines(), (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead,
                                  "Beim Kopieren von " + failed +
                                      " ist ein unerwarteter Fehler aufgetreten: display failed",
-                                 std::to_string(c.files) + " Dateien wurden kopiert."}));
+                                 CopiedLine(c.files)}));
     EXPECT_EQ(boxes.boxes, c.boxes) << c.files;
     EXPECT_EQ(StoredDate(), "30.12.1899");
   }
@@ -565,8 +575,8 @@ TEST_F(BackupRunTest, RunWithoutRowsKeepsTheOldTime) {
   run.RunBackup();
 
   EXPECT_EQ(run.RunStatus, 0);
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kNoErrors,
-                               "0 Dateien wurden kopiert."}));
+  EXPECT_EQ(LogLines(),
+            (Lines{TitleLine(), kNoPreviousLine, "", kNoErrors, "0 Dateien wurden kopiert."}));
   EXPECT_EQ(StoredDate(), "30.12.1899");
 }
 
@@ -586,9 +596,9 @@ TEST_F(BackupRunTest, FailureElsewhereInTheRowLoopStillRunsTheEndStepsButNotTheQ
   // The log says the run did not finish, and row B was never copied: the old time stays
   // although the status is 0.
   EXPECT_EQ(LogLines(),
-            (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "", kErrorsHead,
+            (Lines{TitleLine(), kNoPreviousLine, "", kErrorsHead,
                    "Der Kopiervorgang wurde durch einen unerwarteten Fehler vorzeitig beendet.",
-                   "1 Dateien wurden kopiert."}));
+                   "1 Datei wurde kopiert."}));
   EXPECT_EQ(StoredDate(), "30.12.1899");
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[0].kind, RecordedBox::Question);
@@ -597,39 +607,73 @@ TEST_F(BackupRunTest, FailureElsewhereInTheRowLoopStillRunsTheEndStepsButNotTheQ
 }
 
 struct ErrorLineCase {
-  int32_t code;
+  CopyResult result;
   std::vector<std::string> lines;
 };
 
-TEST_F(BackupRunTest, ReportCopyErrorLinesPerCode) {
+// Each line names the file that failed on the side it is on; a code the error texts word
+// keeps their words.
+TEST_F(BackupRunTest, ReportCopyErrorLinesNameTheFailedFileOnItsSide) {
   const std::string source = "/quelle/d/brief.txt";
   const std::string targetDir = "/ziel/d/";
   const std::string t = "/ziel/d/brief.txt";
+  const CopySide read = CopySide::kSource;
   const std::vector<ErrorLineCase> cases = {
-      {2, {"Die Datei /quelle/d/brief.txt wurde nicht gefunden."}},
-      {3, {"/quelle/d/brief.txt: Das Verzeichnis wurde nicht gefunden."}},
-      {5, {"Auf die Datei " + t + " ist kein Zugriff möglich."}},
-      {19, {"Die Datei " + t + " ist schreibgeschützt."}},
-      {112, {t + " konnte nicht nach /ziel/d/ kopiert werden. Der Datenträger ist voll."}},
-      {267, {"/ziel/d/: Das Zielverzeichnis konnte nicht angelegt werden."}},
-      {999, {"Der Kopiervorgang wurde durch den Benutzer abgebrochen."}},
-      // Other codes: the target, then the error text with its line break as ": ".
-      {32,
+      {{2, read}, {"Die Datei /quelle/d/brief.txt wurde nicht gefunden."}},
+      {{3, read}, {"/quelle/d/brief.txt: Das Verzeichnis wurde nicht gefunden."}},
+      {{3}, {t + ": Das Verzeichnis wurde nicht gefunden."}},
+      {{5, read}, {"Auf die Datei " + source + " ist kein Zugriff möglich."}},
+      {{5}, {"Auf die Datei " + t + " ist kein Zugriff möglich."}},
+      {{19}, {"Die Datei " + t + " ist schreibgeschützt."}},
+      {{112}, {source + " konnte nicht nach /ziel/d/ kopiert werden. Der Datenträger ist voll."}},
+      {{267}, {"/ziel/d/: Das Zielverzeichnis konnte nicht angelegt werden."}},
+      {{999}, {"Der Kopiervorgang wurde durch den Benutzer abgebrochen."}},
+      {{32, read},
+       {"Die Datei " + source +
+        " wurde während des Kopierens geändert und deshalb nicht kopiert."}},
+      // Other codes: the file, then the error text with its line break as ": ".
+      {{32},
        {t, t + " : Auf die Zieldatei ist kein Zugriff möglich. Sie ist vermutlich in "
                "Bearbeitung."}},
-      {21, {t, "Das Gerät ist nicht bereit."}},
+      {{21, read}, {source, "Das Gerät ist nicht bereit."}},
+      {{21}, {t, "Das Gerät ist nicht bereit."}},
+      // What sticks and shares refuse, in words.
+      {{123},
+       {"Die Datei " + source +
+        " wurde nicht kopiert: Ihr Name oder der eines ihrer Verzeichnisse ist auf dem "
+        "Ziellaufwerk nicht zulässig."}},
+      {{183, CopySide::kTarget, "Brief.txt"},
+       {"Die Datei " + source +
+        " wurde nicht kopiert: Das Ziellaufwerk hält ihren Namen für denselben wie "
+        "/ziel/d/Brief.txt, da es Namen ohne Rücksicht auf Groß- und Kleinschreibung "
+        "vergleicht. Bis eine der beiden Dateien umbenannt ist, endet jeder Lauf mit diesem "
+        "Fehler."}},
+      {{183},
+       {"Die Datei " + source +
+        " wurde nicht kopiert: Das Ziellaufwerk hält ihren Namen für denselben wie den einer "
+        "anderen Datei in /ziel/d/, da es Namen ohne Rücksicht auf Groß- und Kleinschreibung "
+        "vergleicht. Bis eine der beiden Dateien umbenannt ist, endet jeder Lauf mit diesem "
+        "Fehler."}},
+      {{223},
+       {"Die Datei " + source +
+        " wurde nicht kopiert: Sie ist zu groß für das Dateisystem des Ziellaufwerks (FAT "
+        "nimmt höchstens 4 GiB je Datei auf)."}},
+      {{1464},
+       {"Die Verknüpfung " + source +
+        " wurde nicht kopiert: Das Ziellaufwerk kann keine symbolischen Verknüpfungen "
+        "speichern."}},
   };
   for (const ErrorLineCase& c : cases) {
     run.RunMessages.clear();
-    ErrorFileName = t + " ";  // as the failed copy left it
-    run.ReportCopyError(c.code, source, targetDir);
-    EXPECT_EQ(run.RunMessages, c.lines) << c.code;
+    ErrorFileName = "/anderswo ";  // whatever an earlier failure left
+    run.ReportCopyError(c.result, source, targetDir);
+    EXPECT_EQ(run.RunMessages, c.lines) << c.result.code;
   }
   EXPECT_TRUE(boxes.boxes.empty());
 
   // A code without a text: an empty second line, and the note at once.
   run.RunMessages.clear();
-  run.ReportCopyError(1117, source, "/ziel/d");
+  run.ReportCopyError({1117}, source, "/ziel/d");
   EXPECT_EQ(run.RunMessages, (Lines{t, ""}));
   EXPECT_EQ(boxes.boxes,
             (Boxes{RecordedBox{RecordedBox::Plain, "\r\r1117: Unbekannter Fehlercode", false}}));

@@ -23,7 +23,7 @@ class CheckFixture : public ::testing::Test {
   // directory as the main window forms them (target + "/" + last level).
   void AddRow(const std::string& name);
   std::string Source(const std::string& name) const { return dir / ("src/" + name); }
-  std::string Target() const { return dir / "target"; }
+  virtual std::string Target() const { return dir / "target"; }
   // "Dateizählung ..." of the fixed moment 17.05.2024 09:05.
   std::string Head() const;
   // The completion filled from the last check, with the check's filter texts.

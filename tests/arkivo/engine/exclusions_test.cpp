@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <cstdint>
 
 #include "arkivo/engine/backuprun.h"
 #include "shared/datevalue.h"
 #include "shared/platform/filetime.h"
+#include "tests/support/environment.h"
 
 using namespace engine;
 using namespace platform;
@@ -56,18 +57,26 @@ INSTANTIATE_TEST_SUITE_P(
         ExclusionCase{"brief.txt", kBak, kSecret, true},
         ExclusionCase{"anything.at.all", "", "", true}));
 
+// The stored local moment as an instant, two seconds early: a file stamped by the file
+// systems' coarser clock right after the run began still counts as changed.
 TEST(BackupCutOff, NeverBackedUpCopiesEverythingOtherwiseDaysOfDatePlusTimeOfTime) {
-  EXPECT_EQ(BackupCutOff(0.0, 0.0), INT32_MIN);
-  EXPECT_EQ(BackupCutOff(0.0, 0.75), INT32_MIN);
+  const ScopedTimeZone berlin(kBerlinTimeZone);
+  EXPECT_EQ(BackupCutOff(0.0, 0.0), kNeverBackedUp);
+  EXPECT_EQ(BackupCutOff(0.0, 0.75), kNeverBackedUp);
 
   const double date = EncodeDate(2003, 3, 12);
   const double time = EncodeTime(18, 30, 0, 0);
-  const int32_t expected = PackDosTime(2003, 3, 12, 18, 30, 0);
+  const int64_t expected = LocalTimeToInstant(2003, 3, 12, 18, 30, 0, 0) - kCutOffMargin;
   EXPECT_EQ(BackupCutOff(date, time), expected);
   // Only the whole days of the date and the fraction of the time count.
   EXPECT_EQ(BackupCutOff(date + 0.9, time + 41000.0), expected);
-  // Before 1980 the packed form holds nothing: 0, like the packed time of such a file.
-  EXPECT_EQ(BackupCutOff(EncodeDate(1975, 1, 1), time), 0);
+  // No year is too early or too late.
+  EXPECT_EQ(BackupCutOff(EncodeDate(1975, 1, 1), time),
+            LocalTimeToInstant(1975, 1, 1, 18, 30, 0, 0) - kCutOffMargin);
+  EXPECT_LT(BackupCutOff(EncodeDate(2043, 12, 31), time), BackupCutOff(EncodeDate(2044, 1, 1), 0));
+  // 02:30 of the night summer time ends came first at 00:30 UTC.
+  EXPECT_EQ(BackupCutOff(EncodeDate(2024, 10, 27), EncodeTime(2, 30, 0, 0)),
+            1729989000LL * 1'000'000'000 - kCutOffMargin);
 }
 
 }  // namespace

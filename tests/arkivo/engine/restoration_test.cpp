@@ -254,7 +254,7 @@ TEST_F(RestorationTest, AFolderOfTheBackupThatCannotBeReadIsReportedAndNotOffere
   });
 
   EXPECT_EQ(result, "1 ?? 1\noffen/: f\n" + std::string(kHead) + "\n" +
-                        "In den Quellverzeichnissen fehlen 1 Dateien der Sicherung.\n" +
+                        "In den Quellverzeichnissen fehlt 1 Datei der Sicherung.\n" +
                         "Das Verzeichnis " + Target() +
                         "/A/zu/ konnte nicht gelesen werden. Seine Dateien wurden nicht "
                         "gezählt.\n");
@@ -374,12 +374,12 @@ TEST_F(RestorationTest, AFileLeftOutIsNotRestored) {
 
   boxes.answers = {true};
   restoration.RestoreTicked(true);
-  EXPECT_EQ(boxes.boxes[0].text, "1 Dateien wiederherstellen?");
+  EXPECT_EQ(boxes.boxes[0].text, "1 Datei wiederherstellen?");
   EXPECT_EQ(TreeListing(Source("A")), Lines{"a = a"});
   EXPECT_EQ(CountTexts(), Lines{"OK 1"});
   EXPECT_FALSE(restoration.Rows[0].ticked);
   EXPECT_EQ(Log(), (Lines{kHead, "", "Es sind keine Fehler aufgetreten.",
-                          "1 Dateien wurden wiederhergestellt."}));
+                          "1 Datei wurde wiederhergestellt."}));
 }
 
 // A file the user writes at its place between the search and the restore is his: it
@@ -407,7 +407,7 @@ TEST_F(RestorationTest, ANameTakenSinceTheSearchIsKeptAndListed) {
                  false}}));
   EXPECT_EQ(Log(), (Lines{kHead, "", "Es sind keine Fehler aufgetreten.", "",
                           "Folgende Dateien gab es schon; sie wurden nicht ersetzt:",
-                          Source("A") + "/b", "1 Dateien wurden wiederhergestellt."}));
+                          Source("A") + "/b", "1 Datei wurde wiederhergestellt."}));
 }
 
 TEST_F(RestorationTest, PicksGoBackToTheirPlaceAndNothingElse) {
@@ -437,18 +437,18 @@ TEST_F(RestorationTest, IntoAnotherFolderTheBackupKeepsItsStructureAndNoNameIsRe
   EXPECT_EQ(list.figure, 1);
   EXPECT_EQ(restoration.Kept, Lines{dir / "anders/A/a"});
   EXPECT_EQ(restoration.Summary()[1],
-            "1 Dateien der Sicherung fehlen in " + (dir / "anders") + "; 1 gibt es dort schon.");
+            "1 Datei der Sicherung fehlt in " + (dir / "anders") + "; 1 gibt es dort schon.");
 
   boxes.answers = {true, false};
   restoration.RestoreTicked(true);
 
   EXPECT_EQ(TreeListing(dir / "anders"), (Lines{"A", "A/a = meins", "A/sub", "A/sub/b = b"}));
-  EXPECT_EQ(boxes.boxes[0].text, "1 Dateien nach " + (dir / "anders") + " kopieren?");
+  EXPECT_EQ(boxes.boxes[0].text, "1 Datei nach " + (dir / "anders") + " kopieren?");
   EXPECT_EQ(boxes.boxes[1].text,
             "Einige Dateien gab es schon; sie wurden nicht ersetzt. Wollen Sie die Liste ansehen?");
   EXPECT_EQ(Log(), (Lines{kHead, "", "Es sind keine Fehler aufgetreten.", "",
                           "Folgende Dateien gab es schon; sie wurden nicht ersetzt:",
-                          dir / "anders/A/a", "1 Dateien wurden wiederhergestellt."}));
+                          dir / "anders/A/a", "1 Datei wurde wiederhergestellt."}));
 
   // The deleted files of the list go there the same way.
   dir.writeFile("target/A/sub/tief/c", "c");
@@ -517,7 +517,7 @@ TEST_F(RestorationTest, ACancelledRestoreLeavesItsRowForAnotherRun) {
             Lines{"Die Wiederherstellung wurde durch den Benutzer abgebrochen."});
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(restoration.Summary()[1],
-            "1 Dateien wurden wiederhergestellt. Es sind Fehler aufgetreten.");
+            "1 Datei wurde wiederhergestellt. Es sind Fehler aufgetreten.");
 
   // Once more: the rest, nothing replaced.
   list.onPump = nullptr;

@@ -17,6 +17,7 @@
 #include "shared/grundprc.h"
 #include "shared/platform/encoding.h"
 #include "shared/platform/filecopy.h"
+#include "shared/platform/filetime.h"
 #include "shared/platform/textfile.h"
 #include "shared/timeproc.h"
 #include "tests/support/filefixtures.h"
@@ -31,16 +32,13 @@ void SetModified(const std::string& path, int year, int month, int day, int hour
   SetTimes(path, LocalTime(year, month, day, hour, minute, second), 0);
 }
 
-void PrintTo(const RecordedBox& box, std::ostream* out) {
-  static const char* const kinds[] = {"Information", "Plain", "Question"};
-  *out << kinds[box.kind] << (box.beeped ? " with beep: " : ": ")
-       << ::testing::PrintToString(box.text);
+int64_t LocalInstant(int year, int month, int day, int hour, int minute, int second) {
+  return LocalTimeToInstant(year, month, day, hour, minute, second, 0);
 }
 
-void PrintTo(const RecordedStart& start, std::ostream* out) {
-  *out << "start(" << ::testing::PrintToString(start.file) << ", "
-       << ::testing::PrintToString(start.parameters) << ", "
-       << ::testing::PrintToString(start.directory) << ", " << start.showMode << ")";
+void RunFixture::ClockAt(int year, int month, int day, int hour, int minute, int second) {
+  const double moment = EncodeDate(year, month, day) + EncodeTime(hour, minute, second, 0);
+  SetClockForTesting([moment] { return moment; });
 }
 
 double RunFixture::FixedNow() { return EncodeDate(2024, 5, 17) + EncodeTime(9, 5, 30, 0); }
@@ -89,6 +87,10 @@ std::string RunFixture::TitleLine() const {
 
 std::string RunFixture::PreviousLine(const std::string& date, const std::string& time) const {
   return "(Vorhergehende Sicherung: " + date + "/" + time + ")";
+}
+
+std::string RunFixture::CopiedLine(int n) {
+  return n == 1 ? "1 Datei wurde kopiert." : std::to_string(n) + " Dateien wurden kopiert.";
 }
 
 std::string RunFixture::StoredDate() const { return Backups->GetLastDateText(CurrentBackup); }

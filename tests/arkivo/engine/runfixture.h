@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,14 +19,16 @@
 void SetModified(const std::string& path, int year, int month, int day, int hour, int minute,
                  int second);
 
-// Readable failure messages for recorded boxes and starts.
-void PrintTo(const RecordedBox& box, std::ostream* out);
-void PrintTo(const RecordedStart& start, std::ostream* out);
+// The instant of a local calendar time: a cut-off, or a file's time.
+int64_t LocalInstant(int year, int month, int day, int hour, int minute, int second);
 
 class RunFixture : public ::testing::Test {
  protected:
   // The fixed moment of every test: 17.05.2024 09:05:30.
   static double FixedNow();
+  // Sets the test clock to a fixed local moment (a supplementary run distrusts a cut-off
+  // later than its clock's now).
+  static void ClockAt(int year, int month, int day, int hour, int minute, int second);
 
   void SetUp() override;
   void TearDown() override;
@@ -33,7 +36,7 @@ class RunFixture : public ::testing::Test {
   // Adds a grid row for source directory "src/<name>"-like paths: the source and the
   // target directory as the main window forms it (target + "/" + last level).
   void AddRow(const std::string& source);
-  std::string Target() const { return dir / "target"; }
+  virtual std::string Target() const { return dir / "target"; }
 
   std::string LogPath() const;
   std::vector<std::string> LogLines() const;
@@ -42,6 +45,10 @@ class RunFixture : public ::testing::Test {
   std::vector<std::string> Messages() const;
   std::string TitleLine() const;
   std::string PreviousLine(const std::string& date, const std::string& time) const;
+  // The previous-backup line of a definition never backed up.
+  static constexpr char kNoPreviousLine[] = "(Vorhergehende Sicherung: keine)";
+  // The log's last line: "1 Datei wurde kopiert.", "<n> Dateien wurden kopiert.".
+  static std::string CopiedLine(int n);
   // Last-backup date and time of the definition as texts.
   std::string StoredDate() const;
   std::string StoredTime() const;

@@ -29,7 +29,7 @@ TEST_F(RunReportTest, FirstRunWithoutErrorsWritesFiveCodePageLinesEndedByCrLf) {
   ASSERT_TRUE(ReadFileBytes(LogPath(), bytes));
   EXPECT_EQ(bytes,
             "Datensicherung \"M\xFCll & Co\" am 17.05.2024 um 09:05 Uhr.\r\n"
-            "(Vorhergehende Sicherung: 30.12.1899/00:00)\r\n"
+            "(Vorhergehende Sicherung: keine)\r\n"
             "\r\n"
             "Es sind keine Fehler aufgetreten.\r\n"
             "2 Dateien wurden kopiert.\r\n");
@@ -41,20 +41,20 @@ TEST_F(RunReportTest, NamesWithLineBreaksStayOnTheirLineOfTheLog) {
   display.name = "Zwei\nZeilen";
   AddRow(dir / "src/Fe\r\nhlt");  // missing
   run.RunBackup();
-  EXPECT_EQ(LogLines(),
-            (Lines{"Datensicherung \"Zwei Zeilen\" am 17.05.2024 um 09:05 Uhr.",
-                   PreviousLine("30.12.1899", "00:00"), "", "Folgende Fehler sind aufgetreten:", "",
-                   "Das Startverzeichnis " + (dir / "src/Fe  hlt") +
-                       " existiert nicht. Es konnten keine Dateien aus diesem "
-                       "Verzeichnis kopiert werden.",
-                   "0 Dateien wurden kopiert."}));
+  EXPECT_EQ(LogLines(), (Lines{"Datensicherung \"Zwei Zeilen\" am 17.05.2024 um 09:05 Uhr.",
+                               kNoPreviousLine, "", "Folgende Fehler sind aufgetreten:", "",
+                               "Das Startverzeichnis " + (dir / "src/Fe  hlt") +
+                                   " existiert nicht. Es konnten keine Dateien aus diesem "
+                                   "Verzeichnis kopiert werden.",
+                               "0 Dateien wurden kopiert."}));
 }
 
 TEST_F(RunReportTest, EachRunReplacesTheLogAndNamesThePreviousBackup) {
   AddRow(dir / "src/D");
   dir.makeDir("src/D");
-  run.RunBackup();  // nothing to copy
-  EXPECT_EQ(LogLines(), (Lines{TitleLine(), PreviousLine("30.12.1899", "00:00"), "",
+  dir.makeDir("target/Anderes");  // the target root is no bare folder
+  run.RunBackup();                // nothing to copy
+  EXPECT_EQ(LogLines(), (Lines{TitleLine(), kNoPreviousLine, "",
                                "Es sind keine Fehler aufgetreten.", "0 Dateien wurden kopiert."}));
 
   SetClockForTesting([] { return EncodeDate(2024, 5, 18) + EncodeTime(14, 59, 59, 999); });
@@ -63,7 +63,7 @@ TEST_F(RunReportTest, EachRunReplacesTheLogAndNamesThePreviousBackup) {
 
   EXPECT_EQ(LogLines(), (Lines{"Datensicherung \"Test\" am 18.05.2024 um 14:59 Uhr.",
                                PreviousLine("17.05.2024", "09:05"), "",
-                               "Es sind keine Fehler aufgetreten.", "1 Dateien wurden kopiert."}));
+                               "Es sind keine Fehler aufgetreten.", "1 Datei wurde kopiert."}));
   EXPECT_EQ(StoredDate(), "18.05.2024");
   EXPECT_EQ(StoredTime(), "14:59");
 }

@@ -37,10 +37,13 @@ TEST_F(RunStartTest, FullOrSupplementaryAndTheChangedText) {
     bool full;
     const char* changed;
   } cases[] = {
-      {"01.03.2005", "09:05", false, false, "Nach dem 01.03.2005/09:05 Uhr geändert."},
-      {"01.03.2005", "09:05", true, true, "Nach dem 01.03.2005/09:05 Uhr geändert."},
-      {"", "", false, true, "Nach dem / Uhr geändert."},  // never backed up: always full
-      {"", "", true, true, "Nach dem / Uhr geändert."},
+      {"01.03.2005", "09:05", false, false,
+       "Nach dem 01.03.2005/09:05 Uhr geändert, und was der Sicherung fehlt."},
+      {"01.03.2005", "09:05", true, true,
+       "Nach dem 01.03.2005/09:05 Uhr geändert, und was der Sicherung fehlt."},
+      // Never backed up: always full.
+      {"", "", false, true, "Nach dem / Uhr geändert, und was der Sicherung fehlt."},
+      {"", "", true, true, "Nach dem / Uhr geändert, und was der Sicherung fehlt."},
   };
   for (const Case& c : cases) {
     const RunStart start = PrepareRun(0, "/ziel", {}, c.date, c.time, c.fullChosen);

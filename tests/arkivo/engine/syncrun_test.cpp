@@ -41,7 +41,9 @@ const std::string kConflictsHead =
     "Folgende Dateien wurden vor dem Ersetzen unter neuem Namen aufbewahrt:";
 const std::string kTag = " (Konflikt 17.05.2024 09.05)";
 
-std::string Copied(int n) { return std::to_string(n) + " Dateien wurden kopiert."; }
+std::string Copied(int n) {
+  return n == 1 ? "1 Datei wurde kopiert." : std::to_string(n) + " Dateien wurden kopiert.";
+}
 
 // The lines of a listing that concern one name (the name itself and what lies below it,
 // or its conflict copies).
@@ -319,8 +321,10 @@ TEST_F(SyncRunTest, AFileMovedInWithAnOldTimeIsKept) {
   // Beside it, one that was not moved: replaced without keeping.
   Write("eins/kontrolle.odt", "neu", old + 60);
   Write("zwei/kontrolle.odt", "alt", old);
-  Define(EndedNow());
-  usleep(20000);  // the move's change time lies after the stored end
+  const store::SyncTimes last = EndedNow();
+  Define(last);
+  // The move's change time lies after the stored end.
+  WaitForFileStampsAfter(dir.path(), last.end);
   fs::rename(dir / "anderswo/brief.odt", dir / "zwei/brief.odt");
 
   run.RunSync(0);
@@ -449,7 +453,7 @@ TEST_F(SyncRunTest, UnreadableDirectoryIsReportedAndKeepsTheOldTimes) {
 }
 
 // A source that changes while it is copied is not copied: nothing half-done is left,
-// the copy is not counted, and the pair keeps its old times.
+// the copy is not counted, and the pair keeps its old times. The line names the source.
 TEST_F(SyncRunTest, SourceChangingDuringItsCopyIsNotCopied) {
   // The growing file comes first, so the hook's first step is its copy.
   dir.writeFile("eins/a-wachsend.log", std::string(100000, 'l'));
@@ -463,13 +467,13 @@ TEST_F(SyncRunTest, SourceChangingDuringItsCopyIsNotCopied) {
 
   run.RunSync(0);
 
-  const std::string copy = Second() + "/a-wachsend.log";
   EXPECT_EQ(ListNames(Second()), Lines{"fest.txt"});
   EXPECT_EQ(run.TotalCopied, 1);
   EXPECT_EQ(display.resultCell(1), "?? 1");
-  EXPECT_EQ(LogLines(), (Lines{kTitle, "", kErrorsHead, copy,
-                               copy + " : Auf die Zieldatei ist kein Zugriff möglich. Sie ist "
-                                      "vermutlich in Bearbeitung.",
+  EXPECT_EQ(LogLines(), (Lines{kTitle, "", kErrorsHead,
+                               "Die Datei " + dir / "eins/a-wachsend.log" +
+                                   " wurde während des Kopierens geändert und deshalb nicht "
+                                   "kopiert.",
                                Copied(1)}));
   EXPECT_FALSE(StoredTimes());
 }

@@ -10,18 +10,21 @@
 //   both trees come out complete, a file changed on both sides kept under a conflict
 //   name;
 // - under a window manager the main window keeps its place from start to start and
-//   comes back where it was after the check.
+//   comes back where it was after the check, also where the user dragged it; the check
+//   dialog opens beside it and the completion centred on it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QStandardPaths>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +36,10 @@
 #include "shared/platform/textfile.h"
 #include "shared/timeproc.h"
 #include "tests/arkivo/windows/arkivoprocess.h"
+#include "tests/support/controls.h"
 #include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/virtualdisplay.h"
 
 using namespace platform;
 using namespace shared;
@@ -128,16 +133,8 @@ void StoreDefinition(const TempDir& temp) {
   ASSERT_EQ(stored.SaveBackups(), 0);
 }
 
-bool VirtualDisplayMissing() {
-  return QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty() ||
-         QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
-}
-
-constexpr char kNoVirtualDisplay[] =
-    "xvfb-run and xdotool are needed (Debian packages xvfb, xauth, xdotool)";
-
 TEST(ArkivoEndToEnd, EnterTwiceBacksUpAndTheProgramEndsByItself) {
-  if (VirtualDisplayMissing()) GTEST_SKIP() << kNoVirtualDisplay;
+  if (!VirtualDisplayProblem().empty()) GTEST_SKIP() << VirtualDisplayProblem();
 
   TempDir temp;
   const std::string program = InstallProgramCopy(temp / "prog");
@@ -146,7 +143,7 @@ TEST(ArkivoEndToEnd, EnterTwiceBacksUpAndTheProgramEndsByItself) {
   temp.writeFile("Quellen/Briefe/2003/Mai/Bewerbung.doc", std::string(70000, 'x'));
   temp.writeFile("Quellen/Briefe/.versteckt", "geheim");
   temp.writeFile("Quellen/Fotos/Urlaub.jpg", "JPEG");
-  temp.makeDir("Ziel");
+  temp.makeDir("Ziel/Briefe");  // the earlier backup's folder
 
   // The definition was shown at the last close, and the quit option is on.
   ASSERT_NO_FATAL_FAILURE(StoreDefinition(temp));
@@ -247,7 +244,7 @@ void WriteSourcesAndTheirBackup(const TempDir& temp) {
 }
 
 TEST(ArkivoEndToEnd, CompletingOnTheCheckPanelBringsBackWhatTheTargetLost) {
-  if (VirtualDisplayMissing()) GTEST_SKIP() << kNoVirtualDisplay;
+  if (!VirtualDisplayProblem().empty()) GTEST_SKIP() << VirtualDisplayProblem();
 
   TempDir temp;
   InstallProgramCopy(temp / "prog");
@@ -321,7 +318,7 @@ done
     kScriptEnd;
 
 TEST(ArkivoEndToEnd, FilesDeletedFromASourceComeBackFromTheCheckPanelWithTheirTimes) {
-  if (VirtualDisplayMissing()) GTEST_SKIP() << kNoVirtualDisplay;
+  if (!VirtualDisplayProblem().empty()) GTEST_SKIP() << VirtualDisplayProblem();
 
   TempDir temp;
   InstallProgramCopy(temp / "prog");
@@ -401,7 +398,7 @@ done
     kScriptEnd;
 
 TEST(ArkivoEndToEnd, ASynchronisationDefinedByKeysBringsBothTreesTogether) {
-  if (VirtualDisplayMissing()) GTEST_SKIP() << kNoVirtualDisplay;
+  if (!VirtualDisplayProblem().empty()) GTEST_SKIP() << VirtualDisplayProblem();
 
   TempDir temp;
   InstallProgramCopy(temp / "prog");
@@ -452,21 +449,22 @@ TEST(ArkivoEndToEnd, ASynchronisationDefinedByKeysBringsBothTreesTogether) {
   SetDataDirForTesting("");
 }
 
-// Under a window manager, which frames the window: the user starts the program three
-// times, ending it each time with Alt+E; in the second run he completes the backup
-// (Alt+P, Down, Alt+V) and closes the completion with Escape, which brings the main
-// window back. After each start and after the completion the script notes where the
-// window is.
-constexpr char kPlaceScript[] = R"script(
+// A program copy whose definition "Daten" backs up Briefe and Fotos, the target lacking
+// Fotos/Urlaub.jpg.
+void InstallLackingAFile(const TempDir& temp) {
+  InstallProgramCopy(temp / "prog");
+  temp.writeFile("Quellen/Briefe/an Anna.txt", "Liebe Anna");
+  temp.writeFile("Quellen/Fotos/Urlaub.jpg", "JPEG");
+  temp.writeFile("Ziel/Briefe/an Anna.txt", "Liebe Anna");
+  ASSERT_NO_FATAL_FAILURE(StoreDefinition(temp));
+}
+
+// Openbox started; main prints the main window's id, back presses Escape until the main
+// window shows again, quit ends the program $pid by Alt+E.
+const std::string kWindowManagerStart = R"script(
 openbox >/dev/null 2>&1 &
 for i in $(seq 100); do xdotool get_desktop >/dev/null 2>&1 && break; sleep 0.1; done
 main() { timeout 10 xdotool search --sync --onlyvisible --name '^Arkivo 2\.0 ' | head -1; }
-place() {
-  sleep 1
-  eval "$(xdotool getwindowgeometry --shell "$(main)")"
-  echo "$X $Y" >> "$OUT"
-}
-start() { ./arkivo & pid=$!; place; }
 quit() {
   for attempt in 1 2 3 4 5; do
     w=$(main) && xdotool windowfocus --sync "$w" && sleep 0.3 && xdotool key alt+e
@@ -474,6 +472,27 @@ quit() {
   done
   kill $pid; exit 3
 }
+back() {
+  for attempt in 1 2 3 4 5; do
+    sleep 0.5
+    xdotool key Escape
+    timeout 5 xdotool search --sync --onlyvisible --name '^Arkivo 2\.0 ' >/dev/null && break
+  done
+}
+)script";
+
+// Under a window manager, which frames the window: the user starts the program three
+// times, ending it each time with Alt+E; in the second run he completes the backup
+// (Alt+P, Down, Alt+V) and closes the completion with Escape, which brings the main
+// window back. After each start and after the completion the script notes where the
+// window is.
+const std::string kPlaceScript = kWindowManagerStart + R"script(
+place() {
+  sleep 1
+  eval "$(xdotool getwindowgeometry --shell "$(main)")"
+  echo "$X $Y" >> "$OUT"
+}
+start() { ./arkivo & pid=$!; place; }
 start; quit
 start
 for attempt in 1 2 3 4 5; do
@@ -481,32 +500,24 @@ for attempt in 1 2 3 4 5; do
   for key in alt+p Down alt+v; do xdotool key $key; sleep 0.3; done
   timeout 5 xdotool search --sync --onlyvisible --name '^Sicherungsüberprüfung' >/dev/null && break
 done
-for attempt in 1 2 3 4 5; do
-  sleep 0.5
-  xdotool key Escape
-  timeout 5 xdotool search --sync --onlyvisible --name '^Arkivo 2\.0 ' >/dev/null && break
-done
+back
 place; quit
 start; quit
 )script";
 
-bool WindowManagerMissing() {
-  return VirtualDisplayMissing() ||
-         QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty();
+// Why the tests that place windows cannot run here; empty when they can.
+std::string WindowManagerProblem() {
+  if (!VirtualDisplayProblem().empty()) return VirtualDisplayProblem();
+  if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+    return "a window manager is needed (Debian package openbox)";
+  return {};
 }
 
 TEST(ArkivoEndToEnd, TheMainWindowKeepsItsPlaceFromStartToStartAndAfterTheCheck) {
-  if (WindowManagerMissing())
-    GTEST_SKIP() << "xvfb-run, xdotool and a window manager are needed (Debian packages xvfb, "
-                    "xauth, xdotool, openbox)";
-
+  if (const std::string problem = WindowManagerProblem(); !problem.empty()) GTEST_SKIP() << problem;
   TempDir temp;
-  InstallProgramCopy(temp / "prog");
+  ASSERT_NO_FATAL_FAILURE(InstallLackingAFile(temp));
   const std::string runtimeDir = RuntimeDir(temp);
-  temp.writeFile("Quellen/Briefe/an Anna.txt", "Liebe Anna");
-  temp.writeFile("Quellen/Fotos/Urlaub.jpg", "JPEG");
-  temp.writeFile("Ziel/Briefe/an Anna.txt", "Liebe Anna");
-  ASSERT_NO_FATAL_FAILURE(StoreDefinition(temp));
   {
     toptionen settings;
     settings.SetMainFormPos(200, 180);
@@ -515,7 +526,7 @@ TEST(ArkivoEndToEnd, TheMainWindowKeepsItsPlaceFromStartToStartAndAfterTheCheck)
 
   QProcessEnvironment where;
   where.insert(QStringLiteral("OUT"), QString::fromStdString(temp / "places"));
-  ASSERT_EQ(RunUserScript(kPlaceScript, temp / "prog", runtimeDir, where), 0);
+  ASSERT_EQ(RunUserScript(kPlaceScript.c_str(), temp / "prog", runtimeDir, where), 0);
 
   // The completion ran: the main window was hidden and shown again.
   EXPECT_EQ(temp.readFile("Ziel/Fotos/Urlaub.jpg"), "JPEG");
@@ -529,6 +540,96 @@ TEST(ArkivoEndToEnd, TheMainWindowKeepsItsPlaceFromStartToStartAndAfterTheCheck)
   settings.GetMainFormPos(left, top);
   EXPECT_EQ(left, 200);
   EXPECT_EQ(top, 180);
+  SetDataDirForTesting("");
+}
+
+// Under a window manager: the user starts the program without a stored place and drags
+// the window elsewhere; he checks the backup (Alt+P, Down, Alt+S twice, Enter) and closes
+// the check dialog with Escape, then completes it (Alt+V) and closes the completion with
+// Escape; he ends the program (Alt+E) and starts it again. After each step the script
+// notes every window of the program as "step<TAB>caption<TAB>X Y W H" (the client area).
+const std::string kDialogPlaceScript = kWindowManagerStart + R"script(
+note() {
+  sleep 1
+  for w in $(xdotool search --onlyvisible --pid $pid 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    printf '%s\t%s\t%s %s %s %s\n' "$1" "$(xdotool getwindowname "$w")" $X $Y $WIDTH $HEIGHT >> "$OUT"
+  done
+}
+keys() { xdotool windowfocus --sync "$(main)"; sleep 0.3; for key in "$@"; do xdotool key $key; sleep 0.3; done; }
+./arkivo & pid=$!
+xdotool windowmove --sync "$(main)" 200 150
+note moved
+keys alt+p Down alt+s alt+s Return
+timeout 5 xdotool search --sync --onlyvisible --name '^Sicherungsüberprüfung' >/dev/null
+note check
+back
+note checked
+keys alt+p Down alt+v
+for tick in $(seq 40); do [ -f "$COPIED" ] && break; sleep 0.25; done
+note complete
+back
+note completed
+quit
+./arkivo & pid=$!
+note restarted
+quit
+)script";
+
+// One window as the script noted it.
+struct NotedWindow {
+  std::string caption;
+  QRect client;
+};
+
+// The windows noted at each step (UTF-8 lines), by step.
+std::map<std::string, std::vector<NotedWindow>> NotedWindows(const std::string& noted) {
+  std::map<std::string, std::vector<NotedWindow>> steps;
+  for (const QString& line : QString::fromStdString(noted).split(QLatin1Char('\n'))) {
+    const QStringList fields = line.split(QLatin1Char('\t'));
+    if (fields.size() != 3) continue;
+    const QStringList numbers = fields[2].split(QLatin1Char(' '));
+    if (numbers.size() != 4) continue;
+    steps[fields[0].toStdString()].push_back(
+        {fields[1].toStdString(),
+         QRect(numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt())});
+  }
+  return steps;
+}
+
+TEST(ArkivoEndToEnd, TheMainWindowStaysWhereTheUserMovedItAndDialogsOpenOverIt) {
+  if (const std::string problem = WindowManagerProblem(); !problem.empty()) GTEST_SKIP() << problem;
+  TempDir temp;
+  ASSERT_NO_FATAL_FAILURE(InstallLackingAFile(temp));
+  const std::string runtimeDir = RuntimeDir(temp);
+
+  QProcessEnvironment where;
+  where.insert(QStringLiteral("OUT"), QString::fromStdString(temp / "places"));
+  where.insert(QStringLiteral("COPIED"), QString::fromStdString(temp / "Ziel/Fotos/Urlaub.jpg"));
+  ASSERT_EQ(RunUserScript(kDialogPlaceScript.c_str(), temp / "prog", runtimeDir, where), 0);
+  EXPECT_EQ(temp.readFile("Ziel/Fotos/Urlaub.jpg"), "JPEG");
+
+  std::map<std::string, std::vector<NotedWindow>> steps = NotedWindows(temp.readFile("places"));
+  const std::string mainCaption = "Arkivo 2.0 (22.02.2003)";
+  const std::string checkCaption = "Sicherungsüberprüfung für \"Daten\"";
+  const auto window = [&](const std::string& step, const std::string& caption) {
+    for (const NotedWindow& noted : steps[step])
+      if (noted.caption == caption) return noted.client;
+    ADD_FAILURE() << "no window \"" << caption << "\" after the step " << step;
+    return QRect();
+  };
+  const QRect moved = window("moved", mainCaption);
+  // The main window stays where the user left it, also at the next start.
+  for (const char* step : {"checked", "completed", "restarted"})
+    EXPECT_EQ(window(step, mainCaption), moved) << step;
+  // The check dialog 30 pixels right of and below it, the completion centred on it.
+  EXPECT_EQ(window("check", checkCaption).topLeft(), moved.topLeft() + QPoint(30, 30));
+  std::optional<QRect> completion;
+  for (const NotedWindow& noted : steps["complete"])
+    if (noted.caption != mainCaption && noted.caption != checkCaption) completion = noted.client;
+  ASSERT_TRUE(completion);
+  EXPECT_LE((completion->center() - moved.center()).manhattanLength(), 2)
+      << ::testing::PrintToString(*completion) << " over " << ::testing::PrintToString(moved);
   SetDataDirForTesting("");
 }
 

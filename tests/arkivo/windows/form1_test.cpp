@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <array>
 #include <functional>
@@ -70,7 +73,7 @@ struct RunDialogContent {
   QString caption;
   std::string name;
   bool fullBackup;
-  int32_t cutOff;
+  int64_t cutOff;
   std::string changedText, excludedExtensions, excludedFiles;
   std::vector<std::pair<std::string, std::string>> rows;
 };
@@ -192,6 +195,22 @@ class Form1Test : public ::testing::Test {
     return taken;
   }
 
+  // The window made the active one, as the window manager makes a window that comes up
+  // or that a closed dialog gives back.
+  static void WaitUntilActive(QWidget* window) {
+    if (!window->isActiveWindow()) window->activateWindow();
+    for (int i = 0; i < 100 && !window->isActiveWindow(); ++i) QApplication::processEvents();
+    ASSERT_TRUE(window->isActiveWindow()) << window->windowTitle().toStdString();
+  }
+
+  // Enter pressed in the active window, on the control that has the focus.
+  static void PressEnter(QWidget* window) {
+    WaitUntilActive(window);
+    QWidget* focused = QApplication::focusWidget();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(focused ? focused : window, &enter);
+  }
+
   void Activate() {
     form->activateWindow();
     for (int i = 0; i < 100 && !form->isActiveWindow(); ++i) QApplication::processEvents();
@@ -303,13 +322,14 @@ TEST_F(Form1Test, LastBackupPresetsModeAndRunDialog) {
     QString edit2, edit3;
     bool supplementary;
     std::string changedText;
-    int32_t cutOff;
+    int64_t cutOff;
   } cases[] = {
-      {0.0, EncodeTime(9, 5, 0, 0), QString(), QString(), false, "Nach dem / Uhr geändert.",
-       BackupCutOff(0.0, 0.0)},
+      {0.0, EncodeTime(9, 5, 0, 0), QString(), QString(), false,
+       "Nach dem / Uhr geändert, und was der Sicherung fehlt.", kNeverBackedUp},
       {EncodeDate(2005, 3, 1), EncodeTime(9, 5, 0, 0), QStringLiteral("01.03.2005"),
-       QStringLiteral("09:05"), true, "Nach dem 01.03.2005/09:05 Uhr geändert.",
-       PackDosTime(2005, 3, 1, 9, 5, 0)},
+       QStringLiteral("09:05"), true,
+       "Nach dem 01.03.2005/09:05 Uhr geändert, und was der Sicherung fehlt.",
+       LocalTimeToInstant(2005, 3, 1, 9, 5, 0, 0) - kCutOffMargin},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.changedText);
@@ -362,7 +382,7 @@ TEST_F(Form1Test, RunDialogGetsUpperCaseExclusionsAndOnlyThisDefinitionsRows) {
 
 TEST_F(Form1Test, FinishedRunShowsTheNewLastBackup) {
   dir.writeFile("Quellen/Briefe/brief.txt", "Hallo");
-  dir.makeDir("Ziel");
+  dir.makeDir("Ziel/Briefe");  // the earlier backup's folder
   Store({{"Daten",
           dir / "Ziel",
           EncodeDate(2005, 3, 1),
@@ -392,6 +412,181 @@ TEST_F(Form1Test, EnterPressesStart) {
       [] {});
 }
 
+// By keys alone, twice: Enter on the main window opens the run dialog, Enter there starts
+// the run, and Enter on the finished run closes the dialog.
+TEST_F(Form1Test, EnterStartsTheRunAtEveryOpeningOfTheRunDialog) {
+  dir.makeDir("Ziel");
+  Store({{"Daten", dir / "Ziel", 0, 0, {dir / "Quellen/Briefe"}}});
+  Start("Daten");
+  for (const std::string file : {"eins.txt", "zwei.txt"}) {
+    SCOPED_TRACE(file);
+    dir.writeFile("Quellen/Briefe/" + file, file);
+    WaitUntilActive(form.get());
+    WhileModal(
+        kopie, [&] { PressEnter(form.get()); },
+        [&] {
+          PressEnter(kopie);
+          PressEnter(kopie);
+          EXPECT_FALSE(kopie->isVisible());
+        });
+    EXPECT_EQ(dir.readFile("Ziel/Briefe/" + file), file);
+  }
+}
+
+// However the user left a dialog the last time (here by a button that is not its default,
+// after giving it the focus), the next opening starts with the focus and the default
+// button of the first.
+TEST_F(Form1Test, EveryOpeningOfADialogStartsWithTheFocusAndDefaultOfTheFirst) {
+  dir.writeFile("Quellen/Briefe/brief.txt", "Hallo");
+  dir.makeDir("Ziel");
+  Store({{"Daten", dir / "Ziel", 0, 0, {dir / "Quellen/Briefe"}}});
+  {
+    store::SyncStore stored;
+    stored.Add("Stick", {{dir / "Quellen", dir / "Ziel"}});
+    ASSERT_EQ(stored.Save(), 0);
+  }
+  Start("Daten");
+  const auto click = [&](const char* button) { control<QPushButton>(button)->click(); };
+  struct Case {
+    QDialog* dialog;
+    std::function<void()> open;
+    const char* leaveBy;
+    const char* defaultButton;
+  } cases[] = {
+      {kopie, [&] { click("BitBtn1"); }, "BitBtn1", "BitBtn2"},
+      {neu, [&] { click("Button2"); }, "CancelBtn", "OKBtn"},
+      {check,
+       [&] {
+         click("BitBtn10");
+         PickOnCheckPanel(0);
+         click("BitBtn2");
+       },
+       "BitBtn1", "BitBtn2"},
+      {synNeu,
+       [&] {
+         click("BitBtn11");
+         click("BitBtn7");
+       },
+       "CancelBtn", "OKBtn"},
+      {syncRun,
+       [&] {
+         click("BitBtn11");
+         control<QComboBox>("CB3")->setCurrentIndex(0);
+         emit control<QComboBox>("CB3")->activated(0);
+         click("BitBtn8");
+       },
+       "BitBtn1", "BitBtn2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog->metaObject()->className());
+    // The control with the focus and the default button, at each opening.
+    std::vector<std::pair<QString, QString>> openings;
+    for (int opening = 0; opening < 2; ++opening) {
+      click("BitBtn9");
+      WaitUntilActive(form.get());
+      WhileModal(c.dialog, c.open, [&] {
+        WaitUntilActive(c.dialog);
+        QString defaultButton;
+        for (const QPushButton* button : c.dialog->findChildren<QPushButton*>())
+          if (button->isDefault()) defaultButton = button->objectName();
+        openings.emplace_back(QApplication::focusWidget()->objectName(), defaultButton);
+        auto* leave = FindControl<QPushButton>(*c.dialog, c.leaveBy);
+        leave->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        leave->click();
+      });
+    }
+    ASSERT_EQ(openings.size(), 2u);
+    EXPECT_EQ(openings[0].second, QString::fromLatin1(c.defaultButton));
+    EXPECT_NE(openings[0].first, QString::fromLatin1(c.leaveBy));
+    EXPECT_EQ(openings[1], openings[0]);
+  }
+}
+
+// The name fields of the definition and the synchronisation dialogs take 20 characters
+// as they are typed, each further key refused with a beep; a longer text pasted in is
+// refused whole with the rule's text. A pasted name of 20 characters is taken.
+TEST_F(Form1Test, NameFieldsTakeTwentyCharactersAndRefuseALongerTextWithTheRule) {
+  Start("0");
+  const auto click = [&](const char* button) { control<QPushButton>(button)->click(); };
+  const QString rule =
+      QStringLiteral("Geben Sie einen eindeutigen Namen, bestehend aus maximal 20 Zeichen, ein.");
+  struct Case {
+    QDialog* dialog;
+    std::function<void()> open;
+    const char* field;
+  } cases[] = {
+      {neu, [&] { click("Button1"); }, "EName"},
+      {synNeu,
+       [&] {
+         click("BitBtn11");
+         click("BitBtn7");
+       },
+       "SName"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    boxes.boxes.clear();
+    boxes.beeps = 0;
+    QString typed, afterLongPaste, afterPaste;
+    WhileModal(c.dialog, c.open, [&] {
+      auto* field = FindControl<QLineEdit>(*c.dialog, c.field);
+      EXPECT_EQ(FindControl<QLabel>(*c.dialog, "Label2")->text(), rule);
+      for (const QChar letter : QStringLiteral("Sicherung für Jürgen, Büro")) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(letter));
+        QCoreApplication::sendEvent(field, &key);
+      }
+      typed = field->text();
+      EXPECT_EQ(boxes.beeps, 6);
+      field->selectAll();
+      QApplication::clipboard()->setText(QStringLiteral("Fotos vom Sommerurlaub"));
+      field->paste();
+      QApplication::processEvents();
+      afterLongPaste = field->text();
+      field->clear();
+      QApplication::clipboard()->setText(QStringLiteral("Fotos vom Urlaub 203"));
+      field->paste();
+      afterPaste = field->text();
+    });
+    EXPECT_EQ(typed, QStringLiteral("Sicherung für Jürgen"));
+    EXPECT_EQ(afterLongPaste, typed);
+    EXPECT_EQ(afterPaste, QStringLiteral("Fotos vom Urlaub 203"));
+    EXPECT_EQ(boxes.boxes,
+              (std::vector<RecordedBox>{
+                  {RecordedBox::Information, ApplyLineBreakRule(rule.toStdString()), true}}));
+  }
+}
+
+// The lists of names on the three panels show a name of 20 characters whole, and none
+// of them covers a control beside it.
+TEST_F(Form1Test, NameListsShowANameOfTwentyCharactersWhole) {
+  Start("");
+  const QString names[] = {QStringLiteral("Sicherung für Jürgen"),
+                           QStringLiteral("Monatsabschluss 2026"),
+                           QStringLiteral("Fotos und Videos Oma")};
+  for (const char* listName : {"CB1", "CB2", "CB3"}) {
+    SCOPED_TRACE(listName);
+    const auto* list = control<QComboBox>(listName);
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    for (const QString& name : names) {
+      ASSERT_EQ(name.size(), 20);
+      const QSize text(list->fontMetrics().horizontalAdvance(name), list->fontMetrics().height());
+      const int needed =
+          list->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, list).width();
+      EXPECT_GE(list->width(), needed) << name.toStdString();
+    }
+    for (const QWidget* beside :
+         list->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (beside != list && beside->isVisibleTo(list->parentWidget())) {
+        EXPECT_FALSE(beside->geometry().intersects(list->geometry()))
+            << beside->objectName().toStdString();
+      }
+    }
+    EXPECT_TRUE(list->parentWidget()->rect().contains(list->geometry()));
+  }
+}
+
 TEST_F(Form1Test, PickingADefinitionShowsItAndSichernComesBackToIt) {
   Store({{"Briefe", "/ziel/b", 0, 0, {"/home/briefe"}},
          {"Fotos", "/ziel/f", EncodeDate(2005, 3, 1), 0, {"/home/fotos"}}});
@@ -419,12 +614,14 @@ TEST_F(Form1Test, PickingADefinitionShowsItAndSichernComesBackToIt) {
   EXPECT_EQ(text("Edit1"), QStringLiteral("/ziel/f"));
 }
 
+// "Pr&otokoll" opens the log in the editor, else with its own program; when there is no
+// log, or nothing can open it, the user is told.
 TEST_F(Form1Test, ProtokollOpensTheLogOrSaysThereIsNone) {
   struct Case {
     bool logExists;
     std::deque<int> results;
     size_t starts;
-  } cases[] = {{false, {}, 0}, {true, {42}, 1}, {true, {31, 42}, 2}};
+  } cases[] = {{false, {}, 0}, {true, {42}, 1}, {true, {31, 42}, 2}, {true, {31, 31}, 2}};
   Store({{"Daten", "/ziel", 0, 0, {"/quelle"}}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.starts);
@@ -445,8 +642,13 @@ TEST_F(Form1Test, ProtokollOpensTheLogOrSaysThereIsNone) {
     if (c.starts > 1) {
       EXPECT_EQ(launcher.starts[1], (RecordedStart{log, "", "", 5}));
     }
-    if (c.logExists) {
+    if (c.logExists && c.results.back() > 32) {
       EXPECT_TRUE(boxes.boxes.empty());
+    } else if (c.logExists) {
+      EXPECT_EQ(boxes.boxes,
+                (std::vector<RecordedBox>{
+                    {RecordedBox::Information,
+                     ApplyLineBreakRule(log + "\rkonnte nicht geöffnet werden!"), true}}));
     } else {
       EXPECT_EQ(boxes.boxes,
                 (std::vector<RecordedBox>{
@@ -953,7 +1155,7 @@ TEST_F(Form1Test, NewAndEditOnTheSynchronisationPanel) {
         FindControl<QPushButton>(*synNeu, "BitBtn4")->click();
         FindControl<QPushButton>(*synNeu, "OKBtn")->click();
       });
-  EXPECT_EQ(caption, QStringLiteral("Neue Synchronisation "));
+  EXPECT_EQ(caption, QStringLiteral("Neue Synchronisation"));
   EXPECT_FALSE(deleteShown);
   EXPECT_EQ(names->count(), 1);
   EXPECT_EQ(names->currentText(), QStringLiteral("Stick"));

@@ -17,6 +17,7 @@
 #include "shared/clock.h"
 #include "shared/datevalue.h"
 #include "shared/errorbox.h"
+#include "shared/platform/textfile.h"
 #include "shared/widgets/stringgrid.h"
 #include "tests/support/clipping.h"
 #include "tests/support/controls.h"
@@ -189,7 +190,7 @@ TEST_F(KopieTest, NeverNarrowerThan400AndTheLastColumnFillsTheGrid) {
 
 TEST_F(KopieTest, NoTextIsCutOffDownToTheMinimumWidth) {
   dialog->FullBackup = false;
-  dialog->ChangedText = "Nach dem 01.03.2005/09:05 Uhr geändert.";
+  dialog->ChangedText = "Nach dem 01.03.2005/09:05 Uhr geändert, und was der Sicherung fehlt.";
   for (int width : {539, 400}) {
     SCOPED_TRACE(width);
     prepare({"A"});
@@ -283,6 +284,53 @@ TEST_F(KopieTest, RunShowsItsResultsAndEndsFinished) {
   EXPECT_TRUE(control<QWidget>("Panel3")->isVisible());
   EXPECT_EQ(text("Label8"), QString());
   EXPECT_EQ(cell(1, 2), QString());
+}
+
+// The log of a definition never backed up names no previous backup; the next one names
+// the backup before it.
+TEST_F(KopieTest, TheFirstLogSaysThereWasNoPreviousBackup) {
+  dir.writeFile("Quellen/A/eins.txt", "1");
+  dir.makeDir("Ziel");
+  for (const std::string previous : {"keine", "17.05.2024/14:30"}) {
+    prepare({"A"});
+    dialog->show();
+    control<QPushButton>("BitBtn2")->click();
+    std::vector<std::string> log;
+    ASSERT_TRUE(platform::ReadTextFile(DataDir() + Backups->GetLogName(CurrentBackup), log));
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[1], "(Vorhergehende Sicherung: " + previous + ")");
+    dialog->done(TFKopie::kResultClosed);
+  }
+}
+
+// A count before a noun is in the singular for one file: the run's count text and the
+// last line of its log.
+TEST_F(KopieTest, CountsOfOneFileAreInTheSingular) {
+  dir.makeDir("Ziel");
+  struct Case {
+    std::string source;
+    std::vector<std::string> files;
+    QString countText;
+    std::string logLine;
+  } cases[] = {
+      {"Eins", {"a.txt"}, QStringLiteral("1\nDatei\nkopiert."), "1 Datei wurde kopiert."},
+      {"Zwei",
+       {"a.txt", "b.txt"},
+       QStringLiteral("2\nDateien\nkopiert."),
+       "2 Dateien wurden kopiert."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    for (const std::string& file : c.files) dir.writeFile("Quellen/" + c.source + "/" + file, "x");
+    prepare({c.source});
+    dialog->show();
+    control<QPushButton>("BitBtn2")->click();
+    EXPECT_EQ(text("Label8"), c.countText);
+    std::vector<std::string> log;
+    ASSERT_TRUE(platform::ReadTextFile(DataDir() + Backups->GetLogName(CurrentBackup), log));
+    EXPECT_EQ(log.back(), c.logLine);
+    dialog->done(TFKopie::kResultClosed);
+  }
 }
 
 // The quit option after a run with errors (a missing source directory): "Ja" keeps

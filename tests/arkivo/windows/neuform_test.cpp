@@ -6,12 +6,15 @@
 #include <QDateEdit>
 #include <QEventLoop>
 #include <QFileSystemModel>
+#include <QFont>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <deque>
 #include <functional>
@@ -305,6 +308,46 @@ TEST_F(NeuformTest, TreeButtonsGoToParentAndTop) {
   EXPECT_EQ(dialog->TreeFolderPath(), "/");
   dialog->SB5Click();
   EXPECT_EQ(dialog->TreeFolderPath(), "/") << "the top has no parent";
+}
+
+// The real folder browser of the pattern scan is wide enough for its whole caption in its
+// title bar, in a bold face, beside the title bar's icon and buttons.
+TEST_F(NeuformTest, TheScansFolderBrowserShowsItsWholeCaption) {
+  widgets::SetFileDialogs(nullptr);  // Qt's own
+  QString caption;
+  int width = 0;
+  QTimer user;
+  user.setInterval(10);
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    auto* browser = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!browser || browser == dialog.get()) return;
+    user.stop();
+    caption = browser->windowTitle();
+    width = browser->width();
+    browser->reject();
+  });
+  user.start();
+  dialog->BitBtn1Click();
+  widgets::SetFileDialogs(&fileDialogs);
+
+  EXPECT_EQ(caption, QStringLiteral("Wählen Sie ein Verzeichnis, das nach Dateierweiterungen "
+                                    "durchsucht werden soll."));
+  QFont title = QApplication::font();
+  title.setBold(true);
+  constexpr int kIconAndButtons = 120;
+  EXPECT_GE(width, QFontMetrics(title).horizontalAdvance(caption) + kIconAndButtons);
+}
+
+// The three picture buttons above the tree say what they do.
+TEST_F(NeuformTest, TreeButtonsHaveTipsThatSayWhatTheyDo) {
+  struct Case {
+    const char* button;
+    const char* tip;
+  } cases[] = {{"SB6", "Alle Zweige des Verzeichnisbaums zuklappen"},
+               {"SB7", "Zum obersten Verzeichnis des Zweiges"},
+               {"SB5", "Zum übergeordneten Verzeichnis"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(Find<QToolButton>(c.button)->toolTip(), QString::fromUtf8(c.tip)) << c.button;
 }
 
 TEST_F(NeuformTest, DoubleClickMovesAPatternBetweenTheTwoLists) {

@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <deque>
 #include <functional>
+#include <optional>
 
 #include "arkivo/store/backups.h"
 #include "arkivo/store/synchronisations.h"
@@ -112,7 +114,7 @@ class SynNeuTest : public ::testing::Test {
 };
 
 TEST_F(SynNeuTest, LooksAsDesigned) {
-  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Neue Synchronisation "));
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Neue Synchronisation"));
   EXPECT_EQ(dialog.pos(), QPoint(294, 179));
   EXPECT_EQ(grid()->columnCount(), 2);
   EXPECT_EQ(grid()->gridRowCount(), 5);
@@ -123,7 +125,6 @@ TEST_F(SynNeuTest, LooksAsDesigned) {
   EXPECT_EQ(grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_EQ(control<QWidget>("Panel1")->palette().color(QPalette::Window), QColor(255, 249, 174));
   EXPECT_EQ(control<QWidget>("Panel2")->palette().color(QPalette::Window), QColor(255, 245, 125));
-  EXPECT_EQ(edit("SName")->maxLength(), 20);
   for (const char* folderButton : {"BitBtn2", "BitBtn3"})
     EXPECT_FALSE(control<QPushButton>(folderButton)->icon().isNull()) << folderButton;
 
@@ -138,7 +139,7 @@ TEST_F(SynNeuTest, LooksAsDesigned) {
   dialog.hide();
 }
 
-TEST_F(SynNeuTest, OkNeedsANameAndATakenOverPair) {
+TEST_F(SynNeuTest, OkNeedsANameAndAPair) {
   const std::optional<size_t> added = [&] {
     std::optional<size_t> index;
     QTimer::singleShot(0, &dialog, [&] {
@@ -147,9 +148,8 @@ TEST_F(SynNeuTest, OkNeedsANameAndATakenOverPair) {
       edit("SName")->setText(QStringLiteral("  \t "));
       control<QPushButton>("OKBtn")->click();
       edit("SName")->setText(QStringLiteral("Fotos"));
-      // A pair typed in but not taken over is no pair.
-      edit("Edit1")->setText(QString::fromStdString(eins));
-      edit("Edit2")->setText(QString::fromStdString(zwei));
+      // Blanks in the fields are no pair.
+      edit("Edit1")->setText(QStringLiteral("  "));
       QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
       QApplication::sendEvent(edit("SName"), &enter);
       EXPECT_TRUE(dialog.isVisible());
@@ -157,9 +157,8 @@ TEST_F(SynNeuTest, OkNeedsANameAndATakenOverPair) {
                 (std::vector<RecordedBox>{Info(kNoName), Info(kNoName), Info(kNoPair)}));
       // The input stays.
       EXPECT_EQ(edit("SName")->text(), QStringLiteral("Fotos"));
-      EXPECT_EQ(edit("Edit1")->text().toStdString(), eins);
 
-      control<QPushButton>("BitBtn4")->click();
+      TakeOver(eins, zwei);
       control<QPushButton>("OKBtn")->click();
       if (dialog.isVisible()) dialog.done(QDialog::Rejected);
     });
@@ -170,6 +169,50 @@ TEST_F(SynNeuTest, OkNeedsANameAndATakenOverPair) {
   EXPECT_EQ(boxes.boxes.size(), 3u);
   EXPECT_EQ(Synchronisations->Get(0).name, "Fotos");
   EXPECT_EQ(StoredPairs(0), (Pairs{{eins, zwei}}));
+}
+
+// A pair typed into the two fields but not taken over with "Ü&bernehmen" is taken over
+// by OK with the same checks; when it cannot be, the dialog says why and stays open
+// with the fields as they were.
+TEST_F(SynNeuTest, OkTakesOverAPairTypedInButNotTakenOver) {
+  const std::string fehlt = dir / "fehlt";
+  struct Case {
+    std::string first, second;
+    std::deque<bool> answers;
+    std::vector<RecordedBox> boxes;
+    Pairs stored;  // none: the dialog stays open
+  } cases[] = {
+      {eins, zwei, {}, {}, {{drei, eins}, {eins, zwei}}},
+      {eins, "", {}, {Info(kTwoDirectories)}, {}},
+      {drei, eins, {}, {Info("Dieses Verzeichnispaar ist bereits eingetragen.")}, {}},
+      {eins, fehlt, {false}, {Question(kMissingDirectory)}, {}},
+      {eins, fehlt, {true}, {Question(kMissingDirectory)}, {{drei, eins}, {eins, fehlt}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first + " | " + c.second);
+    boxes.boxes.clear();
+    boxes.answers = c.answers;
+    std::optional<size_t> added;
+    QTimer::singleShot(0, &dialog, [&] {
+      edit("SName")->setText(QStringLiteral("Fotos"));
+      TakeOver(drei, eins);
+      edit("Edit1")->setText(QString::fromStdString(c.first));
+      edit("Edit2")->setText(QString::fromStdString(c.second));
+      control<QPushButton>("OKBtn")->click();
+      if (!dialog.isVisible()) return;
+      EXPECT_EQ(edit("Edit1")->text().toStdString(), c.first);
+      EXPECT_EQ(edit("Edit2")->text().toStdString(), c.second);
+      EXPECT_EQ(rows(), (Pairs{{drei, eins}}));
+      dialog.done(QDialog::Rejected);
+    });
+    added = dialog.NewSynchronisation();
+    EXPECT_EQ(boxes.boxes, c.boxes);
+    EXPECT_EQ(added.has_value(), !c.stored.empty());
+    if (added) {
+      EXPECT_EQ(StoredPairs(*added), c.stored);
+      Synchronisations->Delete(*added);
+    }
+  }
 }
 
 TEST_F(SynNeuTest, CancelIsNeverRefused) {
@@ -197,14 +240,16 @@ TEST_F(SynNeuTest, TakingOverNeedsTwoDirectories) {
 }
 
 // Each pair taken over goes to the next free row, at most four; a missing directory is
-// taken over only after "Ja". The edits keep their texts, which are taken as they
-// stand, blanks included.
+// taken over only after "Ja". The texts are taken as they stand, blanks included; the
+// fields are emptied once their pair is taken over and keep it when it is not.
 TEST_F(SynNeuTest, PairsGoToTheNextFreeRowAndAMissingOneOnlyAfterYes) {
   const std::string fehlt = dir / "fehlt";
 
   TakeOver(eins, fehlt);  // no answer: no
   EXPECT_EQ(boxes.boxes, std::vector<RecordedBox>{Question(kMissingDirectory)});
   EXPECT_EQ(rows(), Pairs{});
+  EXPECT_EQ(edit("Edit1")->text().toStdString(), eins);
+  EXPECT_EQ(edit("Edit2")->text().toStdString(), fehlt);
 
   boxes.answers = {true};
   TakeOver(fehlt, zwei);
@@ -215,7 +260,8 @@ TEST_F(SynNeuTest, PairsGoToTheNextFreeRowAndAMissingOneOnlyAfterYes) {
   TakeOver(zwei, eins);
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(rows(), (Pairs{{fehlt, zwei}, {zwei, eins}}));
-  EXPECT_EQ(edit("Edit1")->text().toStdString(), zwei);
+  EXPECT_EQ(edit("Edit1")->text(), QString());
+  EXPECT_EQ(edit("Edit2")->text(), QString());
 
   boxes.answers = {true};
   TakeOver(zwei + " ", drei);
@@ -356,7 +402,8 @@ TEST_F(SynNeuTest, EditShowsTheStoredOneAndChangesIt) {
   EXPECT_EQ(dialog.EditSynchronisation(0), TFSynNeu::kEditCancelled);
 }
 
-// "Löschen" asks first; "Ja" deletes the synchronisation and its log and closes.
+// "Löschen" asks first, with "Nein" as the default answer; "Ja" deletes the
+// synchronisation and its log and closes.
 TEST_F(SynNeuTest, DeleteAsksAndRemovesTheSynchronisation) {
   Synchronisations->Add("Fotos", {{eins, zwei}});
   dir.writeFile("AKDaten/" + Synchronisations->Get(0).logFile, "log");
@@ -368,8 +415,9 @@ TEST_F(SynNeuTest, DeleteAsksAndRemovesTheSynchronisation) {
     control<QPushButton>("DelBtn")->click();
   });
   EXPECT_EQ(dialog.EditSynchronisation(0), TFSynNeu::kEditDeleted);
-  EXPECT_EQ(boxes.boxes, (std::vector<RecordedBox>{Question(" Diese Synchronisation löschen? "),
-                                                   Question(" Diese Synchronisation löschen? ")}));
+  const RecordedBox question{RecordedBox::Question, " Diese Synchronisation löschen? ", false,
+                             true};
+  EXPECT_EQ(boxes.boxes, (std::vector<RecordedBox>{question, question}));
   EXPECT_EQ(Synchronisations->Count(), 0u);
   EXPECT_FALSE(dir.exists("AKDaten/Synchronisation Fotos.log"));
 }

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QBrush>
 #include <QDeadlineTimer>
 #include <QFileSystemModel>
+#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
@@ -198,6 +200,72 @@ TEST_F(RestFormTest, TickingARowAndErgaenzenAsksAndCopiesItsFiles) {
   });
   EXPECT_EQ(dir.readFile("Ziel/B/b2"), "b2");
   EXPECT_FALSE(dir.exists("Ziel/A"));
+}
+
+// After "Ergänzen" the dialog says how many files it copied, as the run dialog does (a
+// count of one in the singular); the file list marks the files the backup lacks, and
+// after the copies none.
+TEST_F(RestFormTest, TheRunSaysWhatItCopiedAndTheFileListMarksWhatTheBackupLacks) {
+  dir.writeFile("Quellen/A/a1", "a1");
+  dir.writeFile("Quellen/A/a2", "a2");
+  dir.writeFile("Quellen/A/a3", "a3");
+  dir.writeFile("Quellen/A/alt.bak", "excluded");
+  dir.writeFile("Quellen/B/b1", "b1");
+  dir.writeFile("Ziel/A/a1", "a1");
+  boxes.answers = {true, true};
+  const auto marked = [&] {
+    const auto* view = control<QTreeView>("FLB1");
+    QStringList names;
+    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+      const QModelIndex file = view->model()->index(row, 0, view->rootIndex());
+      if (file.data(Qt::FontRole).value<QFont>().bold()) {
+        EXPECT_EQ(file.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+        EXPECT_EQ(file.data(Qt::ToolTipRole).toString(), QStringLiteral("Fehlt in der Sicherung"));
+        names << file.data().toString();
+      }
+    }
+    return names;
+  };
+
+  ShowWhile(Check({"A", "B"}), false, [&] {
+    ASSERT_EQ(list()->rowCount(), 2);
+    EXPECT_EQ(control<QLabel>("Ergebnis")->text(), QString());
+    list()->selectRow(0);
+    ASSERT_EQ(FileListNames(4).size(), 4);
+    EXPECT_EQ(marked(), (QStringList{QStringLiteral("a2"), QStringLiteral("a3")}));
+
+    list()->item(1, 0)->setCheckState(Qt::Checked);
+    control<QPushButton>("BitBtn2")->click();
+    EXPECT_EQ(control<QLabel>("Ergebnis")->text(), QStringLiteral("1\nDatei\nkopiert."));
+    EXPECT_EQ(control<QLabel>("Fehler")->text(), QString());
+
+    list()->item(0, 0)->setCheckState(Qt::Checked);
+    control<QPushButton>("BitBtn2")->click();
+    EXPECT_EQ(control<QLabel>("Ergebnis")->text(), QStringLiteral("2\nDateien\nkopiert."));
+    EXPECT_EQ(list()->rowCount(), 0);
+    EXPECT_EQ(marked(), QStringList());
+    EXPECT_EQ(ClippedTexts(*dialog), Lines{});
+  });
+  EXPECT_EQ(boxes.boxes,
+            (std::vector<RecordedBox>{{RecordedBox::Question, "1 Datei kopieren?", false},
+                                      {RecordedBox::Question, "3 Dateien kopieren?", false}}));
+  EXPECT_EQ(dir.readFile("Ziel/A/a3"), "a3");
+}
+
+// A copy that fails stops the run: the dialog keeps the box's text beside the count.
+TEST_F(RestFormTest, AFailedCopyIsNamedBesideTheCount) {
+  dir.writeFile("Quellen/B/b1", "b1");
+  const CheckReport report = Check({"B"});
+  dir.writeFile("Ziel/B", "a file where the directory belongs");
+
+  ShowWhile(report, true, [&] {
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    const std::string shown = boxes.boxes[0].text;
+    const std::string text = shown.substr(shown.find_first_not_of('\r'));
+    EXPECT_EQ(control<QLabel>("Ergebnis")->text(), QStringLiteral("0\nDateien\nkopiert."));
+    EXPECT_EQ(control<QLabel>("Fehler")->text(), QString::fromStdString("Fehler: " + text));
+    EXPECT_EQ(list()->rowCount(), 1);
+  });
 }
 
 TEST_F(RestFormTest, SelectingARowShowsItsDirectorysFilesHiddenIncludedNoFolders) {

@@ -14,6 +14,7 @@
 #include "shared/datevalue.h"
 #include "shared/errorbox.h"
 #include "shared/platform/filecopy.h"
+#include "shared/platform/textfile.h"
 #include "shared/widgets/stringgrid.h"
 #include "tests/support/clipping.h"
 #include "tests/support/controls.h"
@@ -120,6 +121,21 @@ TEST_F(SyncRunDialogTest, RunShowsEachPairsResultAndEndsFinished) {
   EXPECT_TRUE(control<QWidget>("Panel3")->isVisible());
   EXPECT_EQ(text("Label8"), QString());
   EXPECT_EQ(cell(1, 2), "");
+}
+
+// A count of one file is in the singular: the count text and the last line of the log.
+TEST_F(SyncRunDialogTest, OneCopiedFileIsCountedInTheSingular) {
+  // Each side holds a file of the same content, so that no side counts as empty.
+  for (const char* side : {"eins", "zwei", "drei", "vier"})
+    dir.writeFile(std::string(side) + "/gleich.txt", "gleich");
+  dir.writeFile("eins/a.txt", "a");
+  dialog.ShowSynchronisation(0);
+  dialog.show();
+  control<QPushButton>("BitBtn2")->click();
+  EXPECT_EQ(text("Label8"), QStringLiteral("1\nDatei\nkopiert."));
+  std::vector<std::string> log;
+  ASSERT_TRUE(ReadTextFile(dir / "AKDaten/Synchronisation Stick.log", log));
+  EXPECT_EQ(log.back(), "1 Datei wurde kopiert.");
 }
 
 // "&Abbrechen" stops the run; meanwhile the dialog cannot be closed.

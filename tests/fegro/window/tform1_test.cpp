@@ -363,8 +363,8 @@ TEST_F(TForm1Test, AFolderWithALineBreakInItsNameCannotBeAdded) {
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[1],
             (RecordedBox{RecordedBox::Information,
-                         ApplyLineBreakRule("1 Verzeichnisse hinzugefügt.\r1 Verzeichnisse haben "
-                                            "einen Zeilenumbruch im Namen und können nicht "
+                         ApplyLineBreakRule("1 Verzeichnis hinzugefügt.\r1 Verzeichnis hat "
+                                            "einen Zeilenumbruch im Namen und kann nicht "
                                             "aufgenommen werden."),
                          true}));
   EXPECT_EQ(Grid()->cell(1, 1), temp / "top/y");
@@ -454,8 +454,8 @@ TEST_F(TForm1Test, AddingCheckedSubfoldersReportsThoseAlreadyListed) {
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0],
             (RecordedBox{RecordedBox::Information,
-                         ApplyLineBreakRule("1 Verzeichnisse hinzugefügt.\r"
-                                            "1 Verzeichnisse waren bereits in der Liste."),
+                         ApplyLineBreakRule("1 Verzeichnis hinzugefügt.\r"
+                                            "1 Verzeichnis war bereits in der Liste."),
                          true}));
   EXPECT_EQ(Grid()->cell(1, 1), temp / "top/a");
   EXPECT_EQ(Grid()->cell(1, 2), temp / "top/b");
@@ -463,20 +463,28 @@ TEST_F(TForm1Test, AddingCheckedSubfoldersReportsThoseAlreadyListed) {
   EXPECT_EQ(CheckList()->item(1)->checkState(), Qt::Checked);  // marks stay
 }
 
+// The counts name their folders in the singular for one: "1 Verzeichnis hinzugefügt.".
 TEST_F(TForm1Test, AddingWithNoneListedGivesThePlainCount) {
-  temp.makeDir("top/x");
+  for (const char* name : {"x", "y", "z"}) temp.makeDir(std::string("top/") + name);
   Start();
   form->BitBtn1Click();
   SelectFolder(temp / "top");
-  Action("Hinzufgen1")->trigger();  // nothing checked
-  Check("x");
-  Action("Hinzufgen1")->trigger();
-  ASSERT_EQ(boxes.boxes.size(), 2u);
-  EXPECT_EQ(boxes.boxes[0].text, ApplyLineBreakRule("0 Verzeichnisse hinzugefügt."));
-  EXPECT_EQ(boxes.boxes[1].text, ApplyLineBreakRule("1 Verzeichnisse hinzugefügt."));
-  EXPECT_FALSE(boxes.boxes[1].beeped);
+  struct Case {
+    std::vector<std::string> ticked;
+    std::string text;
+  } cases[] = {{{"x"}, "1 Verzeichnis hinzugefügt."}, {{"y", "z"}, "2 Verzeichnisse hinzugefügt."}};
+  for (const Case& c : cases) {
+    boxes.boxes.clear();
+    Action("Auswahlaufheben1")->trigger();
+    for (const std::string& name : c.ticked) Check(name);
+    Action("Hinzufgen1")->trigger();
+    EXPECT_EQ(
+        boxes.boxes,
+        (std::vector<RecordedBox>{{RecordedBox::Information, ApplyLineBreakRule(c.text), false}}));
+  }
   EXPECT_EQ(boxes.beeps, 0);
   EXPECT_EQ(Grid()->cell(1, 1), temp / "top/x");
+  EXPECT_EQ(Grid()->cell(1, 3), temp / "top/z");
 }
 
 TEST_F(TForm1Test, TheAddButtonCaptionFollowsTheTicks) {
@@ -497,14 +505,15 @@ TEST_F(TForm1Test, TheAddButtonCaptionFollowsTheTicks) {
     const char* caption;
     bool enabled;
   } steps[] = {
-      {"filled", [] {}, "Hinzufügen", false},
+      // With no tick "Hinzufügen" adds the path field's folder itself.
+      {"filled", [] {}, "Hinzufügen", true},
       {"tick a", [&] { Check("a"); }, "1 hinzufügen", true},
       {"tick b", [&] { Check("b"); }, "2 hinzufügen", true},
       {"invert", [&] { Action("Auswahlumkehren1")->trigger(); }, "2 hinzufügen", true},
       {"all", [&] { Action("Allemarkieren1")->trigger(); }, "4 hinzufügen", true},
-      {"none", [&] { Action("Auswahlaufheben1")->trigger(); }, "Hinzufügen", false},
+      {"none", [&] { Action("Auswahlaufheben1")->trigger(); }, "Hinzufügen", true},
       {"invert again", [&] { Action("Auswahlumkehren1")->trigger(); }, "4 hinzufügen", true},
-      {"other folder", [&] { SelectFolder(temp / "top/a"); }, "Hinzufügen", false}};
+      {"other folder", [&] { SelectFolder(temp / "top/a"); }, "Hinzufügen", true}};
   for (const Step& step : steps) {
     step.act();
     EXPECT_EQ(add->text(), QString::fromUtf8(step.caption)) << step.what;
@@ -515,6 +524,99 @@ TEST_F(TForm1Test, TheAddButtonCaptionFollowsTheTicks) {
   EXPECT_FALSE(Find<QWidget>("PTV")->isVisible());
   EXPECT_FALSE(Find<QWidget>("Label3")->isVisible());
   EXPECT_EQ(Find<QLabel>("Label3")->text().toStdString(), temp / "top/a");
+}
+
+// Before any folder is chosen there is nothing to add.
+TEST_F(TForm1Test, WithoutAChosenFolderNothingIsAdded) {
+  Start();
+  form->BitBtn1Click();
+  EXPECT_FALSE(Button("BB4")->isEnabled());
+  Action("Hinzufgen1")->trigger();
+  EXPECT_EQ(boxes.boxes, (std::vector<RecordedBox>{
+                             {RecordedBox::Information,
+                              ApplyLineBreakRule("Es ist kein Verzeichnis ausgewählt."), false}}));
+  EXPECT_EQ(Grid()->cell(1, 1), "");
+}
+
+// By keys alone: a folder chosen with the arrow keys enables "Hinzufügen", Enter in the
+// tree adds it as a double-click does, and "Hinzufügen" without a tick adds it too.
+TEST_F(TForm1Test, AFolderChosenByTheKeysIsAddedByEnterOrHinzufuegen) {
+  temp.makeDir("a");
+  temp.makeDir("b");
+  Start();
+  form->BitBtn1Click();
+  ASSERT_NO_FATAL_FAILURE(WaitForTreeListing(temp.path()));
+  auto* tree = Find<QTreeView>("STV");
+  SelectFolder(temp / "a");
+  tree->scrollTo(tree->currentIndex());  // its branch open, as the keys leave it
+  // The tree lists a folder's entries as they come: the keys act once b is shown below a.
+  const auto* folders = static_cast<QFileSystemModel*>(tree->model());
+  ASSERT_TRUE(WaitFor([&] {
+    return tree->indexBelow(tree->currentIndex()) ==
+           folders->index(QString::fromStdString(temp / "b"));
+  }));
+  PressKey(tree, Qt::Key_Down);
+  EXPECT_EQ(Find<QLabel>("Label3")->text().toStdString(), temp / "b");
+  EXPECT_TRUE(Button("BB4")->isEnabled());
+  PressKey(tree, Qt::Key_Return);
+  EXPECT_EQ(Grid()->cell(1, 1), temp / "b");
+  EXPECT_TRUE(boxes.boxes.empty());
+
+  PressKey(tree, Qt::Key_Up);
+  EXPECT_EQ(Find<QLabel>("Label3")->text().toStdString(), temp / "a");
+  Button("BB4")->click();
+  EXPECT_EQ(Grid()->cell(1, 2), temp / "a");
+  EXPECT_EQ(boxes.boxes,
+            (std::vector<RecordedBox>{{RecordedBox::Information,
+                                       ApplyLineBreakRule("1 Verzeichnis hinzugefügt."), false}}));
+}
+
+// The yellow path field lies under the subfolder list, not over its last entry.
+TEST_F(TForm1Test, ThePathFieldLeavesTheSubfolderListWhole) {
+  Start();
+  form->BitBtn1Click();
+  QWidget* panel = Find<QWidget>("Panel2");
+  const QRect list(CheckList()->mapTo(panel, QPoint(0, 0)), CheckList()->size());
+  const QRect pathField = Find<QLabel>("Label3")->geometry();
+  EXPECT_FALSE(list.intersects(pathField)) << list.bottom() << " " << pathField.top();
+  EXPECT_FALSE(list.intersects(Button("BB4")->geometry()));
+}
+
+// The line under the number says that a key or a click stops the countdown, and it does,
+// wherever in the window; a stopped countdown says so and how it goes on.
+TEST_F(TForm1Test, TheCountdownSaysWhatStopsItAndThatItStopped) {
+  const QString running = QStringLiteral("Start des Löschvorganges in  Sekunden:");
+  const QString runningHint = QStringLiteral("Eine Taste oder ein Klick hält den Countdown an.");
+  const QString stopped = QStringLiteral("Countdown angehalten.");
+  const QString stoppedHint = QStringLiteral("Ein Klick auf die Zahl setzt ihn fort.");
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  } cases[] = {
+      {"key in the grid", [&] { PressKey(Grid(), Qt::Key_Down); }},
+      {"key on a button", [&] { PressKey(Button("BitBtn3"), Qt::Key_Tab); }},
+      {"click beside the buttons", [&] { Click(Find<QWidget>("Panel2"), QPoint(5, 150)); }},
+      {"click on the caption", [&] { Click(Find<QLabel>("Label2"), QPoint(5, 5)); }},
+      {"wheel over the hint", [&] { TurnWheel(Find<QLabel>("Hinweis")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start();
+    form->Timer1Timer();
+    EXPECT_EQ(Find<QLabel>("Label2")->text(), running);
+    EXPECT_EQ(Find<QLabel>("Countdownhinweis")->text(), runningHint);
+    c.act();
+    EXPECT_FALSE(Timer()->isActive());
+    EXPECT_EQ(Number()->text(), QStringLiteral("9"));
+    EXPECT_EQ(Find<QLabel>("Label2")->text(), stopped);
+    EXPECT_EQ(Find<QLabel>("Countdownhinweis")->text(), stoppedHint);
+    EXPECT_EQ(ClippedTexts(*form), std::vector<std::string>{});
+  }
+  // The number goes on from where it stopped, and says so again.
+  Click(Number(), QPoint(5, 5));
+  EXPECT_TRUE(Timer()->isActive());
+  EXPECT_EQ(Find<QLabel>("Label2")->text(), running);
+  EXPECT_EQ(Find<QLabel>("Countdownhinweis")->text(), runningHint);
 }
 
 TEST_F(TForm1Test, DoubleClickInTheTreeAddsThePathFieldsFolder) {

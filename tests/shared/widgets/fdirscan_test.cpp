@@ -55,6 +55,24 @@ TEST(TfscanTest, ShowsDirectoryAndCountWhileScanningAndHidesAfterwards) {
   EXPECT_EQ(seenDirectory, QString());
 }
 
+// The count names one file in the singular.
+TEST(TfscanTest, TheCountOfOneFileIsInTheSingular) {
+  struct Case {
+    std::vector<std::string> files;
+    QString shown;
+  } cases[] = {{{"a.txt"}, QStringLiteral("1 Datei")},
+               {{"a.txt", "b.txt", "c.txt"}, QStringLiteral("3 Dateien")}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (const std::string& file : c.files) dir.writeFile(file, "");
+    Tfscan dialog;
+    tScanDir scanner(dialog);
+    std::string extensions;
+    ASSERT_EQ(scanner.Scan(dir.path(), "*.*", extensions, true), tScanDir::kComplete);
+    EXPECT_EQ(Control<QLabel>(dialog, "Label3")->text(), c.shown);
+  }
+}
+
 TEST(TfscanTest, AbbrechenStopsTheScanAtTheNextDirectory) {
   TempDir dir;
   dir.writeFile("a.txt", "");

@@ -89,20 +89,37 @@ TEST(QtBoxPresenter, PlainBoxHasTheTitleAsCaptionAndNoIcon) {
   EXPECT_EQ(seen.buttons, QStringList{QStringLiteral("OK")});
 }
 
-TEST(QtBoxPresenter, QuestionBoxHasJaAsDefaultAndNeinForEscape) {
+// "&Ja" is the default button unless the caller names "&Nein"; Escape is "&Nein" either
+// way, and Enter gives the default answer.
+TEST(QtBoxPresenter, QuestionBoxHasTheNamedDefaultAndNeinForEscape) {
   QtBoxPresenter presenter(QStringLiteral("Arkivo"));
-  bool answer = true;
-  const SeenBox seen = WhileBoxIsShown([&] { answer = presenter.askQuestion("Weiter?"); },
-                                       [](QMessageBox& box) { PressKey(box, Qt::Key_Escape); });
-  EXPECT_FALSE(answer);
-  EXPECT_EQ(seen.title, QStringLiteral("Bestätigung"));
-  EXPECT_EQ(seen.icon, QMessageBox::Question);
-  EXPECT_EQ(seen.text, QStringLiteral("Weiter?"));
-  EXPECT_EQ(seen.buttons.size(), 2);
-  EXPECT_TRUE(seen.buttons.contains(QStringLiteral("&Ja")));
-  EXPECT_TRUE(seen.buttons.contains(QStringLiteral("&Nein")));
-  EXPECT_EQ(seen.defaultButton, QStringLiteral("&Ja"));
-  EXPECT_EQ(seen.escapeButton, QStringLiteral("&Nein"));
+  struct Case {
+    shared::Answer defaultAnswer;
+    QString defaultButton;
+    bool enter;
+  } cases[] = {{shared::Answer::kYes, QStringLiteral("&Ja"), true},
+               {shared::Answer::kNo, QStringLiteral("&Nein"), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.defaultButton.toStdString());
+    bool answer = true;
+    const SeenBox seen =
+        WhileBoxIsShown([&] { answer = presenter.askQuestion("Weiter?", c.defaultAnswer); },
+                        [](QMessageBox& box) { PressKey(box, Qt::Key_Escape); });
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(seen.title, QStringLiteral("Bestätigung"));
+    EXPECT_EQ(seen.icon, QMessageBox::Question);
+    EXPECT_EQ(seen.text, QStringLiteral("Weiter?"));
+    EXPECT_EQ(seen.buttons.size(), 2);
+    EXPECT_TRUE(seen.buttons.contains(QStringLiteral("&Ja")));
+    EXPECT_TRUE(seen.buttons.contains(QStringLiteral("&Nein")));
+    EXPECT_EQ(seen.defaultButton, c.defaultButton);
+    EXPECT_EQ(seen.escapeButton, QStringLiteral("&Nein"));
+
+    answer = !c.enter;
+    WhileBoxIsShown([&] { answer = presenter.askQuestion("Weiter?", c.defaultAnswer); },
+                    [](QMessageBox& box) { PressKey(box, Qt::Key_Return); });
+    EXPECT_EQ(answer, c.enter);
+  }
 }
 
 TEST(QtBoxPresenter, QuestionIsTrueOnlyForJa) {
@@ -120,7 +137,8 @@ TEST(QtBoxPresenter, QuestionIsTrueOnlyForJa) {
   };
   for (const Case& c : cases) {
     bool answer = !c.answer;
-    WhileBoxIsShown([&] { answer = presenter.askQuestion("Löschen?"); }, c.close);
+    WhileBoxIsShown([&] { answer = presenter.askQuestion("Löschen?", shared::Answer::kYes); },
+                    c.close);
     EXPECT_EQ(answer, c.answer) << c.how;
   }
 }
