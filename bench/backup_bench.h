@@ -1,5 +1,6 @@
-// What both backup run benchmarks share: the generated trees, the boxes and launcher
-// that never block, and one timed run of the engine through a given display.
+// What the benchmarks of the engine share: the generated trees, the boxes and launcher
+// that never block, a stopwatch, and one timed run of the engine through a given
+// display.
 #pragma once
 
 #include <chrono>
@@ -12,9 +13,12 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arkivo/engine/backuprun.h"
+#include "arkivo/engine/checkdisplay.h"
+#include "arkivo/engine/completiondisplay.h"
 #include "arkivo/engine/rundisplay.h"
 #include "arkivo/store/backups.h"
 #include "shared/boxpresenter.h"
@@ -105,7 +109,21 @@ inline void GenerateLarge(const fs::path& root, int files, int mebibytes) {
 
 // ------------------------------------------------------------------ the run
 
-// Answers "Ja" to the target question and "Nein" to everything else; prints every box.
+// Seconds and processor seconds (of every thread) from its start; on a busy machine the
+// processor's time shows what a part costs more steadily than the clock's.
+struct Stopwatch {
+  std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+  std::clock_t processor = std::clock();
+  double seconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+  }
+  double processorSeconds() const {
+    return static_cast<double>(std::clock() - processor) / CLOCKS_PER_SEC;
+  }
+};
+
+// Answers "Ja" to the target question and to the question before a restore, "Nein" to
+// everything else; prints every box.
 class BenchBoxes : public shared::BoxPresenter {
  public:
   void beep() override {}
@@ -113,8 +131,45 @@ class BenchBoxes : public shared::BoxPresenter {
   void showPlain(const std::string& text) override { std::cerr << "box: " << text << "\n"; }
   bool askQuestion(const std::string& text, shared::Answer) override {
     std::cerr << "question: " << text << "\n";
-    return text.starts_with("Das Zielverzeichnis ");
+    return text.starts_with("Das Zielverzeichnis ") || text.ends_with(" Dateien wiederherstellen?");
   }
+};
+
+// The check engine alone: one row, nothing shown, messages never let through.
+class NoCheckWindow : public engine::CheckDisplay {
+ public:
+  NoCheckWindow(std::string source, std::string target)
+      : source_(std::move(source)), target_(std::move(target)) {}
+  int rowCount() const override { return 1; }
+  std::string sourceDirectory(int) const override { return source_; }
+  std::string targetDirectory(int) const override { return target_; }
+  void setRowResult(int, const std::string&) override {}
+  std::string definitionName() const override { return "Bench"; }
+  void setDirectoryText(const std::string&) override {}
+  void setSourceTotal(int32_t) override {}
+  void setCopyTotals(int32_t, int32_t) override {}
+  void setMissingFigure(int32_t, bool) override {}
+  void switchToRunning() override {}
+  void switchToFinished() override {}
+  void pump() override {}
+
+ private:
+  std::string source_, target_;
+};
+
+// The completion engine alone: nothing shown, messages never let through.
+class NoCompletionWindow : public engine::CompletionDisplay {
+ public:
+  void clearRows() override {}
+  void addRow(const engine::CompletionRow&) override {}
+  void removeRow(size_t) override {}
+  void setRowTicked(size_t, bool) override {}
+  void setRowCountText(size_t, const std::string&) override {}
+  void keepRowInView(size_t) override {}
+  void showSelection(int32_t, bool) override {}
+  void switchToRunning() override {}
+  void switchToFinished() override {}
+  void pump() override {}
 };
 
 class NoLauncher : public shared::Launcher {
@@ -168,14 +223,10 @@ class RunSetting {
 // steadily than the clock's on a busy machine.
 template <typename RunBackup>
 int TimeRun(RunBackup runBackup, const engine::BackupRun& run, const int* pumps = nullptr) {
-  const auto start = std::chrono::steady_clock::now();
-  const std::clock_t processorStart = std::clock();
+  const Stopwatch started;
   runBackup();
-  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-  const double processorSeconds =
-      static_cast<double>(std::clock() - processorStart) / CLOCKS_PER_SEC;
-  std::printf("engine_seconds=%.4f cpu_seconds=%.4f copied=%d status=%d", seconds.count(),
-              processorSeconds, run.TotalCopied, run.RunStatus);
+  std::printf("engine_seconds=%.4f cpu_seconds=%.4f copied=%d status=%d", started.seconds(),
+              started.processorSeconds(), run.TotalCopied, run.RunStatus);
   if (pumps) std::printf(" pumps=%d", *pumps);
   std::printf("\n");
   return run.RunStatus == 0 ? 0 : 1;

@@ -30,6 +30,7 @@
 #include "arkivo/store/backups.h"
 #include "arkivo/windows/checkform.h"
 #include "arkivo/windows/restform.h"
+#include "bench/backup_bench.h"
 #include "shared/boxpresenter.h"
 #include "shared/grundprc.h"
 #include "shared/launcher.h"
@@ -39,78 +40,16 @@ using namespace shared;
 
 namespace {
 
+using bench::BenchBoxes;
+using bench::NoCheckWindow;
+using bench::NoCompletionWindow;
+using bench::NoLauncher;
+using bench::Stopwatch;
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
-
-// Seconds and processor seconds (of every thread) from its start; on a busy machine the
-// processor's time shows what a part costs more steadily than the clock's.
-struct Stopwatch {
-  Clock::time_point wall = Clock::now();
-  std::clock_t processor = std::clock();
-  double seconds() const { return SecondsSince(wall); }
-  double processorSeconds() const {
-    return static_cast<double>(std::clock() - processor) / CLOCKS_PER_SEC;
-  }
-};
-
-// The engine alone: one row, nothing shown, messages never let through.
-class NoCheckWindow : public CheckDisplay {
- public:
-  NoCheckWindow(std::string source, std::string target)
-      : source_(std::move(source)), target_(std::move(target)) {}
-  int rowCount() const override { return 1; }
-  std::string sourceDirectory(int) const override { return source_; }
-  std::string targetDirectory(int) const override { return target_; }
-  void setRowResult(int, const std::string&) override {}
-  std::string definitionName() const override { return "Bench"; }
-  void setDirectoryText(const std::string&) override {}
-  void setSourceTotal(int32_t) override {}
-  void setCopyTotals(int32_t, int32_t) override {}
-  void setMissingFigure(int32_t, bool) override {}
-  void switchToRunning() override {}
-  void switchToFinished() override {}
-  void pump() override {}
-
- private:
-  std::string source_, target_;
-};
-
-class NoCompletionWindow : public CompletionDisplay {
- public:
-  void clearRows() override {}
-  void addRow(const CompletionRow&) override {}
-  void removeRow(size_t) override {}
-  void setRowTicked(size_t, bool) override {}
-  void setRowCountText(size_t, const std::string&) override {}
-  void keepRowInView(size_t) override {}
-  void showSelection(int32_t, bool) override {}
-  void switchToRunning() override {}
-  void switchToFinished() override {}
-  void pump() override {}
-};
-
-// Prints every box; answers "Nein".
-class BenchBoxes : public BoxPresenter {
- public:
-  void beep() override {}
-  void showInformation(const std::string& text) override { std::cerr << "box: " << text << "\n"; }
-  void showPlain(const std::string& text) override { std::cerr << "box: " << text << "\n"; }
-  bool askQuestion(const std::string& text, Answer) override {
-    std::cerr << "question: " << text << "\n";
-    return false;
-  }
-};
-
-class NoLauncher : public Launcher {
- public:
-  int startFile(const std::string&, const std::string&, const std::string&, int) override {
-    return 42;
-  }
-  void exploreFolder(const std::string&) override {}
-};
 
 // Closes the completion dialog once its automatic run is over, as its user would.
 void CloseWhenCompleted(TFRest& rest) {

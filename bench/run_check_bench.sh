@@ -53,32 +53,6 @@ inside() { figure "$1" "$bin" "${@:2}"; }
 # "<s> <cpu s>".
 inside_with_processor() { figures "$1" "${1%_seconds}_cpu_seconds" "$bin" "${@:2}"; }
 
-# pair LABEL OURS OTHER PREPARE: one warm-up pair, then REPEAT pairs in alternating
-# order; OURS and OTHER print seconds (or seconds and processor seconds); PREPARE runs
-# before each of them. With processor seconds, what ours takes more than the other is
-# also printed as a share of the other's time, a figure that a busy machine moves
-# less than the clock's.
-pair() {
-  local label=$1 ours=$2 other=$3 prepare=$4
-  local our_times=() other_times=() ratios=() added=() i o t
-  for ((i = 0; i <= repeat; i++)); do
-    if ((i % 2 == 0)); then
-      $prepare; sync; o=$($ours); $prepare; sync; t=$($other)
-    else
-      $prepare; sync; t=$($other); $prepare; sync; o=$($ours)
-    fi
-    ((i > 0)) || continue
-    our_times+=("${o% *}"); other_times+=("${t% *}"); ratios+=("$(ratio "${o% *}" "${t% *}")")
-    [[ $o == *" "* ]] && added+=("$(added_share "$o" "$t")")
-  done
-  printf '  %-48s ours %8s s  other %8s s  ratio %s  (pairs: %s)\n' "$label" \
-    "$(median "${our_times[@]}")" "$(median "${other_times[@]}")" \
-    "$(median "${ratios[@]}")" "${ratios[*]}"
-  ((${#added[@]} == 0)) ||
-    printf '  %-48s added processor time / other %s  (pairs: %s)\n' "" \
-      "$(median "${added[@]}")" "${added[*]}"
-}
-
 source=$work/src/Daten
 "$generator" "$generate" "$source" "$files" >/dev/null
 # A complete backup, and one that lacks every tenth file (in name order).
@@ -89,7 +63,6 @@ cp -a "$source" "$work/lacking/"
 (cd "$work/lacking" && tr '\n' '\0' <"$work/missing.list" | xargs -0 rm)
 missing=$(wc -l <"$work/missing.list")
 
-nothing() { :; }
 # A fresh copy of the lacking backup (hard links: quick, and nothing is ever changed in
 # place).
 fresh_lacking() { rm -rf "$work/target"; cp -al "$work/lacking" "$work/target"; }

@@ -79,6 +79,22 @@ struct Options {
                               QStringLiteral("Überprüft die Sicherung <Name> und kopiert alle "
                                              "Dateien, die im Ziel fehlen."),
                               QStringLiteral("Name")};
+  QCommandLineOption restore{QStringLiteral("wiederherstellen"),
+                             QStringLiteral("Holt aus der Sicherung <Name> zurück, was in den "
+                                            "Quellverzeichnissen fehlt (alles, oder was unter "
+                                            "den angegebenen Pfaden liegt). Eine vorhandene "
+                                            "Datei wird nie ersetzt."),
+                             QStringLiteral("Name")};
+  QCommandLineOption into{QStringLiteral("nach"),
+                          QStringLiteral("Mit --wiederherstellen: kopiert die Sicherung (alles, "
+                                         "oder was unter den angegebenen Pfaden liegt) in den "
+                                         "<Ordner> statt an ihren Ort. Namen, die es dort schon "
+                                         "gibt, werden nicht ersetzt, sondern genannt."),
+                          QStringLiteral("Ordner")};
+  QCommandLineOption list{QStringLiteral("liste"),
+                          QStringLiteral("Nennt die Dateien, die --wiederherstellen zurückholen "
+                                         "würde, und ändert nichts."),
+                          QStringLiteral("Name")};
   QCommandLineOption unattended{
       QStringLiteral("unbeaufsichtigt"),
       QStringLiteral("Für den Dienst von systemd, der den Befehl ohne Zuschauer startet: ein "
@@ -106,7 +122,8 @@ struct Options {
       QCoreApplication::translate("QCommandLineParser", "Displays version information.")};
 
   QList<QCommandLineOption> all() const {
-    return {backup, full, check, complete, sync, confirmTrash, unattended, help, version};
+    return {backup,  full, check, complete,   sync, confirmTrash,
+            restore, into, list,  unattended, help, version};
   }
 };
 
@@ -178,8 +195,8 @@ std::optional<Order> ParseOrder(const QStringList& arguments, std::ostream& out,
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
       "Datensicherung. Ohne Optionen öffnet arkivo sein Fenster; mit einer der Optionen "
-      "--sichern, --ueberpruefen, --vervollstaendigen oder --synchronisieren arbeitet es ohne "
-      "Fenster und fragt nichts.\n"
+      "--sichern, --ueberpruefen, --vervollstaendigen, --synchronisieren, --wiederherstellen "
+      "oder --liste arbeitet es ohne Fenster und fragt nichts.\n"
       "\n"
       "Rückgabewerte:\n"
       "  0  fertig ohne Fehler (Überprüfung: es fehlt nichts)\n"
@@ -188,9 +205,15 @@ std::optional<Order> ParseOrder(const QStringList& arguments, std::ostream& out,
       "  3  ein anderes Arkivo benutzt das Datenverzeichnis; nichts getan\n"
       "  4  keine Datensicherung (Synchronisation) dieses Namens; nichts getan\n"
       "  5  das Zielverzeichnis (ein Verzeichnis der Synchronisation) fehlt oder ist leer,\n"
-      "     obwohl schon dorthin gesichert wurde (Datenträger nicht eingehängt?); nichts getan\n"
+      "     obwohl schon dorthin gesichert wurde, oder enthält bei der Wiederherstellung\n"
+      "     keines ihrer Verzeichnisse (Datenträger nicht eingehängt?); nichts getan\n"
       "  128 + N  durch das Signal N abgebrochen (130 Strg+C, 143 SIGTERM, 129 SIGHUP)"));
   parser.addOptions(options.all());
+  parser.addPositionalArgument(
+      QStringLiteral("Pfad"),
+      QStringLiteral("Mit --wiederherstellen oder --liste: nur, was unter diesem Pfad eines "
+                     "Quellverzeichnisses liegt."),
+      QStringLiteral("[Pfad…]"));
   if (!parser.parse(arguments)) {
     code = UsageError(
         errors, SingleDashWordError(options.all(), arguments).value_or(Std(parser.errorText())));
@@ -207,34 +230,43 @@ std::optional<Order> ParseOrder(const QStringList& arguments, std::ostream& out,
     code = kExitDone;
     return std::nullopt;
   }
-  if (!parser.positionalArguments().isEmpty()) {
-    const std::string first = Std(parser.positionalArguments().first());
-    code = UsageError(errors,
-                      "Überzähliges Argument: " + first + LongOptionHint(options.all(), first));
-    return std::nullopt;
-  }
-
   Order order;
   qsizetype commands = 0;
   for (const auto& [option, command] :
        {std::pair{&options.backup, Command::kBackup}, std::pair{&options.check, Command::kCheck},
-        std::pair{&options.complete, Command::kComplete},
-        std::pair{&options.sync, Command::kSync}}) {
+        std::pair{&options.complete, Command::kComplete}, std::pair{&options.sync, Command::kSync},
+        std::pair{&options.restore, Command::kRestore}, std::pair{&options.list, Command::kList}}) {
     const QStringList names = parser.values(*option);
     if (names.isEmpty()) continue;
     commands += names.size();
     order.command = command;
     order.name = Std(names.first());
   }
+  // Paths only after a restore or its list.
+  const bool restoring = order.command == Command::kRestore || order.command == Command::kList;
+  if (!restoring && !parser.positionalArguments().isEmpty()) {
+    const std::string first = Std(parser.positionalArguments().first());
+    code = UsageError(errors,
+                      "Überzähliges Argument: " + first + LongOptionHint(options.all(), first));
+    return std::nullopt;
+  }
   if (commands != 1) {
     code = UsageError(errors, commands == 0
                                   ? "Es fehlt eine der Optionen --sichern, --ueberpruefen, "
-                                    "--vervollstaendigen oder --synchronisieren."
+                                    "--vervollstaendigen, --synchronisieren, --wiederherstellen "
+                                    "oder --liste."
                                   : "Nur eine der Optionen --sichern, --ueberpruefen, "
-                                    "--vervollstaendigen und --synchronisieren ist möglich, und "
-                                    "nur einmal.");
+                                    "--vervollstaendigen, --synchronisieren, --wiederherstellen "
+                                    "und --liste ist möglich, und nur einmal.");
     return std::nullopt;
   }
+  for (const QString& path : parser.positionalArguments()) order.paths.push_back(Std(path));
+  const QStringList folders = parser.values(options.into);
+  if (!folders.isEmpty() && (order.command != Command::kRestore || folders.size() > 1)) {
+    code = UsageError(errors, "--nach gilt nur mit --wiederherstellen, und nur einmal.");
+    return std::nullopt;
+  }
+  if (!folders.isEmpty()) order.into = Std(folders.first());
   order.full = parser.isSet(options.full);
   if (order.full && order.command != Command::kBackup) {
     code = UsageError(errors, "--komplett gilt nur mit --sichern.");

@@ -1,5 +1,6 @@
 #include "arkivo/cli/commands.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "arkivo/engine/backupcompletion.h"
 #include "arkivo/engine/backuprun.h"
 #include "arkivo/engine/checkstart.h"
+#include "arkivo/engine/restoration.h"
 #include "arkivo/engine/runstart.h"
 #include "arkivo/engine/syncrun.h"
 #include "arkivo/engine/walkrule.h"
@@ -222,6 +224,78 @@ Outcome Synchronise(const Order& order, Streams& streams) {
   return {run.RunStatus == 0 && run.ErrorsReported == 0 ? kExitDone : kExitFailed, log};
 }
 
+// "Dateien &wiederherstellen" without a window: what the source directories lack (below
+// the paths) back to its places, or the backup (below the paths) into a folder; with
+// list, only the files that would come back, and nothing changed.
+Outcome Restore(const Definition& definition, const Order& order, Streams& streams) {
+  const tBackup& record = definition.record;
+  const CheckStart start = PrepareCheck(definition.index, record.Target, definition.sources);
+  if (start.Failure) {
+    streams.error(*start.Failure);
+    return kExitFailed;
+  }
+  ConsoleRestoreDisplay search(record.Name, DirectoryRows(start.Rows), streams.progress,
+                               streams.out);
+  ConsoleCompletionDisplay copies(streams.progress, streams.out);
+  Restoration restoration(search, copies);
+  search.watch(restoration);
+  copies.watch(restoration);
+  restoration.Target = record.Target;
+  restoration.ExcludedExtensions = start.ExcludedExtensions;
+  restoration.ExcludedFiles = start.ExcludedFiles;
+  const std::vector<RowPlace> places = restoration.Places();
+  const bool noBackup = std::all_of(places.begin(), places.end(), [](const RowPlace& place) {
+    return place.state == RowPlace::State::kBackupMissing;
+  });
+  if (FolderMissing(record.Target) || noBackup) {
+    streams.error("Im Ziel " + record.Target + " liegt keine Sicherung von \"" + record.Name +
+                  "\" (ist der Datenträger nicht eingehängt?). Es wurde nichts wiederhergestellt.");
+    return kExitNotMounted;
+  }
+
+  std::vector<BackupPick> picks;
+  for (const std::string& path : order.paths) {
+    std::string failure;
+    const std::optional<BackupPick> pick = restoration.PickOf(path, failure);
+    if (!pick) {
+      streams.error(failure);
+      return kExitFailed;
+    }
+    picks.push_back(*pick);
+  }
+  // A pick that cannot go to its place, or a folder that cannot take the backup, has
+  // been named on the error stream.
+  if (!(order.into.empty() ? restoration.Search(picks) : restoration.SearchInto(picks, order.into)))
+    return kExitFailed;
+  const std::vector<std::string> summary = restoration.Summary();
+  streams.line(summary.at(0));
+  for (size_t i = 2; i < summary.size(); ++i) streams.error(summary[i]);
+  bool whole = summary.size() == 2 && !restoration.Cancelled();
+  if (order.command == Command::kList) {
+    for (const CompletionRow& row : restoration.Rows)
+      for (const RowFile& file : row.files) streams.line(row.target + row.relative + file.name);
+    streams.line(summary[1]);
+    return whole ? kExitDone : kExitFailed;
+  }
+
+  streams.line(summary[1]);
+  // The restore writes its log; nothing to restore writes none.
+  const std::string log =
+      restoration.Rows.empty() ? std::string() : DataDir() + RestoreLogName(record.Name);
+  if (!restoration.Rows.empty()) restoration.RestoreAll(false);
+  for (const std::string& kept : restoration.Kept) streams.line("Nicht ersetzt: " + kept);
+  for (const std::string& message : restoration.Messages) streams.error(message);
+  streams.line(RestoredFilesLine(restoration.TotalCopied));
+  if (!restoration.Messages.empty() || !restoration.Kept.empty())
+    streams.error("Protokoll: " + log);
+  // A row left ticked was not restored whole.
+  whole = whole && restoration.Messages.empty() && restoration.Kept.empty() &&
+          !restoration.Cancelled() &&
+          std::none_of(restoration.Rows.begin(), restoration.Rows.end(),
+                       [](const CompletionRow& row) { return row.ticked; });
+  return {whole ? kExitDone : kExitFailed, log};
+}
+
 // An order on the definition it names.
 Outcome CarryOnDefinition(const Order& order, Streams& streams, bool& changed) {
   ExitCode refusal = kExitFailed;
@@ -229,6 +303,8 @@ Outcome CarryOnDefinition(const Order& order, Streams& streams, bool& changed) {
   if (!definition) return {refusal};
   CurrentBackup = definition->index;
   if (order.command == Command::kBackup) return Backup(*definition, order.full, streams, changed);
+  if (order.command == Command::kRestore || order.command == Command::kList)
+    return Restore(*definition, order, streams);
   return {Check(*definition, order.command == Command::kComplete, streams)};
 }
 
@@ -238,6 +314,8 @@ Outcome Carry(const Order& order, Streams& streams, bool& changed) {
     case Command::kBackup:
     case Command::kCheck:
     case Command::kComplete:
+    case Command::kRestore:
+    case Command::kList:
       return CarryOnDefinition(order, streams, changed);
     case Command::kSync:
       return Synchronise(order, streams);
@@ -261,6 +339,12 @@ Subject SubjectOf(const Order& order) {
     case Command::kSync:
       return {"synchronisieren", order.name, "Synchronisation \"" + order.name + "\"",
               UnitName(desktop::kSyncTemplate, order.name, "service")};
+    case Command::kRestore:
+      return {"wiederherstellen", order.name, "Wiederherstellung \"" + order.name + "\"",
+              std::string()};
+    case Command::kList:
+      return {"liste", order.name, "Liste der Wiederherstellung \"" + order.name + "\"",
+              std::string()};
   }
   return {};
 }

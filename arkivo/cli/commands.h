@@ -1,9 +1,8 @@
-// The commands of the command line: a backup run, a check and a completion of one named
-// The commands of the command line: a backup run, a check and a completion of one named
-// definition, and a run of one stored synchronisation, without a window. Each opens the
-// stores as the program's start does (the data directory's lock included, so that a
-// window and a command never work on one data directory at once) and closes them without
-// touching the settings.
+// The commands of the command line: a backup run, a check, a completion and a restore
+// of one named definition, and a run of one stored synchronisation, without a window.
+// Each opens the stores as the program's start does (the data directory's lock included,
+// so that a window and a command never work on one data directory at once) and closes
+// them without touching the settings.
 //
 // A further command adds its value to Command, its case to Execute and its line to
 // SubjectOf; the exit codes, the stop signals and an unattended run's reports
@@ -13,6 +12,7 @@
 #include <iosfwd>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace cli {
 
@@ -25,14 +25,15 @@ enum ExitCode : int {
   // no definition (or synchronisation) of that name: nothing was done
   kExitUnknownName = 4,
   // the target root (or a synchronisation's directory) is missing, or empty where a
-  // backup was made before (a disk not mounted): nothing was done
+  // backup was made before (a disk not mounted), or holds none of the backup folders of
+  // a restore: nothing was done
   kExitNotMounted = 5,
 };
 // A command that a stop signal (SIGINT, SIGTERM, SIGHUP) cancelled exits with this
 // plus the signal's number, as a shell shows a program that the signal ended.
 constexpr int kExitBySignal = 128;
 
-enum class Command { kBackup, kCheck, kComplete, kSync };
+enum class Command { kBackup, kCheck, kComplete, kSync, kRestore, kList };
 
 struct Order {
   Command command = Command::kBackup;
@@ -40,6 +41,10 @@ struct Order {
   bool full = false;  // a backup: full even when the definition has a last backup
   // A synchronisation: many files may go into the trash without the question.
   bool confirmTrash = false;
+  // A restore or its list: only below these paths of the source directories (none:
+  // everything); a restore into this folder rather than to the files' places (empty).
+  std::vector<std::string> paths;
+  std::string into;
 };
 
 // How a command ended.

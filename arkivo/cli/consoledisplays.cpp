@@ -207,6 +207,10 @@ void ConsoleCheckDisplay::pump() {
   if (check_ && StopRequested()) check_->Cancel();
 }
 
+void ConsoleRestoreDisplay::pump() {
+  if (restoration_ && StopRequested()) restoration_->Cancel();
+}
+
 // ------------------------------------------------------------------ completion
 
 ConsoleCompletionDisplay::ConsoleCompletionDisplay(ProgressLine& progress, std::ostream& out)

@@ -17,6 +17,7 @@
 #include "arkivo/engine/backuprun.h"
 #include "arkivo/engine/checkdisplay.h"
 #include "arkivo/engine/completiondisplay.h"
+#include "arkivo/engine/restoration.h"
 #include "arkivo/engine/rundisplay.h"
 #include "arkivo/engine/syncdisplay.h"
 #include "arkivo/engine/syncrun.h"
@@ -166,6 +167,20 @@ class ConsoleCheckDisplay : public engine::CheckDisplay {
   int32_t toCopy_ = 0;
   int32_t found_ = 0;
   int32_t missing_ = 0;
+};
+
+// The search of a restore: its progress as a check's, its rows' results kept and not
+// written (the command writes what it found); a stop ends the search or the copies.
+class ConsoleRestoreDisplay : public ConsoleCheckDisplay {
+ public:
+  using ConsoleCheckDisplay::ConsoleCheckDisplay;
+  void watch(engine::Restoration& restoration) { restoration_ = &restoration; }
+
+  void switchToFinished() override {}
+  void pump() override;
+
+ private:
+  engine::Restoration* restoration_ = nullptr;
 };
 
 class ConsoleCompletionDisplay : public engine::CompletionDisplay {

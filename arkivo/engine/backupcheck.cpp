@@ -1,5 +1,8 @@
 #include "arkivo/engine/backupcheck.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "arkivo/engine/backuprun.h"
 #include "arkivo/store/backups.h"
 #include "shared/clock.h"
@@ -30,6 +33,14 @@ std::string CountFileLine(const std::string& line) {
 
 }  // namespace
 
+FileFinder FindBelowRoot(const std::string& root, const std::string& directory,
+                         FileFinder::Details details) {
+  if (root.empty()) return FileFinder(directory, "*.*", faAnyFile, details);
+  const std::string base = AddBackslash(root);
+  return FileFinder::Below(root, directory.starts_with(base) ? directory.substr(base.size()) : "",
+                           "*.*", faAnyFile, details);
+}
+
 bool BackupCheck::PassesExclusions(std::string_view name) const {
   return engine::PassesExclusions(name, ExcludedExtensions, ExcludedFiles);
 }
@@ -40,15 +51,22 @@ void BackupCheck::RunCount() {
   Report = CheckReport();
   display_.switchToRunning();
   CountSources();
-  Report.lines.insert(Report.lines.end(),
-                      {"Dateizählung \"" + display_.definitionName() + "\" " + ReportMoment(Now()),
-                       std::string(), "Anzahl der fehlenden Dateien:", std::string()});
+  const std::string moment = "\"" + display_.definitionName() + "\" " + ReportMoment(Now());
+  Report.lines.insert(
+      Report.lines.end(),
+      {(Restoring() ? "Wiederherstellung " : "Dateizählung ") + moment, std::string(),
+       Restoring() ? "Anzahl der in der Quelle fehlenden Dateien:"
+                   : "Anzahl der fehlenden Dateien:",
+       std::string()});
   MissingTotal = 0;
   CountMissing();
   Report.lines.push_back("Summe: " + IntText(MissingTotal));
   if (CheckCancel == kRunCancelled) {
     display_.setDirectoryText(kCancelText);
-    Report.lines[1] = std::string(kCancelText) + ". Die Angaben sind unvollständig.";
+    // A restore's notes stay: its cancel note takes the place of the blank line after
+    // the head.
+    Report.lines[Restoring() ? 2 * Notes.size() + 1 : 1] =
+        std::string(kCancelText) + ". Die Angaben sind unvollständig.";
   } else {
     display_.setDirectoryText("Fertig!");
   }
@@ -59,6 +77,10 @@ void BackupCheck::CountSources() {
   SourceTotal = 0;
   CheckCancel = 0;
   anyUnreadable_ = false;
+  if (Restoring()) {
+    for (const std::string& note : Notes) Report.lines.insert(Report.lines.end(), {{}, note});
+    return;
+  }
   for (int row = 1; row <= display_.rowCount(); ++row) {
     const std::string source = display_.sourceDirectory(row);
     // The source directory the user chose may be a link to one; one that cannot be
@@ -83,6 +105,10 @@ void BackupCheck::CountSources() {
 void BackupCheck::CountMissing() {
   ToCopyTotal = 0;
   FoundTotal = 0;
+  if (Restoring()) {
+    CountPartsMissing();
+    return;
+  }
   for (int row = 1; row <= display_.rowCount(); ++row) {
     RowConsidered = 0;
     RowFound = 0;
@@ -94,15 +120,36 @@ void BackupCheck::CountMissing() {
     walkRule_.emplace(target);
     CompareDirectory(source, target, std::string(), CheckCancel);
     if (CheckCancel == kRunCancelled) return;
-    ToCopyTotal += RowConsidered;
-    FoundTotal += RowFound;
-    anyUnreadable_ = anyUnreadable_ || rowUnreadable_;
-    display_.setCopyTotals(ToCopyTotal, FoundTotal);
-    const int32_t missing = ToCopyTotal - FoundTotal;
-    display_.setMissingFigure(missing, missing == 0 && !anyUnreadable_);
-    // A row with a directory that could not be read is not a clean count.
-    display_.setRowResult(row, (rowUnreadable_ ? "?? " : "") + IntText(RowConsidered - RowFound));
+    FinishRow(row);
   }
+}
+
+void BackupCheck::CountPartsMissing() {
+  for (size_t i = 0; i < Parts.size(); ++i) {
+    part_ = &Parts[i];
+    if (i == 0 || part_->row != Parts[i - 1].row) {
+      RowConsidered = 0;
+      RowFound = 0;
+      rowUnreadable_ = false;
+    }
+    display_.setDirectoryText(part_->backup + part_->relative);
+    walkRule_.emplace(WalkRule::ForRestore(part_->root, part_->passedOver));
+    CompareDirectory(part_->backup, part_->place, part_->relative, CheckCancel);
+    if (CheckCancel == kRunCancelled) break;
+    if (i + 1 == Parts.size() || Parts[i + 1].row != part_->row) FinishRow(part_->row);
+  }
+  part_ = nullptr;
+}
+
+void BackupCheck::FinishRow(int row) {
+  ToCopyTotal += RowConsidered;
+  FoundTotal += RowFound;
+  anyUnreadable_ = anyUnreadable_ || rowUnreadable_;
+  display_.setCopyTotals(ToCopyTotal, FoundTotal);
+  const int32_t missing = ToCopyTotal - FoundTotal;
+  display_.setMissingFigure(missing, missing == 0 && !anyUnreadable_);
+  // A row with a directory that could not be read is not a clean count.
+  display_.setRowResult(row, (rowUnreadable_ ? "?? " : "") + IntText(RowConsidered - RowFound));
 }
 
 int32_t BackupCheck::CompareDirectory(const std::string& sourceDirectory,
@@ -128,18 +175,26 @@ void BackupCheck::CompareLevel(const FileFinder* parent, const std::string& name
   const std::string relative = AddBackslash(relativeDirectory);
   const std::string directory = source + relative;
   display_.setDirectoryText(ShortenText(directory, kShownDirectoryLength));
+  // A restore of named files takes just these, and nothing below their folder.
+  const bool namedOnly = part_ && !parent && !part_->names.empty();
+  const std::unordered_set<std::string> named =
+      namedOnly ? std::unordered_set<std::string>(part_->names.begin(), part_->names.end())
+                : std::unordered_set<std::string>();
+  std::vector<std::string> missingNames;
   {
     constexpr FileFinder::Details kNames = FileFinder::Details::KindsOnly;
-    FileFinder finder = parent ? FileFinder(*parent, name, "*.*", faAnyFile, kNames)
-                               : FileFinder::Below(source, relative, "*.*", faAnyFile, kNames);
+    FileFinder finder = parent
+                            ? FileFinder(*parent, name, "*.*", faAnyFile, kNames)
+                            : FindBelowRoot(part_ ? part_->backupRoot : source, directory, kNames);
     FileEntry entry;
     while (cancel != kRunCancelled && finder.next(entry)) {
       display_.pump();
       if (cancel == kRunCancelled || !walkRule_->TakesPart(entry)) continue;
       if (entry.kind == EntryKind::Directory) {
+        if (namedOnly) continue;
         TargetLevel below(mirror, entry.name);
         CompareLevel(&finder, entry.name, below, source, target, relative + entry.name, cancel);
-      } else if (PassesExclusions(entry.name)) {
+      } else if (namedOnly ? named.contains(entry.name) : PassesExclusions(entry.name)) {
         const TargetLevel::Presence presence = mirror.Find(entry.name);
         if (presence == TargetLevel::Presence::Unknown) continue;  // reported below
         ++RowConsidered;
@@ -147,6 +202,9 @@ void BackupCheck::CompareLevel(const FileFinder* parent, const std::string& name
         if (presence == TargetLevel::Presence::Present) {
           ++RowFound;
           ++found;
+          if (ListTaken && part_) Report.taken.push_back(target + relative + entry.name);
+        } else if (part_) {
+          missingNames.push_back(entry.name);
         }
       }
     }
@@ -159,10 +217,12 @@ void BackupCheck::CompareLevel(const FileFinder* parent, const std::string& name
       considered = found = 0;
     }
     if (found < considered) {
+      std::sort(missingNames.begin(), missingNames.end());
       Report.lines.push_back(IntText(considered - found) + "*" + source + "*" + relative + "*" +
                              target);
-      Report.missing.push_back(
-          {considered - found, source, relative, target, walkRule_->TargetRoot()});
+      Report.missing.push_back({considered - found, source, relative, target,
+                                walkRule_->TargetRoot(), part_ ? part_->backupRoot : std::string(),
+                                std::move(missingNames)});
       MissingTotal += considered - found;
     }
     if (sourceUnread) ReportUnread(directory);

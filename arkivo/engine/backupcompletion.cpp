@@ -27,16 +27,17 @@ void BackupCompletion::FillRows(const CheckReport& report) {
   Rows.clear();
   display_.clearRows();
   Busy = false;
-  for (const MissingFiles& line : report.missing)
-    AddRow(line.count, line.source, line.relative, line.target, line.targetRoot);
+  for (const MissingFiles& line : report.missing) AddRow(line);
   CopyStatus = 0;
   // The list changed: the figure and "Ergänzen" follow it.
   UpdateSelection();
 }
 
-void BackupCompletion::AddRow(int32_t count, const std::string& source, const std::string& relative,
-                              const std::string& target, const std::string& targetRoot) {
-  Rows.push_back({false, count, IntText(count), source, relative, target, targetRoot});
+void BackupCompletion::AddRow(const MissingFiles& line) {
+  CompletionRow row{false,       line.count,      IntText(line.count), line.source, line.relative,
+                    line.target, line.targetRoot, line.sourceRoot,     {}};
+  for (const std::string& name : line.names) row.files.push_back({name, true});
+  Rows.push_back(std::move(row));
   display_.addRow(Rows.back());
 }
 
@@ -87,31 +88,37 @@ void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
     // file is copied from its open directory, so nothing that took a level's place
     // since the check is ever entered.
     TargetLevel targetLevel(targetRoot, target);
-    FileFinder finder =
-        FileFinder::Below(source, relative, "*.*", faAnyFile, FileFinder::Details::KindsOnly);
+    FileFinder finder = FindBelowRoot(sourceRoot_.empty() ? source : sourceRoot_, directory,
+                                      FileFinder::Details::KindsOnly);
     // A folder of the backup that is wider than its source is narrowed first, and what a
     // copy killed while it wrote left behind goes before anything is copied there (a name
     // the source holds is the user's); where either fails, no file goes into it.
+    bool ready = true;
     if (finder.opened()) {
-      int32_t code = NarrowTargetFolder(target, targetRoot, finder.fd());
+      int32_t code =
+          NarrowsTargetFolders() ? NarrowTargetFolder(target, targetRoot, finder.fd()) : 0;
       if (code == 0 && targetLevel.present())
         code = SweepTargetDirectory(targetLevel.fd(), staleBefore_, finder.fd());
       if (code != 0) {
-        ErrorFileName = target + " ";
-        CopyStatus = code;
+        DirectoryUnread(code, target);
+        ready = false;
       }
     }
     FileEntry entry;
-    while (CopyStatus == 0 && finder.next(entry)) {
+    while (ready && CopyStatus == 0 && finder.next(entry)) {
       display_.pump();
       if (CopyStatus == kRunCancelled || entry.kind == EntryKind::Directory ||
-          !rule.TakesPart(entry) || !PassesExclusions(entry.name))
+          !rule.TakesPart(entry) ||
+          (namedFilesOnly_ ? !tickedFiles_.contains(entry.name) : !PassesExclusions(entry.name)))
         continue;
       const TargetLevel::Presence presence = targetLevel.Find(entry.name);
-      if (presence == TargetLevel::Presence::Present) continue;
+      if (presence == TargetLevel::Presence::Present) {
+        // A file listed by name whose name was taken since the listing.
+        if (namedFilesOnly_) NameTaken(target + entry.name);
+        continue;
+      }
       if (presence == TargetLevel::Presence::Unknown) {
-        ErrorFileName = target + " ";
-        CopyStatus = targetLevel.error();
+        DirectoryUnread(targetLevel.error(), target);
         break;
       }
       sourcePath_.assign(directory).append(entry.name);
@@ -119,16 +126,17 @@ void BackupCompletion::CopyMissingFiles(const std::string& sourceDirectory,
       // since the listing is the user's and is passed over like one listed.
       const CopyResult result =
           CopyOneFile(sourcePath_, target, false, true, targetRoot, finder.fd());
-      if (result.code == 0) ++Copied;
-      CopyStatus = result.code == kErrorFileExists ? 0 : result.code;
-      if (CopyStatus != 0) failedCopy_ = FailedCopy{result, sourcePath_, target + entry.name};
+      if (result.code == 0)
+        FileCopied();
+      else if (result.code == kErrorFileExists)
+        NameTaken(target + entry.name);
+      else
+        CopyFailed(FailedCopy{result, sourcePath_, target + entry.name});
     }
     // A directory that has vanished since the check has nothing left to copy; one that
     // is there but cannot be read, or whose listing broke off, still lacks its files.
-    if (CopyStatus == 0 && finder.error() != 0 && finder.error() != kErrorPathNotFound) {
-      ErrorFileName = directory + " ";
-      CopyStatus = finder.error();
-    }
+    if (CopyStatus == 0 && finder.error() != 0 && finder.error() != kErrorPathNotFound)
+      DirectoryUnread(finder.error(), directory);
   }
   display_.pump();
 }
@@ -157,13 +165,16 @@ void BackupCompletion::CopyCheckedRows() {
     row.countText = IntText(row.count) + " >>>";
     display_.setRowCountText(i, row.countText);
     display_.keepRowInView(i);
+    namedFilesOnly_ = !row.files.empty();
+    tickedFiles_.clear();
+    for (const RowFile& file : row.files)
+      if (file.ticked) tickedFiles_.insert(file.name);
+    sourceRoot_ = row.sourceRoot;
     CopyMissingFiles(row.source, row.relative, row.target, row.targetRoot);
-    // A row at which the run stopped still lacks files: it keeps its tick and its count
-    // and stays, so that "Ergänzen" can run it again.
-    const bool stopped = CopyStatus != 0;
-    row.countText = stopped ? IntText(row.count) : "OK";
-    display_.setRowCountText(i, row.countText);
-    if (stopped) break;
+    namedFilesOnly_ = false;
+    sourceRoot_.clear();
+    RowDone(i);
+    if (CopyStatus != 0) break;
   }
   for (size_t i = Rows.size(); i-- > 0;) {
     if (Rows[i].countText != "OK") continue;
@@ -172,14 +183,44 @@ void BackupCompletion::CopyCheckedRows() {
   }
 }
 
-void BackupCompletion::RunSteps() {
+bool BackupCompletion::ConfirmRoots() {
   // The rows of one check share their target root; the first ticked one names it.
   const auto firstTicked =
       std::find_if(Rows.begin(), Rows.end(), [](const CompletionRow& row) { return row.ticked; });
   Refusal = firstTicked == Rows.end()
                 ? RootRefusal::kNone
                 : ConfirmTargetRoot(firstTicked->targetRoot, CurrentBackupRanBefore());
-  if (Refusal != RootRefusal::kNone) return;
+  return Refusal == RootRefusal::kNone;
+}
+
+void BackupCompletion::FileCopied() { ++Copied; }
+
+void BackupCompletion::CopyFailed(const FailedCopy& copy) {
+  CopyStatus = copy.result.code;
+  failedCopy_ = copy;
+}
+
+void BackupCompletion::DirectoryUnread(int32_t code, const std::string& directory) {
+  ErrorFileName = directory + " ";
+  CopyStatus = code;
+}
+
+void BackupCompletion::RowDone(size_t row) {
+  // A row at which the run stopped still lacks files: it keeps its tick and its count
+  // and stays, so that "Ergänzen" can run it again.
+  CompletionRow& done = Rows[row];
+  done.countText = CopyStatus != 0 ? IntText(done.count) : "OK";
+  display_.setRowCountText(row, done.countText);
+}
+
+void BackupCompletion::RunFinished() {
+  if (CopyStatus != 0 && CopyStatus != kRunCancelled)
+    Failure = failedCopy_ ? ShowCopyError(*failedCopy_) : ShowErrorCode(CopyStatus);
+}
+
+void BackupCompletion::RunSteps() {
+  Refusal = RootRefusal::kNone;
+  if (!ConfirmRoots()) return;
   staleBefore_ = FileStampClockNow();
   Busy = true;
   CopyStatus = 0;
@@ -192,8 +233,7 @@ void BackupCompletion::RunSteps() {
     CopyCheckedRows();
   }
   display_.switchToFinished();
-  if (CopyStatus != 0 && CopyStatus != kRunCancelled)
-    Failure = failedCopy_ ? ShowCopyError(*failedCopy_) : ShowErrorCode(CopyStatus);
+  RunFinished();
   Busy = false;
   // The figure and "Ergänzen" follow the rows that are left.
   UpdateSelection();

@@ -1,6 +1,8 @@
 // The backup completion: copies into the backup the files that a check found missing,
 // directory by directory, for the rows the user ticked (or all of them when it runs
-// by itself after a check). Files present in the target are never touched.
+// by itself after a check). Files present in the target are never touched. A restore
+// (restoration.h) copies the other way round through the same rows and run, and tells
+// its results through the protected steps below.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "arkivo/engine/backupcheck.h"
@@ -18,21 +21,34 @@
 
 namespace engine {
 
+// A file of a row that the user may leave out.
+struct RowFile {
+  std::string name;
+  bool ticked = true;
+};
+
 // One directory of the completion list. Its files are those of source + relative; they
 // go to target + relative.
 struct CompletionRow {
   bool ticked = false;
-  int32_t count = 0;       // missing files found by the check
-  std::string countText;   // the count; " >>>" appended while the row is copied
-  std::string source;      // with a trailing "/"
-  std::string relative;    // each level followed by "/"; empty for the source itself
-  std::string target;      // with a trailing "/"
-  std::string targetRoot;  // the target the user entered, which the copies may not leave
+  int32_t count = 0;            // missing files found by the check (of a restore: those ticked)
+  std::string countText;        // the count; " >>>" appended while the row is copied
+  std::string source;           // with a trailing "/"
+  std::string relative;         // each level followed by "/"; empty for the source itself
+  std::string target;           // with a trailing "/"
+  std::string targetRoot;       // the target the user entered, which the copies may not leave
+  std::string sourceRoot = {};  // as MissingFiles::sourceRoot
+  // A restore's files, by name: only the ticked ones are copied. Empty: every file of
+  // the directory that passes the exclusions and that the target lacks.
+  std::vector<RowFile> files = {};
 };
 
 class BackupCompletion {
  public:
   explicit BackupCompletion(CompletionDisplay& display) : display_(display) {}
+  virtual ~BackupCompletion() = default;
+  BackupCompletion(const BackupCompletion&) = delete;
+  BackupCompletion& operator=(const BackupCompletion&) = delete;
 
   // The check's filter texts, set with the report.
   std::string ExcludedExtensions;
@@ -55,8 +71,7 @@ class BackupCompletion {
   // The rows of the report's missing-files lines, none ticked; Busy false, CopyStatus 0;
   // the selection figure follows.
   void FillRows(const CheckReport& report);
-  void AddRow(int32_t count, const std::string& source, const std::string& relative,
-              const std::string& target, const std::string& targetRoot);
+  void AddRow(const MissingFiles& line);
 
   // The selection figure: the counts of the ticked rows summed; "Ergänzen" enabled
   // when a row is ticked. Always 1.
@@ -90,11 +105,40 @@ class BackupCompletion {
   // but a directory). A side that cannot be read gives what it could tell.
   std::set<std::string> LackingFiles(const CompletionRow& row) const;
 
- private:
+ protected:
+  // The run over the ticked rows, after the target roots were confirmed
+  // (ConfirmRoots); RunFinished follows it.
   void RunSteps();
 
+  // The steps a restore tells otherwise; each one's own text says what a completion
+  // does.
+  // The target root of the ticked rows is there or may be made or filled
+  // (ConfirmTargetRoot, its answer in Refusal).
+  virtual bool ConfirmRoots();
+  // An existing target directory is first narrowed to its source's bits.
+  virtual bool NarrowsTargetFolders() const { return true; }
+  // A file copied: counted in Copied.
+  virtual void FileCopied();
+  // A copy failed: the run ends (CopyStatus), and its box names the file.
+  virtual void CopyFailed(const FailedCopy& copy);
+  // A directory of the source or the target could not be read: the run ends there.
+  virtual void DirectoryUnread(int32_t code, const std::string& directory);
+  // The name was taken in the target when the copy was to be put in place, or, for a
+  // file the row names, when its turn came: passed over.
+  virtual void NameTaken(const std::string&) {}
+  // The row is done: "OK", or, after a failure, its count again and the run ends.
+  virtual void RowDone(size_t row);
+  // After the run: the failed copy is shown, its text kept in Failure.
+  virtual void RunFinished();
+
   CompletionDisplay& display_;
+
+ private:
   std::string sourcePath_;  // reused for every file
+  // The ticked files of the row being copied, when it names its files.
+  std::unordered_set<std::string> tickedFiles_;
+  bool namedFilesOnly_ = false;
+  std::string sourceRoot_;  // of the row being copied
   // The copy that set CopyStatus, when a copy did.
   std::optional<FailedCopy> failedCopy_;
   // Temporary copies changed before this are left over from an earlier run.

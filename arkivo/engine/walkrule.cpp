@@ -13,8 +13,13 @@ std::string TargetRootOf(const std::string& rowTargetDirectory) {
 
 WalkRule::WalkRule(const std::string& rowTargetDirectory)
     : targetRoot_(TargetRootOf(rowTargetDirectory)),
-      root_{targetRoot_, true},
-      rowTarget_{RemoveBackslash(rowTargetDirectory), false} {}
+      passedOver_{{targetRoot_, true}, {RemoveBackslash(rowTargetDirectory), false}} {}
+
+WalkRule WalkRule::ForRestore(const std::string& root, const std::vector<std::string>& passedOver) {
+  std::vector<Known> known{{root, true}};
+  for (const std::string& folder : passedOver) known.emplace_back(RemoveBackslash(folder), false);
+  return WalkRule(root, std::move(known));
+}
 
 bool WalkRule::Known::Is(const FileIdentity& other) {
   if (!found) found = IdentityOf(path, followLinks, identity);
@@ -26,7 +31,9 @@ bool WalkRule::TakesPart(const FileEntry& entry) {
     case EntryKind::Special:
       return false;
     case EntryKind::Directory:
-      return !root_.Is(entry.identity) && !rowTarget_.Is(entry.identity);
+      for (Known& known : passedOver_)
+        if (known.Is(entry.identity)) return false;
+      return true;
     default:
       return true;
   }

@@ -14,10 +14,13 @@
 //   link to it counts as it) or the row's own target directory (only as a real
 //   directory), recognised by device and inode wherever the walk meets it. Without
 //   this a backup inside its source would copy its own copies level after level.
+// - The walk of a backup folder for a restore passes over the place its files go back
+//   to, and the backup folders of the definition's other rows, which hold theirs.
 #pragma once
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "shared/platform/fileservices.h"
 
@@ -31,7 +34,12 @@ std::string TargetRootOf(const std::string& rowTargetDirectory);
 class WalkRule {
  public:
   explicit WalkRule(const std::string& rowTargetDirectory);
+  // The walk of a backup folder whose files are copied below root (a source directory,
+  // followed when it is a link, or a folder the user picked); passedOver: the backup
+  // folders of other rows (real directories only).
+  static WalkRule ForRestore(const std::string& root, const std::vector<std::string>& passedOver);
 
+  // Where the copies go: the row's target root, or the root of a restore.
   const std::string& TargetRoot() const { return targetRoot_; }
 
   // True when the walk takes the entry: a file or link to copy or count, a directory
@@ -52,9 +60,12 @@ class WalkRule {
     platform::FileIdentity identity;
   };
 
+  WalkRule(std::string targetRoot, std::vector<Known> passedOver)
+      : targetRoot_(std::move(targetRoot)), passedOver_(std::move(passedOver)) {}
+
   std::string targetRoot_;
-  Known root_;
-  Known rowTarget_;
+  // Directories that are never descended into.
+  std::vector<Known> passedOver_;
 };
 
 }  // namespace engine

@@ -26,6 +26,7 @@
 #include "arkivo/windows/neusynform.h"
 #include "arkivo/windows/openings.h"
 #include "arkivo/windows/restform.h"
+#include "arkivo/windows/restoredialog.h"
 #include "arkivo/windows/scheduledialog.h"
 #include "arkivo/windows/syncrundialog.h"
 #include "arkivo/windows/windowstyle.h"
@@ -60,8 +61,8 @@ std::optional<std::vector<std::string>> ReadShownDefinition() {
 
 TForm1::Dialogs TForm1::CreateDialogs() {
   auto* rest = new TFRest;
-  return {new TFNeu,    new TFCheck(rest), new TFKopie,       rest,
-          new TFSynNeu, new Tabout,        new SyncRunDialog, new ScheduleDialog};
+  return {new TFNeu,         new TFCheck(rest), new TFKopie,       rest, new TFSynNeu, new Tabout,
+          new SyncRunDialog, new RestoreDialog, new ScheduleDialog};
 }
 
 TForm1::TForm1(const Dialogs& dialogs, QWidget* parent)
@@ -73,6 +74,7 @@ TForm1::TForm1(const Dialogs& dialogs, QWidget* parent)
       FSynNeu(dialogs.synNeu),
       about(dialogs.about),
       FSyncRun(dialogs.syncRun),
+      FRestore(dialogs.restore),
       FSchedule(dialogs.schedule) {
   ui_->setupUi(this);
   // The .ui holds the client size of a window that measures 650 x 429 with its frame.
@@ -95,7 +97,7 @@ TForm1::TForm1(const Dialogs& dialogs, QWidget* parent)
   for (QWidget* navigation : {ui_->BitBtn9, ui_->BitBtn10, ui_->BitBtn11, ui_->BitBtn12})
     navigation->setFont(ArialFont(13, true));
   for (QWidget* button : {ui_->BitBtn1, ui_->BitBtn7}) SetFontSize(button, 16, true);
-  for (QWidget* button : {ui_->BitBtn2, ui_->BitBtn5, ui_->BitBtn8})
+  for (QWidget* button : {ui_->BitBtn2, ui_->BitBtn5, ui_->BitBtn13, ui_->BitBtn8})
     button->setFont(ArialFont(11, true));
   for (QWidget* title : {ui_->Label1, ui_->Label13, ui_->Label17}) {
     title->setFont(ArialBlackFont(13));
@@ -114,7 +116,7 @@ TForm1::TForm1(const Dialogs& dialogs, QWidget* parent)
        std::initializer_list<QWidget*>{ui_->LB1, ui_->Edit1, ui_->Edit2, ui_->Edit3})
     SetFontSize(control, 11, true);
   for (QPlainTextEdit* memo :
-       {ui_->Memo1, ui_->Memo2, ui_->Memo3, ui_->Memo4, ui_->Memo5, ui_->Memo7}) {
+       {ui_->Memo1, ui_->Memo2, ui_->Memo3, ui_->Memo4, ui_->Memo8, ui_->Memo5, ui_->Memo7}) {
     memo->setFont(ArialFont(memo == ui_->Memo7 ? 9 : 11));
     QPalette memoColours = memo->palette();
     memoColours.setColor(QPalette::Base, kMemoGrey);
@@ -147,6 +149,7 @@ TForm1::TForm1(const Dialogs& dialogs, QWidget* parent)
   ui_->CB2->installEventFilter(this);
   connect(ui_->BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
   connect(ui_->BitBtn5, &QPushButton::clicked, this, &TForm1::BitBtn5Click);
+  connect(ui_->BitBtn13, &QPushButton::clicked, this, &TForm1::BitBtn13Click);
   connect(ui_->BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
   connect(ui_->BitBtn7, &QPushButton::clicked, this, &TForm1::BitBtn7Click);
   connect(ui_->BitBtn8, &QPushButton::clicked, this, &TForm1::BitBtn8Click);
@@ -165,7 +168,7 @@ TForm1::TForm1(const Dialogs& dialogs, QWidget* parent)
   // After the window's own controls, so that a search by name meets those first.
   for (QDialog* dialog : std::initializer_list<QDialog*>{
            dialogs.neu, dialogs.check, dialogs.kopie, dialogs.rest, dialogs.synNeu, dialogs.about,
-           dialogs.syncRun, dialogs.schedule}) {
+           dialogs.syncRun, dialogs.restore, dialogs.schedule}) {
     dialog->setParent(this, dialog->windowFlags());
     // The about box keeps the focus in its holder itself.
     if (dialog != dialogs.about) StartOpeningsAlike(dialog);
@@ -333,7 +336,7 @@ bool TForm1::ShowBackup() {
     if (ui_->BitBtn1->isVisibleTo(this)) ui_->BitBtn1->setFocus();
     ui_->BitBtn2->setEnabled(true);
     // Each description becomes one paragraph that wraps at the field's width.
-    for (QPlainTextEdit* memo : {ui_->Memo2, ui_->Memo3, ui_->Memo4})
+    for (QPlainTextEdit* memo : {ui_->Memo2, ui_->Memo3, ui_->Memo4, ui_->Memo8})
       memo->setPlainText(memo->toPlainText().replace(QLatin1Char('\n'), QLatin1Char(' ')));
   }
   UpdateLogButton();
@@ -564,6 +567,8 @@ void TForm1::BitBtn2Click() { StartCheck(false); }
 
 void TForm1::BitBtn5Click() { StartCheck(true); }
 
+void TForm1::BitBtn13Click() { StartRestore(); }
+
 std::vector<std::string> TForm1::SourceDirectories() const {
   std::vector<std::string> directories;
   for (int i = 0; i < ui_->LB1->count(); ++i)
@@ -571,25 +576,33 @@ std::vector<std::string> TForm1::SourceDirectories() const {
   return directories;
 }
 
-void TForm1::StartCheck(bool complete) {
+std::optional<CheckStart> TForm1::CheckPanelStart() {
   const std::string name = ToStdString(ui_->CB2->currentText());
   if (TrimText(name).empty()) {
     ShowInfo("Keine Sicherung ausgewählt.", false);
-    return;
+    return std::nullopt;
   }
   // Exactly the definition CB2 names, read whole now: the rows, the exclusions and the
   // count file all belong to it.
   CurrentBackup = ui_->CB2->currentIndex();
   if (!ShowBackup()) {
     ui_->CB2->setCurrentIndex(-1);
-    return;
+    return std::nullopt;
   }
-  const CheckStart start =
+  CheckStart start =
       PrepareCheck(CurrentBackup, ToStdString(ui_->Edit1->text()), SourceDirectories());
   if (start.Failure) {
     ShowInfo(*start.Failure, true);
-    return;
+    return std::nullopt;
   }
+  return start;
+}
+
+void TForm1::StartCheck(bool complete) {
+  const std::optional<CheckStart> picked = CheckPanelStart();
+  if (!picked) return;
+  const CheckStart& start = *picked;
+  const std::string name = ToStdString(ui_->CB2->currentText());
   constexpr int kOffset = 30;
   FCheck->move(x() + kOffset, y() + kOffset);
   FCheck->ShowDefinitionName(name);
@@ -604,6 +617,15 @@ void TForm1::StartCheck(bool complete) {
     FCheck->CheckAndComplete();
   else
     FCheck->exec();
+}
+
+void TForm1::StartRestore() {
+  const std::optional<CheckStart> start = CheckPanelStart();
+  if (!start) return;
+  constexpr int kOffset = 30;
+  FRestore->move(x() + kOffset, y() + kOffset);
+  FRestore->Prepare(ToStdString(ui_->CB2->currentText()), ToStdString(ui_->Edit1->text()), *start);
+  FRestore->exec();
 }
 
 void TForm1::ShowSynchronisation(int shown) {

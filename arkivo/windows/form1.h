@@ -3,15 +3,19 @@
 // and saves both when it closes. Between the two it is the hub: a navigation strip on
 // the left switches between three panels in the same place. On the backup panel the
 // user picks a definition, sees its details, creates or edits definitions, starts a
-// backup run and opens the log; on the check panel he checks or completes a backup;
+// backup run and opens the log; on the check panel he checks or completes a backup or
+// gets files back out of it;
 // on the synchronisation panel he picks, creates, edits and runs synchronisations. Only
 // the shown panel is visible, so only its accelerators work.
 #pragma once
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "arkivo/engine/checkstart.h"
 
 class QCloseEvent;
 class QKeyEvent;
@@ -23,6 +27,7 @@ class TFNeu;
 class TFRest;
 class TFSynNeu;
 namespace windows {
+class RestoreDialog;
 class ScheduleDialog;
 class SyncRunDialog;
 }  // namespace windows
@@ -47,6 +52,7 @@ class TForm1 final : public QWidget {
     TFSynNeu* synNeu;
     Tabout* about;
     windows::SyncRunDialog* syncRun;
+    windows::RestoreDialog* restore;
     windows::ScheduleDialog* schedule;
   };
   // The program's dialogs, newly made without a parent.
@@ -72,6 +78,9 @@ class TForm1 final : public QWidget {
   // checks, true checks and copies what is missing. Refused while CB2 shows no name,
   // and for a definition that cannot be shown whole (ShowBackup).
   void StartCheck(bool complete);
+  // "Dateien &wiederherstellen": the restore dialog for the definition CB2 names, refused
+  // as StartCheck refuses.
+  void StartRestore();
   // "S&ynchronisation starten": runs the synchronisation shown in CB3 in the run
   // dialog. Refused while CB3 shows none.
   void StartSync();
@@ -94,6 +103,7 @@ class TForm1 final : public QWidget {
   void CB2Change();
   void BitBtn2Click();
   void BitBtn5Click();
+  void BitBtn13Click();
   void BitBtn7Click();
   void BitBtn8Click();
   void CB3Change();
@@ -123,6 +133,9 @@ class TForm1 final : public QWidget {
   // Each failure of a run without a window since the last start, once: its box, with the
   // offer to open its log when it has one.
   void ShowFailedRuns();
+  // The check's inputs for the definition CB2 names, which is shown (ShowBackup); nullopt,
+  // the user told, when CB2 names none or it cannot be read whole.
+  std::optional<engine::CheckStart> CheckPanelStart();
   // The names list's entries := GetNames, with no entry selected.
   void SetNames(QComboBox* names);
   // Shows one of the three panels and hides the other two.
@@ -156,5 +169,6 @@ class TForm1 final : public QWidget {
   TFSynNeu* FSynNeu;
   Tabout* about;
   windows::SyncRunDialog* FSyncRun;
+  windows::RestoreDialog* FRestore;
   windows::ScheduleDialog* FSchedule;
 };

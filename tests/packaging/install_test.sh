@@ -40,6 +40,8 @@ expected=(
   usr/share/doc/arkivo/arkivo-synchronisationslauf.png
   usr/share/doc/arkivo/arkivo-synchronisieren.png
   usr/share/doc/arkivo/arkivo-ueberpruefen.png
+  usr/share/doc/arkivo/arkivo-wiederherstellen-sicherung.png
+  usr/share/doc/arkivo/arkivo-wiederherstellen.png
   usr/share/doc/arkivo/arkivo-zeitplan.png
   usr/share/doc/arkivo/changelog.gz
   usr/share/doc/arkivo/copyright

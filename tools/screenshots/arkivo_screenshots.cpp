@@ -9,9 +9,13 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeView>
+#include <QTreeWidget>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -27,6 +31,7 @@
 #include "arkivo/windows/neuform.h"
 #include "arkivo/windows/neusynform.h"
 #include "arkivo/windows/restform.h"
+#include "arkivo/windows/restoredialog.h"
 #include "arkivo/windows/scheduledialog.h"
 #include "arkivo/windows/syncrundialog.h"
 #include "shared/clock.h"
@@ -165,6 +170,7 @@ int Run(QApplication& app, const QString& folder) {
   auto* synNeu = dialogs.synNeu;
   auto* about = dialogs.about;
   auto* syncRun = dialogs.syncRun;
+  auto* restore = dialogs.restore;
   auto* schedule = dialogs.schedule;
   auto form = std::make_unique<TForm1>(dialogs);
   if (!form->FormCreate()) throw std::runtime_error("the main window did not start");
@@ -303,6 +309,40 @@ int Run(QApplication& app, const QString& folder) {
           }))
     pictures.fail("the synchronisation's run dialog did not come up");
   pictures.expectNoBoxes("synchronisation run");
+
+  // Last, since it changes the sources: the tax folder and a photo deleted by mistake,
+  // then "Über&prüfen" and "Dateien &wiederherstellen" with the definition still picked.
+  std::filesystem::remove_all(example / "Dokumente/Steuer");
+  std::filesystem::remove(example / "Fotos/Ostsee 2024/IMG_4013.jpg");
+  Find<QPushButton>(form.get(), "BitBtn10")->click();
+  auto* deleted = Find<QTableWidget>(restore, "LV1");
+  auto* deletedFiles = Find<QTreeWidget>(restore, "FLB1");
+  if (!WhileOpen(
+          restore, [&] { Find<QPushButton>(form.get(), "BitBtn13")->click(); },
+          [&] {
+            return Find<QPlainTextEdit>(restore, "Memo1")
+                ->toPlainText()
+                .startsWith(QStringLiteral("Wiederherstellung"));
+          },
+          [&] {
+            // The user ticks the tax folder (the first row) and looks at its files.
+            if (deleted->rowCount() < 2)
+              return pictures.fail("the restore dialog lists too little");
+            deleted->item(0, 0)->setCheckState(Qt::Checked);
+            deleted->selectRow(0);
+            if (deletedFiles->topLevelItemCount() != 2)
+              pictures.fail("the restore dialog does not show the tax files");
+            pictures.save(restore, QStringLiteral("arkivo-wiederherstellen.png"));
+            // The backup's tree, the photo folder opened and picked.
+            Find<QTabWidget>(restore, "Tabs")->setCurrentIndex(1);
+            QTreeWidgetItem* photos = Find<QTreeWidget>(restore, "TV1")->topLevelItem(1);
+            photos->setExpanded(true);
+            if (photos->childCount() == 0) return pictures.fail("the backup's tree is empty");
+            photos->child(0)->setCheckState(0, Qt::Checked);
+            pictures.save(restore, QStringLiteral("arkivo-wiederherstellen-sicherung.png"));
+          }))
+    pictures.fail("the restore dialog did not come up");
+  pictures.expectNoBoxes("restore");
 
   // The window goes without its close: nothing is saved beside this program.
   form.reset();

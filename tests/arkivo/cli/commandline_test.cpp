@@ -533,6 +533,11 @@ TEST_F(CommandLineTest, OutputNobodyReadsDoesNotStopTheRun) {
   EXPECT_NE(Stored("Daten").LastDate, 0.0);
 }
 
+constexpr char kOnlyOne[] =
+    "Nur eine der Optionen --sichern, --ueberpruefen, --vervollstaendigen, --synchronisieren, "
+    "--wiederherstellen und --liste ist möglich, und nur einmal.";
+constexpr char kIntoOnlyRestoring[] = "--nach gilt nur mit --wiederherstellen, und nur einmal.";
+
 TEST_F(CommandLineTest, UsageErrorsChangeNothing) {
   struct Case {
     std::vector<std::string> arguments;
@@ -540,20 +545,20 @@ TEST_F(CommandLineTest, UsageErrorsChangeNothing) {
   };
   const Case cases[] = {
       {{"--komplett"},
-       "Es fehlt eine der Optionen --sichern, --ueberpruefen, --vervollstaendigen oder "
-       "--synchronisieren."},
+       "Es fehlt eine der Optionen --sichern, --ueberpruefen, --vervollstaendigen, "
+       "--synchronisieren, --wiederherstellen oder --liste."},
       {{"--sichern"}, "Nach '--sichern' fehlt der Wert."},
       {{"--sicher", "Daten"}, "Unbekannte Option 'sicher'."},
-      {{"--sichern", "Daten", "--ueberpruefen", "Daten"},
-       "Nur eine der Optionen --sichern, --ueberpruefen, --vervollstaendigen und "
-       "--synchronisieren ist möglich, und nur einmal."},
-      {{"--sichern", "Daten", "--sichern", "Fotos"},
-       "Nur eine der Optionen --sichern, --ueberpruefen, --vervollstaendigen und "
-       "--synchronisieren ist möglich, und nur einmal."},
+      {{"--sichern", "Daten", "--ueberpruefen", "Daten"}, kOnlyOne},
+      {{"--sichern", "Daten", "--sichern", "Fotos"}, kOnlyOne},
+      {{"--liste", "Daten", "--wiederherstellen", "Daten"}, kOnlyOne},
       {{"--ueberpruefen", "Daten", "--komplett"}, "--komplett gilt nur mit --sichern."},
       {{"--sichern", "Daten", "--papierkorb-bestaetigen"},
        "--papierkorb-bestaetigen gilt nur mit --synchronisieren."},
       {{"--sichern", "Daten", "Fotos"}, "Überzähliges Argument: Fotos"},
+      {{"--liste", "Daten", "--nach", "/tmp"}, kIntoOnlyRestoring},
+      {{"--wiederherstellen", "Daten", "--nach", "/a", "--nach", "/b"}, kIntoOnlyRestoring},
+      {{"--wiederherstellen", "Daten", "--nach"}, "Nach '--nach' fehlt der Wert."},
       // Neither the program's nor Qt's: never a window (without a display Qt would abort).
       {{"-sichern", "Daten"}, "Unbekannte Option '-sichern' (gemeint: --sichern?)."},
       {{"sichern", "Daten"}, "Überzähliges Argument: sichern (gemeint: --sichern?)"},
@@ -674,10 +679,11 @@ TEST_F(CommandLineTest, HelpAndVersionInGerman) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.err, "");
     // Qt names the program as it was called.
-    EXPECT_TRUE(help.out.starts_with("Aufruf: " + program + " [Optionen]\n")) << help.out;
+    EXPECT_TRUE(help.out.starts_with("Aufruf: " + program + " [Optionen] [Pfad…]\n")) << help.out;
     for (const char* part :
          {"\nOptionen:\n", "--sichern <Name>", "--komplett", "--ueberpruefen <Name>",
           "--vervollstaendigen <Name>", "--synchronisieren <Name>", "--papierkorb-bestaetigen",
+          "--wiederherstellen <Name>", "--nach <Ordner>", "--liste <Name>", "[Pfad…]",
           "Zeigt Versionsinformation an.",
           "Rückgabewerte:", "4  keine Datensicherung (Synchronisation) dieses Namens",
           "--unbeaufsichtigt", "5  das Zielverzeichnis (ein Verzeichnis der Synchronisation) fehlt",
@@ -691,6 +697,154 @@ TEST_F(CommandLineTest, HelpAndVersionInGerman) {
     EXPECT_EQ(version.out, "Arkivo 2.0 (22.02.2003)\n");
   }
   EXPECT_EQ(ListNames(temp / "prog"), std::vector<std::string>{"arkivo"});
+}
+
+// A backup of Briefe and Fotos from which files were deleted in the sources since: the
+// letter to Anna, the folder 2003 and the photo.
+class RestoreCommandTest : public CommandLineTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(DefineDaten());
+    fs::copy(briefe, temp / "Ziel/Briefe", fs::copy_options::recursive);
+    fs::copy(fotos, temp / "Ziel/Fotos", fs::copy_options::recursive);
+    SetTimes(temp / "Ziel/Briefe/an Anna.txt", LocalTime(2020, 2, 3, 4, 5, 6), 7);
+    fs::remove(briefe + "/an Anna.txt");
+    fs::remove_all(briefe + "/2003");
+    fs::remove(fotos + "/Urlaub.jpg");
+  }
+  std::string Log() const { return temp / "prog/AKDaten/Wiederherstellung Daten.log"; }
+
+  const std::string head = "Wiederherstellung \"Daten\" am " + DateText(4, Date()) + " um ";
+};
+
+TEST_F(RestoreCommandTest, ListNamesWhatWouldComeBackAndChangesNothing) {
+  const std::vector<std::string> before = TreeListing(temp / "Quellen");
+
+  const CommandResult result = Run({"--liste", "Daten"});
+
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  const std::vector<std::string> out = Lines(result.out);
+  ASSERT_EQ(out.size(), 5u) << result.out;
+  EXPECT_TRUE(out[0].starts_with(head)) << out[0];
+  EXPECT_EQ(std::vector<std::string>(out.begin() + 1, out.end()),
+            (std::vector<std::string>{
+                briefe + "/2003/Mai/Bewerbung.doc", briefe + "/an Anna.txt", fotos + "/Urlaub.jpg",
+                "In den Quellverzeichnissen fehlen 3 Dateien der Sicherung."}));
+  EXPECT_EQ(TreeListing(temp / "Quellen"), before);
+  EXPECT_FALSE(fs::exists(Log()));
+}
+
+TEST_F(RestoreCommandTest, RestoreBringsBackWhatTheSourcesLackWithItsTimes) {
+  temp.writeFile("Quellen/Briefe/.versteckt", "geändert");
+
+  const CommandResult result = Run({"--wiederherstellen", "Daten"});
+
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  const std::vector<std::string> out = Lines(result.out);
+  ASSERT_EQ(out.size(), 6u) << result.out;
+  EXPECT_EQ(
+      std::vector<std::string>(out.begin() + 1, out.end()),
+      (std::vector<std::string>{"In den Quellverzeichnissen fehlen 3 Dateien der Sicherung.",
+                                temp / "Ziel/Briefe/2003/Mai/ -> " + briefe + "/2003/Mai/: OK 1",
+                                temp / "Ziel/Briefe/ -> " + briefe + "/: OK 1",
+                                temp / "Ziel/Fotos/ -> " + fotos + "/: OK 1",
+                                "3 Dateien wurden wiederhergestellt."}));
+  EXPECT_EQ(temp.readFile("Quellen/Briefe/an Anna.txt"), "Liebe Anna");
+  EXPECT_EQ(temp.readFile("Quellen/Briefe/.versteckt"), "geändert") << "never replaced";
+  EXPECT_EQ(temp.readFile("Quellen/Briefe/2003/Mai/Bewerbung.doc"), std::string(70000, 'x'));
+  EXPECT_EQ(temp.readFile("Quellen/Fotos/Urlaub.jpg"), "JPEG");
+  EXPECT_EQ(StatOf(briefe + "/an Anna.txt").st_mtim.tv_sec, LocalTime(2020, 2, 3, 4, 5, 6));
+  EXPECT_EQ(StatOf(briefe + "/an Anna.txt").st_mtim.tv_nsec, 7);
+  std::vector<std::string> log;
+  ASSERT_TRUE(ReadTextFile(Log(), log));
+  EXPECT_EQ(log.back(), "3 Dateien wurden wiederhergestellt.");
+}
+
+TEST_F(RestoreCommandTest, PathsRestrictWhatComesBack) {
+  const CommandResult result =
+      Run({"--wiederherstellen", "Daten", briefe + "/2003", fotos + "/Urlaub.jpg"});
+
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(temp.exists("Quellen/Briefe/2003/Mai/Bewerbung.doc"));
+  EXPECT_TRUE(temp.exists("Quellen/Fotos/Urlaub.jpg"));
+  EXPECT_FALSE(temp.exists("Quellen/Briefe/an Anna.txt"));
+
+  const CommandResult outside = Run({"--liste", "Daten", temp / "anderswo"});
+  EXPECT_EQ(outside.exitCode, 1);
+  EXPECT_EQ(outside.err, "Der Pfad " + (temp / "anderswo") +
+                             " liegt in keinem Quellverzeichnis der Datensicherung.\n");
+}
+
+// A source directory deleted whole is not made again without a question nobody can
+// answer; the other sources still get their files back.
+TEST_F(RestoreCommandTest, ADeletedSourceDirectoryIsLeftOutAndTheOthersComeBack) {
+  fs::remove_all(briefe);
+
+  const CommandResult result = Run({"--wiederherstellen", "Daten"});
+
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_FALSE(fs::exists(briefe));
+  EXPECT_EQ(temp.readFile("Quellen/Fotos/Urlaub.jpg"), "JPEG");
+  EXPECT_NE(result.out.find("1 Datei wurde wiederhergestellt."), std::string::npos) << result.out;
+  EXPECT_NE(result.err.find("Das Verzeichnis " + briefe +
+                            " existiert nicht und wurde nicht angelegt. Seine Dateien wurden "
+                            "nicht wiederhergestellt."),
+            std::string::npos)
+      << result.err;
+}
+
+TEST_F(RestoreCommandTest, IntoAFolderTheBackupIsCopiedAndTakenNamesAreListed) {
+  temp.writeFile("Neu/Briefe/an Anna.txt", "meine");
+
+  const CommandResult result = Run({"--wiederherstellen", "Daten", "--nach", temp / "Neu", briefe});
+
+  EXPECT_EQ(result.exitCode, 1) << "a name was taken";
+  EXPECT_EQ(TreeListing(temp / "Neu"),
+            (std::vector<std::string>{"Briefe", "Briefe/.versteckt = geheim", "Briefe/2003",
+                                      "Briefe/2003/Mai",
+                                      "Briefe/2003/Mai/Bewerbung.doc = " + std::string(70000, 'x'),
+                                      "Briefe/an Anna.txt = meine"}));
+  EXPECT_NE(result.out.find("Nicht ersetzt: " + (temp / "Neu/Briefe/an Anna.txt") + "\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(Lines(result.err).back(), "Protokoll: " + Log());
+
+  // A folder inside the backup is refused.
+  const CommandResult inside = Run({"--wiederherstellen", "Daten", "--nach", temp / "Ziel/Fotos"});
+  EXPECT_EQ(inside.exitCode, 1);
+  EXPECT_NE(inside.err.find("liegt in der Sicherung"), std::string::npos) << inside.err;
+}
+
+TEST_F(RestoreCommandTest, AMissingTargetIsADiskNotMountedAndNothingIsDone) {
+  fs::rename(temp / "Ziel", temp / "weg");
+  struct Case {
+    bool bareFolder;  // the target root is there, without a backup folder
+    std::string error;
+  };
+  const Case cases[] = {
+      {false, "Das Zielverzeichnis " + (temp / "Ziel") +
+                  " existiert nicht. Ist der Datenträger nicht eingehängt? Es wurde nichts "
+                  "getan.\n"},
+      {true, "Im Ziel " + (temp / "Ziel") +
+                 " liegt keine Sicherung von \"Daten\" (ist der Datenträger nicht "
+                 "eingehängt?). Es wurde nichts wiederhergestellt.\n"},
+  };
+  for (const Case& each : cases) {
+    if (each.bareFolder) fs::create_directory(temp / "Ziel");
+    for (const char* command : {"--wiederherstellen", "--liste"}) {
+      SCOPED_TRACE(std::string(command) + (each.bareFolder ? " bare folder" : " missing"));
+      const CommandResult result = Run({command, "Daten"});
+      EXPECT_EQ(result.exitCode, 5);
+      EXPECT_EQ(result.err, each.error);
+    }
+    EXPECT_EQ(temp.exists("Ziel"), each.bareFolder);
+    if (each.bareFolder) {
+      EXPECT_TRUE(fs::is_empty(temp / "Ziel"));
+    }
+  }
+  EXPECT_FALSE(temp.exists("Quellen/Fotos/Urlaub.jpg"));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 //   itself after the run;
 // - on the check panel "Sicherung &vervollständigen" completes a backup that lost files
 //   and a whole subdirectory, and "Programm b&eenden" ends the program;
+// - on the check panel "Dateien &wiederherstellen" brings back files and a folder
+//   deleted from the sources, byte-equal with their times, and replaces nothing;
 // - on the synchronisation panel a synchronisation is defined in its dialog and run, and
 //   both trees come out complete, a file changed on both sides kept under a conflict
 //   name;
@@ -35,6 +37,7 @@
 #include "shared/timeproc.h"
 #include "tests/arkivo/windows/arkivoprocess.h"
 #include "tests/support/controls.h"
+#include "tests/support/filefixtures.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/virtualdisplay.h"
 
@@ -225,12 +228,8 @@ done
 )script" +
     kScriptEnd;
 
-TEST(ArkivoEndToEnd, CompletingOnTheCheckPanelBringsBackWhatTheTargetLost) {
-  if (!VirtualDisplayProblem().empty()) GTEST_SKIP() << VirtualDisplayProblem();
-
-  TempDir temp;
-  InstallProgramCopy(temp / "prog");
-  const std::string runtimeDir = RuntimeDir(temp);
+// Eight files in Quellen/Briefe and Quellen/Fotos, and a complete backup of both in Ziel.
+void WriteSourcesAndTheirBackup(const TempDir& temp) {
   temp.writeFile("Quellen/Briefe/an Anna.txt", "Liebe Anna");
   temp.writeFile("Quellen/Briefe/an Otto.txt", "Lieber Otto");
   temp.writeFile("Quellen/Briefe/2003/Mai/Bewerbung.doc", std::string(70000, 'x'));
@@ -239,11 +238,19 @@ TEST(ArkivoEndToEnd, CompletingOnTheCheckPanelBringsBackWhatTheTargetLost) {
   temp.writeFile("Quellen/Fotos/Urlaub.jpg", "JPEG");
   temp.writeFile("Quellen/Fotos/.versteckt", "geheim");
   temp.writeFile("Quellen/Fotos/Kamera/IMG_0001.jpg", "RAW");
-
-  // A backup that later lost two files and the whole subdirectory 2003/Mai.
   fs::create_directory(temp / "Ziel");
   fs::copy(temp / "Quellen/Briefe", temp / "Ziel/Briefe", fs::copy_options::recursive);
   fs::copy(temp / "Quellen/Fotos", temp / "Ziel/Fotos", fs::copy_options::recursive);
+}
+
+TEST(ArkivoEndToEnd, CompletingOnTheCheckPanelBringsBackWhatTheTargetLost) {
+  if (!VirtualDisplayProblem().empty()) GTEST_SKIP() << VirtualDisplayProblem();
+
+  TempDir temp;
+  InstallProgramCopy(temp / "prog");
+  const std::string runtimeDir = RuntimeDir(temp);
+  WriteSourcesAndTheirBackup(temp);
+  // The backup later lost two files and the whole subdirectory 2003/Mai.
   fs::remove_all(temp / "Ziel/Briefe/2003/Mai");
   fs::remove(temp / "Ziel/Briefe/an Otto.txt");
   fs::remove(temp / "Ziel/Fotos/.versteckt");
@@ -275,6 +282,82 @@ TEST(ArkivoEndToEnd, CompletingOnTheCheckPanelBringsBackWhatTheTargetLost) {
             (std::vector<std::string>{
                 "", "Anzahl der fehlenden Dateien:", "", "2*" + briefe + "*2003/Mai/*" + zielBriefe,
                 "1*" + briefe + "**" + zielBriefe, "1*" + fotos + "**" + zielFotos, "Summe: 4"}));
+  SetDataDirForTesting("");
+}
+
+// The user on the check panel: Alt+P shows it, Alt+S enters the list of definitions,
+// Down picks the first, Alt+W opens "Dateien &wiederherstellen". The search has put the
+// focus on its list: Space ticks the first row, Down and Space the second and the third;
+// Alt+U ("An den &ursprünglichen Ort") and Enter on the question restore them. Once every
+// file is back, Escape closes the dialog and Alt+E ends the program.
+const std::string kRestoreScript =
+    kScriptStart +
+    R"script(shown() { timeout "${2:-5}" xdotool search --sync --onlyvisible --name "$1" >/dev/null; }
+files_back() { [ "$(find "$SOURCES" -type f | wc -l)" -eq "$EXPECTED_FILES" ]; }
+for attempt in 1 2 3 4 5; do
+  focus '^Arkivo 2\.0 ' || continue
+  for key in alt+p alt+s Down alt+w; do xdotool key $key; sleep 0.3; done
+  shown '^Wiederherstellung aus "Daten"' && break
+done
+focus '^Wiederherstellung aus "Daten"' || exit 4
+sleep 1
+xdotool key space Down space Down space
+sleep 0.3
+for attempt in 1 2 3 4 5; do
+  focus '^Wiederherstellung aus "Daten"' && xdotool key alt+u
+  shown '^Best' && break
+done
+focus '^Best' && xdotool key Return
+for tick in $(seq 1 120); do files_back && break; sleep 0.25; done
+for attempt in 1 2 3 4 5; do
+  focus '^Wiederherstellung aus "Daten"' && xdotool key Escape
+  sleep 0.5
+  shown '^Wiederherstellung aus "Daten"' 1 || break
+done
+)script" +
+    kScriptEnd;
+
+TEST(ArkivoEndToEnd, FilesDeletedFromASourceComeBackFromTheCheckPanelWithTheirTimes) {
+  if (!VirtualDisplayProblem().empty()) GTEST_SKIP() << VirtualDisplayProblem();
+
+  TempDir temp;
+  InstallProgramCopy(temp / "prog");
+  const std::string runtimeDir = RuntimeDir(temp);
+  WriteSourcesAndTheirBackup(temp);
+  // The backup's files last written at set times.
+  std::time_t written = LocalTime(2019, 4, 1, 8, 0, 0);
+  for (const auto& entry : fs::recursive_directory_iterator(temp / "Ziel"))
+    if (entry.is_regular_file()) SetTimes(entry.path(), written += 60, 250'000'000);
+  const std::map<std::string, std::string> before = Files(temp / "Quellen/Briefe");
+  // Deleted since: a letter, the folder 2003/Mai and a photo; a letter written again.
+  fs::remove(temp / "Quellen/Briefe/an Anna.txt");
+  fs::remove_all(temp / "Quellen/Briefe/2003/Mai");
+  fs::remove(temp / "Quellen/Fotos/Urlaub.jpg");
+  temp.writeFile("Quellen/Briefe/an Otto.txt", "Lieber Otto, neu");
+
+  ASSERT_NO_FATAL_FAILURE(StoreDefinition(temp));
+
+  QProcessEnvironment where;
+  where.insert(QStringLiteral("SOURCES"), QString::fromStdString(temp / "Quellen"));
+  where.insert(QStringLiteral("EXPECTED_FILES"), QStringLiteral("8"));
+  // 0: the program ended through "Programm b&eenden"; 3: it was still running.
+  ASSERT_EQ(RunUserScript(kRestoreScript.c_str(), temp / "prog", runtimeDir, where), 0);
+
+  std::map<std::string, std::string> expected = before;
+  expected["an Otto.txt"] = "Lieber Otto, neu";  // never replaced
+  EXPECT_EQ(Files(temp / "Quellen/Briefe"), expected);
+  EXPECT_EQ(Files(temp / "Quellen/Fotos"), Files(temp / "Ziel/Fotos"));
+  for (const char* restored : {"Briefe/an Anna.txt", "Briefe/2003/Mai/Bewerbung.doc",
+                               "Briefe/2003/Mai/Zeugnis.doc", "Fotos/Urlaub.jpg"}) {
+    SCOPED_TRACE(restored);
+    const struct stat source = StatOf(temp / "Quellen/" + restored);
+    const struct stat backup = StatOf(temp / "Ziel/" + restored);
+    EXPECT_EQ(source.st_mtim.tv_sec, backup.st_mtim.tv_sec);
+    EXPECT_EQ(source.st_mtim.tv_nsec, 250'000'000);
+  }
+  std::vector<std::string> log;
+  ASSERT_TRUE(ReadTextFile(temp / "prog/AKDaten/Wiederherstellung Daten.log", log));
+  EXPECT_EQ(log.back(), "4 Dateien wurden wiederhergestellt.");
   SetDataDirForTesting("");
 }
 

@@ -33,6 +33,7 @@
 #include "arkivo/windows/neuform.h"
 #include "arkivo/windows/neusynform.h"
 #include "arkivo/windows/restform.h"
+#include "arkivo/windows/restoredialog.h"
 #include "arkivo/windows/syncrundialog.h"
 #include "shared/clock.h"
 #include "shared/datevalue.h"
@@ -117,6 +118,7 @@ class Form1Test : public ::testing::Test {
     synNeu = dialogs.synNeu;
     about = dialogs.about;
     syncRun = dialogs.syncRun;
+    restore = dialogs.restore;
     form = std::make_unique<TForm1>(dialogs);
     ASSERT_TRUE(form->FormCreate());
     Optionen->SetLastBackup(lastBackup);
@@ -241,6 +243,7 @@ class Form1Test : public ::testing::Test {
   TFSynNeu* synNeu = nullptr;
   Tabout* about = nullptr;
   windows::SyncRunDialog* syncRun = nullptr;
+  windows::RestoreDialog* restore = nullptr;
 };
 
 TEST_F(Form1Test, FirstStartWithoutDefinitionsShowsTheHint) {
@@ -1436,6 +1439,53 @@ TEST_F(Form1Test, BackFromTheCheckTheDefinitionPickedOnTheCheckPanelStays) {
   ASSERT_TRUE(ReadTextFile(DataDir() + "Daten.cou", count));
   EXPECT_EQ(count.back(), "Summe: 1");
   EXPECT_FALSE(std::filesystem::exists(DataDir() + "Fehler.cou"));
+}
+
+// "Dateien &wiederherstellen" (Alt+W, free on the check panel) opens the restore dialog
+// for the definition picked there, over the window, which stays; without a pick it
+// says so, as the check does.
+TEST_F(Form1Test, TheThirdActionOfTheCheckPanelOpensTheRestoreDialog) {
+  dir.writeFile("Quellen/brief.txt", "Hallo");
+  dir.writeFile("Ziel/Quellen/brief.txt", "Hallo");
+  dir.writeFile("Ziel/Quellen/weg.txt", "weg");
+  Store({{"Daten", dir / "Ziel", 0, 0, {dir / "Quellen"}}});
+  Start("Daten");
+  Activate();
+  ASSERT_TRUE(PressAlt(Qt::Key_P));
+  QPushButton* restoreButton = control<QPushButton>("BitBtn13");
+  EXPECT_EQ(restoreButton->text(), QStringLiteral("Dateien &wiederherstellen"));
+  EXPECT_TRUE(restoreButton->isVisible());
+  EXPECT_EQ(control<QPlainTextEdit>("Memo8")->toPlainText(),
+            QStringLiteral("Gelöschte Dateien aus der Sicherung zurückholen. Es  wird keine "
+                           "vorhandene Datei ersetzt."));
+  EXPECT_FALSE(Opens(restore, [&] { EXPECT_TRUE(PressAlt(Qt::Key_W)); }));
+  EXPECT_EQ(boxes.boxes, std::vector<RecordedBox>{kNoCheckChoice});
+
+  PickOnCheckPanel(0);
+  QString caption;
+  bool windowShown = false;
+  std::string found;
+  auto* waitForSearch = new QTimer(restore);
+  waitForSearch->setInterval(5);
+  QObject::connect(waitForSearch, &QTimer::timeout, restore, [&] {
+    const auto* memo = FindControl<QPlainTextEdit>(*restore, "Memo1");
+    if (!restore->isVisible() || !memo->toPlainText().startsWith(QStringLiteral("Wieder"))) return;
+    waitForSearch->stop();
+    caption = restore->windowTitle();
+    windowShown = form->isVisible();
+    for (const engine::CompletionRow& row : restore->restoration().Rows)
+      for (const engine::RowFile& file : row.files) found += row.target + file.name;
+    restore->reject();
+  });
+  waitForSearch->start();
+  Activate();
+  restoreButton->setFocus();
+  EXPECT_TRUE(PressAlt(Qt::Key_W));
+  EXPECT_EQ(caption, QStringLiteral("Wiederherstellung aus \"Daten\""));
+  EXPECT_TRUE(windowShown);
+  EXPECT_EQ(found, dir / "Quellen/weg.txt");
+  EXPECT_EQ(restore->pos(), form->pos() + QPoint(30, 30));
+  EXPECT_FALSE(dir.exists("Quellen/weg.txt")) << "nothing restored unasked";
 }
 
 }  // namespace
