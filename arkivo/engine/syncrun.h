@@ -19,7 +19,7 @@
 //   (platform/trash.h): nothing is ever unlinked. Before a side would move more than
 //   half of its files, or more than 1,000, the user is asked once; "Nein" leaves them
 //   and what they would bring back as they are, reported, until the next run asks again;
-// - temporary names left by a killed copy are cleared.
+// - temporary names left by a killed copy, or by a killed probe of a root, are cleared.
 // Then both sides are flushed to disk, and the pair gets its new state: what both now
 // hold in common; a path that did not go through keeps its entry of the old state, so
 // that the next run decides it again as this one did. A cancelled run stores nothing.

@@ -4,6 +4,7 @@
 
 #include "shared/platform/errorcodes.h"
 #include "shared/platform/filesystemkind.h"
+#include "shared/platform/targetroot.h"
 #include "shared/platform/tempname.h"
 
 namespace engine {
@@ -100,13 +101,14 @@ bool SyncWalk::WalkLevel(const std::string& relative, FileFinder* levels[2]) {
 
   // Names the walk leaves out: the pairs' state files, temporary names of unfinished
   // copies (to be cleared: of a name on either side, of a state file or of a conflict
-  // copy), and trash directories.
+  // copy) and of a root's probe that was killed, and trash directories.
   const auto leftOut = [&](int side, const FileEntry& entry) {
     if (IsStateFileName(entry.name)) return true;
     const std::string_view of = TempSiblingOf(entry.name);
     if (entry.kind == EntryKind::File && entry.error == 0 && !of.empty() &&
         (Holds(entries[0], of) || Holds(entries[1], of) || IsStateFileName(of) ||
-         of.find(kConflictTag) != std::string_view::npos)) {
+         of.find(kConflictTag) != std::string_view::npos ||
+         (relative.empty() && of == kTargetProbeName))) {
       leftovers.push_back({side,
                            relative.empty() ? relative : relative.substr(0, relative.size() - 1),
                            entry.name});

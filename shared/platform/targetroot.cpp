@@ -56,7 +56,7 @@ TargetTraits ProbeTargetRoot(int rootFd) {
   traits.keepsOwners = geteuid() == 0;
   int fd = -1;
   std::string temp;
-  if (CreateAtTempName("arkivo-probe", temp, [&](const std::string& name) {
+  if (CreateAtTempName(std::string(kTargetProbeName), temp, [&](const std::string& name) {
         fd = openat(rootFd, name.c_str(),
                     O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kProbeMode);
         return fd < 0 ? errno : 0;

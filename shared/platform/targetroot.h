@@ -4,6 +4,8 @@
 // may too.
 #pragma once
 
+#include <string_view>
+
 namespace platform {
 
 struct TargetTraits {
@@ -25,5 +27,9 @@ struct TargetTraits {
 // gives the defaults (modes kept, owners where the process is root, no folding): its
 // copies fail and tell why.
 TargetTraits ProbeTargetRoot(int rootFd);
+
+// The name the probe's temporary file is made for (TempSiblingOf gives it back): a file
+// of that temporary name in a root is what a probe killed before its end left there.
+inline constexpr std::string_view kTargetProbeName = "arkivo-probe";
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -155,8 +156,9 @@ struct Trash::Can {
 namespace {
 
 // Whether the info file of the name holds what this move writes, up to its deletion
-// date, while "files" holds nothing of that name: what a move of the same entry left
-// when it was killed between the two steps.
+// date, or a first part of that, while "files" holds nothing of that name: what a move
+// of the same entry left when it was killed between the two steps, or while it wrote
+// the info file (then it may even be empty).
 bool LeftForThisEntry(const Trash::Can& can, const std::string& trashName,
                       const std::string& info) {
   struct stat st;
@@ -165,8 +167,8 @@ bool LeftForThisEntry(const Trash::Can& can, const std::string& trashName,
     return false;
   std::string existing;
   if (ReadRegularFileAt(can.info->get(), trashName + kInfoSuffix, existing) != 0) return false;
-  const size_t date = info.find("DeletionDate=");
-  return existing.compare(0, date, info, 0, date) == 0;
+  const size_t compared = std::min(existing.size(), info.find("DeletionDate="));
+  return existing.compare(0, compared, info, 0, compared) == 0;
 }
 
 }  // namespace

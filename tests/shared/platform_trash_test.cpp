@@ -87,6 +87,30 @@ TEST_F(TrashTest, AnInfoFileLeftByAKilledMoveOfTheSameEntryIsTakenOver) {
             (std::vector<std::string>{"a.trashinfo", "b.2.trashinfo", "b.trashinfo"}));
 }
 
+// A move killed while it wrote the info file leaves a first part of it, or nothing in
+// it: taken over as well; a part of another entry's keeps its name.
+TEST_F(TrashTest, AnInfoFileCutShortByAKilledMoveIsTakenOver) {
+  const std::string base = ResolvedPath(dir / "baum");
+  const std::string infoOfA =
+      "[Trash Info]\nPath=" + base + "/a\nDeletionDate=2020-01-01T00:00:00\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "daten/Trash/files/a"},
+      {infoOfA.substr(0, 20), "daten/Trash/files/a"},
+      {infoOfA.substr(0, infoOfA.find("Date=") + 7), "daten/Trash/files/a"},
+      {"[Trash Info]\nPath=" + base + "/b", "daten/Trash/files/a.2"},
+  };
+  for (const auto& [left, expected] : cases) {
+    fs::remove_all(dir / "daten");
+    dir.writeFile("baum/a", "a");
+    dir.writeFile("daten/Trash/info/a.trashinfo", left);
+    Trash trash;
+    EXPECT_EQ(Move(trash, "baum/a").location, dir / expected) << left;
+    EXPECT_EQ(dir.readFile(expected), "a");
+    const std::string info = Info(dir / "daten/Trash", expected.substr(expected.rfind('/') + 1));
+    EXPECT_EQ(info.substr(0, info.find("DeletionDate=")), "[Trash Info]\nPath=" + base + "/a\n");
+  }
+}
+
 TEST(TrashInfoPath, EscapesEveryByteButTheUnreservedAndTheSlash) {
   EXPECT_EQ(TrashInfoPathText("/home/anna/Brief an Jörg (2)%.odt"),
             "/home/anna/Brief%20an%20J%C3%B6rg%20%282%29%25.odt");

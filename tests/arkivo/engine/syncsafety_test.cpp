@@ -254,6 +254,16 @@ std::vector<SafetyCase> Cases() {
          EXPECT_EQ(t.Read("zwei/bericht.odt"), "v1");
          EXPECT_EQ(t.display.resultCell(1), "OK 0");
        }},
+      {"7_LeftoverOfAKilledProbe",
+       [](SafetyTest& t) {
+         t.Synced({{"bericht.odt", "v1"}});
+         // What a run killed while it probed a root's file system leaves there.
+         t.Put("eins/.arkivo-probe.~arkivoAb12Cd", "");
+         t.RunAgain();
+         EXPECT_FALSE(fs::exists(t.dir / "zwei/.arkivo-probe.~arkivoAb12Cd"));
+         EXPECT_FALSE(fs::exists(t.dir / "eins/.arkivo-probe.~arkivoAb12Cd"));
+         EXPECT_EQ(t.display.resultCell(1), "OK 0");
+       }},
       {"8_TimeInTheFuture",
        [](SafetyTest& t) {
          t.Synced({{"plan.txt", "v1"}});
