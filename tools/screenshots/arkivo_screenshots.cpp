@@ -107,16 +107,15 @@ void WriteExampleData(const ExampleFolder& example) {
   }
   for (const File& file : newFiles)
     example.writeFile(file.path, std::string(file.size, 'x'), file.written);
-  // The stick, synchronised with Dokumente and Musik before and used on another
-  // computer since: a letter added there, a recipe changed there, one song taken along.
+  // The stick, used on another computer: a letter added there; the files it shares with
+  // Dokumente and Musik are the same (a first run compares them by content).
   const File onTheStick[] = {
       {"USB-Stick/Dokumente/Briefe/Bewerbung Stadtwerke.odt", 24'310, At(2024, 10, 2, 9, 14)},
       {"USB-Stick/Dokumente/Briefe/Mietvertrag.pdf", 188'231, At(2024, 11, 11, 17, 2)},
-      {"USB-Stick/Dokumente/Rezepte/Apfelkuchen.txt", 1'311, At(2024, 11, 14, 12, 25)},
       {"USB-Stick/Musik/Lieblingslieder/01 Morgenlied.mp3", 4'210'332, At(2022, 3, 14, 8, 30)},
   };
   for (const File& file : onTheStick)
-    example.writeFile(file.path, std::string(file.size, 'y'), file.written);
+    example.writeFile(file.path, std::string(file.size, 'x'), file.written);
   example.makeDir("Laptop/Fotos");
   example.makeDir("Laptop/Musik");
 
