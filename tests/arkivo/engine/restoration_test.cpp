@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -11,6 +12,7 @@
 #include "tests/arkivo/engine/checkfixture.h"
 #include "tests/arkivo/engine/runfixture.h"  // PrintTo of recorded boxes
 #include "tests/support/childprocess.h"
+#include "tests/support/exfatstick.h"
 #include "tests/support/filefixtures.h"
 
 using namespace engine;
@@ -459,6 +461,26 @@ TEST_F(RestorationTest, IntoAnotherFolderTheBackupKeepsItsStructureAndNoNameIsRe
   EXPECT_EQ(ListRows(), Lines{"sub/tief/: c"});
   restoration.RestoreAll(false);
   EXPECT_EQ(TreeListing(dir / "anders/A/sub/tief"), Lines{"c = c"});
+}
+
+// Into a folder on an exFAT stick (no exclusive rename, no hard links, names compared
+// without case): the copies are put in place, and a name the stick holds in other case
+// is kept, never replaced.
+TEST_F(RestorationTest, IntoAFolderOnAnExfatStickNoNameIsReplaced) {
+  ExfatStick stick;
+  if (!stick.mounted()) GTEST_SKIP() << stick.failure();
+  dir.makeDir("src/A");
+  dir.writeFile("target/A/brief.txt", "aus der Sicherung");
+  dir.writeFile("target/A/sub/b", "b");
+  fs::create_directories(stick / "zurueck/A");
+  std::ofstream(stick / "zurueck/A/BRIEF.TXT") << "meins";
+  AddRow("A");
+
+  ASSERT_TRUE(restoration.SearchInto({{1, "", true}}, stick / "zurueck"));
+  restoration.RestoreAll(false);
+
+  EXPECT_EQ(TreeListing(stick / "zurueck"),
+            (Lines{"A", "A/BRIEF.TXT = meins", "A/sub", "A/sub/b = b"}));
 }
 
 // Below the folder the user picked no link is followed: one that stands where a folder
