@@ -19,7 +19,7 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 // A service that does not answer in this time is taken for none.
 constexpr int kPatienceMs = 5000;
 
-// Urgencies of the specification.
+// The notification service's urgency levels (freedesktop.org notifications).
 constexpr uchar kNormal = 1;
 constexpr uchar kCritical = 2;
 // Expiry: the service's own, or never.

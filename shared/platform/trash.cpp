@@ -49,7 +49,7 @@ int OpenOwnDirectory(int parentFd, const char* name, int& err) {
 }
 
 // "$XDG_DATA_HOME/Trash", or "$HOME/.local/share/Trash"; a relative XDG_DATA_HOME is
-// ignored, as the base directory specification says.
+// ignored, as freedesktop.org's base directory rules say.
 std::string HomeTrashPath() {
   const char* data = std::getenv("XDG_DATA_HOME");
   if (data && data[0] == '/') return std::string(data) + "/Trash";

@@ -1,4 +1,4 @@
-// Moving entries into the trash as the freedesktop.org Trash specification describes,
+// Moving entries into the trash as freedesktop.org's Trash layout has it,
 // so that a file manager shows them in its trash and puts them back where they were:
 // - an entry on the file system of the home trash ($XDG_DATA_HOME/Trash, by default
 //   ~/.local/share/Trash) goes there, its info file holding its absolute path;

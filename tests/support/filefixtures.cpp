@@ -84,6 +84,13 @@ std::vector<std::string> CrLfLines(const std::string& bytes) {
   return lines;
 }
 
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
 void WaitForFileStampsAfter(const std::string& directory, int64_t moment) {
   // An unnamed file changes nothing in the directory; a named one where there is none.
   int fd = open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);

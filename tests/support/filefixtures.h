@@ -29,6 +29,9 @@ void SetTimes(const std::string& path, std::time_t seconds, long nanoseconds);
 // last line is kept as "<no CR LF>" so that a test sees it.
 std::vector<std::string> CrLfLines(const std::string& bytes);
 
+// The bytes of the file at the path; empty when it cannot be read.
+std::string FileBytes(const std::string& path);
+
 // Waits until the file system that holds the directory stamps a change later than the
 // moment (nanoseconds since the epoch): the clock it stamps by may lag the real time by
 // a tick. Fails the calling test when that does not happen within ten seconds.

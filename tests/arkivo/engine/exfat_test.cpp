@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "tests/arkivo/engine/checkfixture.h"
 #include "tests/arkivo/engine/runfixture.h"
@@ -19,13 +18,6 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 void Write(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
@@ -144,7 +136,7 @@ TEST_F(ExfatRunTest, NamesThatDifferOnlyInCaseNeverReplaceEachOthersCopy) {
     ASSERT_EQ(names.size(), 1u);
     const std::string& kept = names[0];
     const std::string other = kept == "Rechnung.txt" ? "rechnung.txt" : "Rechnung.txt";
-    EXPECT_EQ(Read(target + kept), Read(source + kept));
+    EXPECT_EQ(FileBytes(target + kept), FileBytes(source + kept));
     EXPECT_EQ(Messages(), Lines{SameName(source + other, target + kept)});
     EXPECT_EQ(display.resultCell(1), "?? 1");
     EXPECT_EQ(StoredDate(), "30.12.1899");  // the backup lacks a file

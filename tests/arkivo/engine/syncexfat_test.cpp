@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "tests/arkivo/engine/syncfixture.h"
 #include "tests/support/exfatstick.h"
@@ -15,13 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 class SyncExfatTest : public SyncFixture {
  protected:
@@ -52,12 +44,12 @@ TEST_F(SyncExfatTest, CopiesBothWaysAndTellsWhatTheStickCannotHold) {
 
   RunAgain();
 
-  EXPECT_EQ(Read(OnStick() + "/brief.txt"), "Brief");
+  EXPECT_EQ(FileBytes(OnStick() + "/brief.txt"), "Brief");
   // One of the two names may have reached the stick; the other never replaced it.
-  const std::string rechnung = Read(OnStick() + "/rechnung.txt");
+  const std::string rechnung = FileBytes(OnStick() + "/rechnung.txt");
   EXPECT_TRUE(rechnung == "groß" || rechnung == "klein") << rechnung;
-  EXPECT_EQ(Read(First() + "/Rechnung.txt"), "groß");
-  EXPECT_EQ(Read(First() + "/rechnung.txt"), "klein");
+  EXPECT_EQ(FileBytes(First() + "/Rechnung.txt"), "groß");
+  EXPECT_EQ(FileBytes(First() + "/rechnung.txt"), "klein");
   EXPECT_TRUE(LogHolds("Groß- und Kleinschreibung")) << ::testing::PrintToString(LogLines());
   EXPECT_TRUE(LogHolds(dir / "eins/was?.txt")) << ::testing::PrintToString(LogLines());
   EXPECT_TRUE(LogHolds(dir / "eins/verweis")) << ::testing::PrintToString(LogLines());
@@ -67,7 +59,7 @@ TEST_F(SyncExfatTest, CopiesBothWaysAndTellsWhatTheStickCannotHold) {
   std::ofstream(OnStick() + "/brief.txt", std::ios::binary) << "Brief, auf dem Stick geändert";
   SetTimes(OnStick() + "/brief.txt", LocalTime(2024, 3, 2, 9, 0, 0), 0);
   RunAgain();
-  EXPECT_EQ(Read(First() + "/brief.txt"), "Brief, auf dem Stick geändert");
+  EXPECT_EQ(FileBytes(First() + "/brief.txt"), "Brief, auf dem Stick geändert");
   EXPECT_EQ(run->TotalCopied, 1);
   RunAgain();
   EXPECT_EQ(run->TotalCopied, 0);
